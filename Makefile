@@ -1,0 +1,31 @@
+# Set-up and build entry points. See README.md.
+PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev fonts-arphic-uming xvfb xauth xdotool imagemagick openbox \
+            strace hyperfine clang libclang-rt-14-dev valgrind
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: deps configure build test run bench check-deep clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -z "$$missing" ]; then echo "deps: all packages present"; exit 0; fi; \
+	if [ "$$(id -u)" != 0 ]; then \
+	  echo "Missing packages. Run as root:"; \
+	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; fi; \
+	apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
+
+build: configure
+	cmake --build $(BUILD_DIR) --parallel
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(nproc)
+
+clean:
+	rm -rf $(BUILD_DIR)

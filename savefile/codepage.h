@@ -1,0 +1,27 @@
+// Conversion between the program's UTF-8 text and code page 936 bytes, the encoding of every
+// text the save file holds. POSIX uses iconv's "CP936" table; Windows uses the system's code
+// page 936. Both directions are lossless for any byte string:
+//  - a character that code page 936 lacks encodes as "?";
+//  - a byte that does not decode (an invalid byte or a lone lead byte) decodes as the private-use
+//    character U+F700 + byte, which encodes back to that same byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace osv {
+
+// UTF-8 text to code page 936 bytes.
+std::string EncodeCp936(std::string_view utf8);
+
+// Code page 936 bytes to UTF-8 text.
+std::string DecodeCp936(std::string_view bytes);
+
+// Number of characters (code points) in UTF-8 text; every length rule counts these.
+std::size_t CharacterCount(std::string_view utf8);
+
+// The first `count` characters of UTF-8 text.
+std::string_view FirstCharacters(std::string_view utf8, std::size_t count);
+
+}  // namespace osv

@@ -1,0 +1,55 @@
+// Conversions between the numbers the save file stores and the texts the user edits.
+// Numbers are doubles until they are narrowed to the width of their field; every narrowing rounds
+// half to even and then checks the range. A failed conversion throws `Failure` and gives no value.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace osv {
+
+// A failure with the number and the description text the user is shown.
+class Failure : public std::runtime_error {
+ public:
+  static constexpr int kOverflow = 6;
+  static constexpr int kNotANumber = 13;
+  static constexpr int kFileError = 75;
+
+  Failure(int number, const std::string& description)
+      : std::runtime_error(description), number_(number) {}
+
+  static Failure Overflow() { return Failure(kOverflow, "溢出"); }
+  static Failure NotANumber() { return Failure(kNotANumber, "类型不匹配"); }
+
+  int number() const { return number_; }
+  std::string description() const { return what(); }
+
+ private:
+  int number_;
+};
+
+// Reads the longest beginning of `text` that forms a number (decimal with optional sign,
+// fraction and exponent, or "&H" hex); no number reads as 0. Throws Overflow only for a value
+// beyond the double range.
+double ParseNumber(std::string_view text);
+
+std::int16_t NarrowToInt16(double number);
+std::int16_t NarrowToInt16(std::int32_t value);
+std::uint8_t NarrowToByte(double number);
+std::uint8_t NarrowToByte(std::int32_t value);
+std::int32_t NarrowToInt32(double number);
+
+// Stored-number text (decimal digits, optional sign and surrounding blanks) to a value; an empty
+// text or one that is not such a number throws NotANumber.
+std::int16_t TextToInt16(std::string_view text);
+std::uint8_t TextToByte(std::string_view text);
+
+// Plain decimal text: no leading zeros or blanks, "-" directly before a negative value.
+std::string NumberToText(std::int32_t value);
+
+// Two upper-case hexadecimal digits.
+std::string Format2(std::uint8_t byte);
+
+}  // namespace osv

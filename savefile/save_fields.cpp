@@ -1,0 +1,75 @@
+#include "savefile/save_fields.h"
+
+#include <algorithm>
+
+#include "savefile/codepage.h"
+#include "savefile/save_file.h"
+
+namespace osv {
+
+std::string DecodeHeroName(std::span<const std::uint8_t> bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  return DecodeCp936(std::string(bytes.begin(), end));
+}
+
+HeroNameBytes EncodeHeroName(std::string_view name) {
+  HeroNameBytes bytes;
+  bytes.fill(' ');
+  std::size_t used = 0;
+  std::string_view rest = FirstCharacters(name, layout::kNameBytes);
+  while (!rest.empty()) {
+    const std::string_view character = FirstCharacters(rest, 1);
+    rest.remove_prefix(character.size());
+    const std::string encoded = EncodeCp936(character);
+    if (used + encoded.size() > bytes.size()) break;
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used));
+    used += encoded.size();
+  }
+  return bytes;
+}
+
+std::string ReadHeroName(SaveFile& file) {
+  return DecodeHeroName(file.ReadAt(layout::kHeroNameField.offset, layout::kNameBytes));
+}
+
+void WriteHeroName(SaveFile& file, const HeroNameBytes& bytes) {
+  file.WriteAt(layout::kHeroNameField.offset, bytes);
+}
+
+std::int32_t ReadMoney(SaveFile& file) {
+  const auto bytes = file.ReadAt(layout::kMoneyField.offset, 4);
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[static_cast<std::size_t>(i)];
+  return static_cast<std::int32_t>(value);
+}
+
+void WriteMoney(SaveFile& file, std::int32_t money) {
+  const auto value = static_cast<std::uint32_t>(money);
+  const std::array<std::uint8_t, 4> bytes{
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  file.WriteAt(layout::kMoneyField.offset, bytes);
+}
+
+std::vector<std::uint8_t> ReadParty(SaveFile& file) {
+  std::vector<std::uint8_t> members;
+  for (int k = 0; k < layout::kPartySize; ++k) {
+    const std::uint8_t byte =
+        k == 0 ? file.ReadAt(layout::kPartyBytes.offset, 1)[0] : file.ReadNext(1)[0];
+    if (byte == 0) break;
+    members.push_back(byte);
+  }
+  return members;
+}
+
+void WriteParty(SaveFile& file, std::span<const std::uint8_t> members) {
+  const std::array<std::uint8_t, layout::kPartySize> zeros{};
+  file.WriteAt(layout::kPartyBytes.offset, zeros);
+  const std::size_t count = std::min<std::size_t>(members.size(), layout::kPartySize);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (members[i] == 0) continue;
+    file.WriteAt(layout::kPartyBytes.offset + static_cast<std::int64_t>(i), members.subspan(i, 1));
+  }
+}
+
+}  // namespace osv

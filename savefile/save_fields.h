@@ -1,0 +1,36 @@
+// The save-wide fields the main window edits: hero name, money and party.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "savefile/layout.h"
+
+namespace osv {
+
+class SaveFile;
+
+using HeroNameBytes = std::array<std::uint8_t, layout::kNameBytes>;
+
+// The stored name up to its first NUL byte, as text.
+std::string DecodeHeroName(std::span<const std::uint8_t> bytes);
+// The first four characters of `name`, filled up with blanks to four bytes. A double-byte
+// character that would not fit whole is written as a blank, never as half a character.
+HeroNameBytes EncodeHeroName(std::string_view name);
+
+std::string ReadHeroName(SaveFile& file);
+void WriteHeroName(SaveFile& file, const HeroNameBytes& bytes);
+
+std::int32_t ReadMoney(SaveFile& file);
+void WriteMoney(SaveFile& file, std::int32_t money);
+
+// The party's roster numbers, read one byte after another up to the first 0 or the sixth byte.
+std::vector<std::uint8_t> ReadParty(SaveFile& file);
+// Clears the party bytes, then writes member i at position i; a 0 member leaves its byte clear.
+void WriteParty(SaveFile& file, std::span<const std::uint8_t> members);
+
+}  // namespace osv

@@ -1,0 +1,232 @@
+#include "savefile/save_file.h"
+
+#include "savefile/conversions.h"
+#include "savefile/layout.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace osv {
+namespace {
+
+SaveFile* g_openFile = nullptr;
+
+// Errors of our own, beside the system's codes.
+constexpr int kNotAPlainFile = -1;
+constexpr int kShortTransfer = -2;
+constexpr int kReadOnly = -3;
+constexpr int kOutsideFile = -4;
+constexpr int kAnotherFileOpen = -5;
+
+#ifdef _WIN32
+int LastError() { return static_cast<int>(GetLastError()); }
+#else
+int LastError() { return errno; }
+#endif
+
+}  // namespace
+
+std::string DescribeSystemError(int error) {
+  switch (error) {
+    case kNotAPlainFile: return "这不是一个普通文件";
+    case kShortTransfer: return "文件比存档应有的长度短";
+    case kReadOnly: return "文件是只读的";
+    case kOutsideFile: return "文件在打开后被截短了";
+    case kAnotherFileOpen: return "另一个存档文件仍在使用中";
+#ifdef _WIN32
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "文件不存在";
+    case ERROR_ACCESS_DENIED: return "没有访问权限";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "文件正被其他程序使用";
+    case ERROR_WRITE_PROTECT: return "磁盘写保护";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+#else
+    case ENOENT: return "文件不存在";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case EISDIR: return "这是一个文件夹";
+    case EROFS: return "文件所在的磁盘是只读的";
+    case ENOSPC:
+    case EDQUOT: return "磁盘空间不足";
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return "文件正被其他程序使用";
+    case EIO: return "磁盘读写错误";
+    case ENAMETOOLONG: return "文件路径太长";
+#endif
+    default: return "系统错误 " + NumberToText(error);
+  }
+}
+
+std::string FileDisplayName(const std::filesystem::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+SaveFile::~SaveFile() { Close(); }
+
+std::string SaveFile::DisplayName() const { return FileDisplayName(path_); }
+
+void SaveFile::Fail(const char* action, int error) const {
+  throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
+                                         "\"失败: " + DescribeSystemError(error));
+}
+
+#ifdef _WIN32
+
+void SaveFile::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  writable_ = file != INVALID_HANDLE_VALUE;
+  if (!writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) Fail("打开", LastError());
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) {
+    const int error = LastError();
+    CloseHandle(file);
+    Fail("打开", error);
+  }
+  handle_ = reinterpret_cast<NativeHandle>(file);
+  size_ = size.QuadPart;
+  position_ = 0;
+  g_openFile = this;
+  RefuseShortFile();
+}
+
+std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(count), &done,
+                &at)) {
+    Fail("读取", LastError());
+  }
+  if (done != count) Fail("读取", kShortTransfer);
+  position_ = offset + static_cast<std::int64_t>(count);
+  return bytes;
+}
+
+void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  if (!writable_) Fail("写入", kReadOnly);
+  if (offset + static_cast<std::int64_t>(bytes.size()) > size_) Fail("写入", kOutsideFile);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(bytes.size()),
+                 &done, &at)) {
+    Fail("写入", LastError());
+  }
+  if (done != bytes.size()) Fail("写入", kShortTransfer);
+}
+
+void SaveFile::Close() {
+  if (!IsOpen()) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kClosed;
+  if (g_openFile == this) g_openFile = nullptr;
+}
+
+#else
+
+void SaveFile::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  // Never O_CREAT: a save that vanished must fail, not reappear empty.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  writable_ = fd >= 0;
+  if (!writable_ && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) Fail("打开", LastError());
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISREG(status.st_mode) ? LastError() : kNotAPlainFile;
+    ::close(fd);
+    Fail("打开", error);
+  }
+  handle_ = fd;
+  size_ = status.st_size;
+  position_ = 0;
+  g_openFile = this;
+  RefuseShortFile();
+}
+
+std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), bytes.data() + done, count - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Fail("读取", LastError());
+    if (got == 0) Fail("读取", kShortTransfer);
+    done += static_cast<std::size_t>(got);
+  }
+  position_ = offset + static_cast<std::int64_t>(count);
+  return bytes;
+}
+
+void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  if (!writable_) Fail("写入", kReadOnly);
+  // The game may have cut the file since it was opened; a write must never extend it.
+  struct stat status {};
+  if (::fstat(static_cast<int>(handle_), &status) != 0) Fail("写入", LastError());
+  if (offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) Fail("写入", kOutsideFile);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void SaveFile::Close() {
+  if (!IsOpen()) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+  if (g_openFile == this) g_openFile = nullptr;
+}
+
+#endif
+
+void SaveFile::RefuseShortFile() {
+  if (size_ >= layout::kMinimumFileSize) return;
+  Close();
+  throw Failure(Failure::kFileError,
+                "存档文件\"" + DisplayName() + "\"只有 " +
+                    NumberToText(static_cast<std::int32_t>(size_)) + " 字节, 不足 " +
+                    NumberToText(static_cast<std::int32_t>(layout::kMinimumFileSize)) +
+                    " 字节, 不是有效的存档");
+}
+
+std::vector<std::uint8_t> SaveFile::ReadNext(std::size_t count) { return ReadAt(position_, count); }
+
+void SaveFile::CloseAll() {
+  if (g_openFile != nullptr) g_openFile->Close();
+}
+
+}  // namespace osv

@@ -1,0 +1,14 @@
+// The windows' one typeface, "宋体", with Song/Ming-style fallbacks for systems that lack it.
+#pragma once
+
+#include <QFont>
+
+namespace osv {
+
+// Registers the fallbacks; call once before the first window is built.
+void InstallFontSubstitutions();
+
+// "宋体" at the given point size.
+QFont SongFont(double points, bool bold = false, bool underline = false);
+
+}  // namespace osv
