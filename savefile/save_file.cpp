@@ -2,6 +2,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/safety.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -123,6 +124,7 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
   }
   if (done != count) Fail("读取", kShortTransfer);
   position_ = offset + static_cast<std::int64_t>(count);
+  if (seen_ != nullptr) seen_->Note(offset, bytes);
   return bytes;
 }
 
@@ -138,6 +140,7 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     Fail("写入", LastError());
   }
   if (done != bytes.size()) Fail("写入", kShortTransfer);
+  if (seen_ != nullptr) seen_->Note(offset, bytes);
 }
 
 void SaveFile::Close() {
@@ -185,6 +188,7 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
     done += static_cast<std::size_t>(got);
   }
   position_ = offset + static_cast<std::int64_t>(count);
+  if (seen_ != nullptr) seen_->Note(offset, bytes);
   return bytes;
 }
 
@@ -202,6 +206,7 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
     done += static_cast<std::size_t>(put);
   }
+  if (seen_ != nullptr) seen_->Note(offset, bytes);
 }
 
 void SaveFile::Close() {

@@ -11,6 +11,8 @@
 
 namespace osv {
 
+class SeenBytes;
+
 class SaveFile {
  public:
   SaveFile() = default;
@@ -32,6 +34,10 @@ class SaveFile {
   // Writes `bytes` at `offset`, which must lie inside the file.
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
+  // Every byte read or written from now on is noted in `seen` (nullptr stops it).
+  void Track(SeenBytes* seen) { seen_ = seen; }
+  SeenBytes* tracking() const { return seen_; }
+
   // Closing a handle that is not open does nothing.
   void Close();
   // Closes whichever save file is open.
@@ -52,6 +58,7 @@ class SaveFile {
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::filesystem::path path_;
+  SeenBytes* seen_ = nullptr;
 };
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).

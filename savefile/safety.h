@@ -1,0 +1,47 @@
+// Two guards around every write to a save: a copy of the file taken before its first write in a
+// run, and a check that the bytes about to be overwritten are still the ones the editor read
+// (the game or another program may have saved meanwhile).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+
+#include "savefile/layout.h"
+
+namespace osv {
+
+class SaveFile;
+
+// The bytes of one save file as an editor last read or wrote them.
+class SeenBytes {
+ public:
+  void Note(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  void Clear() { bytes_.clear(); }
+  // Whether any seen byte inside `regions` now differs in the file.
+  bool ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const;
+
+ private:
+  std::map<std::int64_t, std::uint8_t> bytes_;
+};
+
+// Backups go to the folder "backup" beside the save, named "<file name>.<date-time>.bak"; an
+// existing backup is never overwritten.
+class BackupKeeper {
+ public:
+  // Copies `save` the first time it is called for that file; throws Failure naming the backup
+  // and the cause when the copy cannot be made, so that the caller writes nothing.
+  void EnsureBackup(const std::filesystem::path& save);
+  // The copy made for `save` in this run, or an empty path.
+  std::filesystem::path BackupOf(const std::filesystem::path& save) const;
+
+ private:
+  std::map<std::filesystem::path, std::filesystem::path> made_;
+};
+
+// The one keeper of the running program.
+BackupKeeper& ProcessBackups();
+
+}  // namespace osv
