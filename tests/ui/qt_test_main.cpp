@@ -3,9 +3,14 @@
 
 #include <QApplication>
 
+#include "ui/shell/fonts.h"
+#include "ui/shell/skin_resources.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  osv::InitSkinResources();
+  osv::InstallFontSubstitutions();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -9,8 +9,11 @@ namespace osv {
 QString AppTitle() { return QString::fromUtf8(settings::kAppTitle); }
 
 MessageAnswer QtMessages::Show(const QString& text, MessageIcon icon, MessageButtons buttons) {
+  // Texts break lines with a bare carriage return, which Qt does not render as a break.
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
   QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Information,
-                  AppTitle(), text,
+                  AppTitle(), shown,
                   buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                       : QMessageBox::Ok,
                   parent_);

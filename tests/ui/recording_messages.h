@@ -1,0 +1,33 @@
+// A Messages that records every message instead of showing it, and answers from a script.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "ui/shell/messages.h"
+
+namespace osv::test {
+
+class RecordingMessages : public Messages {
+ public:
+  struct Shown {
+    QString text;
+    MessageIcon icon;
+    MessageButtons buttons;
+  };
+
+  MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) override {
+    shown.push_back({text, icon, buttons});
+    if (answers.empty()) return MessageAnswer::Ok;
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  QString last() const { return shown.empty() ? QString() : shown.back().text; }
+
+  std::vector<Shown> shown;
+  std::deque<MessageAnswer> answers;  // Ok once they run out
+};
+
+}  // namespace osv::test

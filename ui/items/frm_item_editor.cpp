@@ -1,0 +1,231 @@
+#include "ui/items/frm_item_editor.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "catalogue/catalogue.h"
+#include "savefile/conversions.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/label_button.h"
+#include "ui/shell/messages.h"
+#include "ui/shell/window_shell.h"
+
+namespace osv {
+namespace {
+
+constexpr QSize kWindowSize{534, 366};
+const QColor kBackground{128, 0, 0};
+const QColor kListBackground{255, 192, 128};
+
+// Outline rectangles in twips, as the skin was designed.
+constexpr std::array<QRectF, 5> kImage1Twips{{
+    {180, 135, 7620, 465},
+    {630, 540, 240, 4830},
+    {855, 1440, 1140, 420},
+    {855, 4095, 1140, 420},
+    {1980, 630, 5820, 4650},
+}};
+
+const std::array<layout::Region, 2> kItemRegions{layout::kNormalItemSlots,
+                                                 layout::kSpecialItemSlots};
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QListWidget* MakeList(QWidget* parent, const QRect& geometry) {
+  auto* list = new QListWidget(parent);
+  list->setGeometry(geometry);
+  QPalette palette = list->palette();
+  palette.setColor(QPalette::Base, kListBackground);
+  list->setPalette(palette);
+  list->setFont(SongFont(9));
+  return list;
+}
+
+bool IsChooseKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
+         event.key() == Qt::Key_Space;
+}
+
+}  // namespace
+
+frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& savePath,
+                             QWidget* parent)
+    : QDialog(parent), messages_(messages) {
+  setWindowTitle(QStringLiteral("物品编辑器"));
+  SetUpSkinnedWindow(*this, kWindowSize, kBackground);
+  auto* background = new QLabel(this);
+  background->setGeometry(0, 0, kWindowSize.width(), kWindowSize.height());
+  background->setPixmap(QPixmap(QStringLiteral(":/skin/item_editor_background.jpg")));
+  background->setScaledContents(true);
+
+  std::array<OutlineImage, kImage1Twips.size()> outline;
+  for (std::size_t k = 0; k < Image1.size(); ++k) {
+    Image1[k] = new QLabel(this);
+    Image1[k]->installEventFilter(this);
+    outline[k] = {Image1[k], TwipsToPixels(kImage1Twips[k])};
+  }
+  ShapeWindow(*this, outline);
+
+  Combo1 = new QComboBox(this);
+  Combo1->setGeometry(339, 54, 169, 20);
+  Combo1->setEditable(true);
+  for (const ItemCategoryRow& row : ItemCategory()) Combo1->addItem(Text(std::string(row.caption)));
+  Combo1->setCurrentIndex(-1);
+  Combo1->lineEdit()->clear();
+  connect(Combo1, &QComboBox::activated, this, &frmItemEditor::Combo1_Click);
+
+  lstItemAll = MakeList(this, {339, 81, 169, 254});
+  for (const std::string& entry : ItemCatalogue()) lstItemAll->addItem(Text(entry));
+  lstItem = MakeList(this, {144, 54, 184, 134});
+  lstItemEx = MakeList(this, {144, 201, 184, 134});
+  // Only a click or Enter/Space acts; moving through a list with the arrow keys never adds or
+  // removes anything.
+  for (QListWidget* list : {lstItemAll, lstItem, lstItemEx}) list->installEventFilter(this);
+  connect(lstItemAll, &QListWidget::clicked, this,
+          [this](const QModelIndex& index) { lstItemAll_Click(index.row()); });
+  connect(lstItem, &QListWidget::clicked, this,
+          [this](const QModelIndex& index) { RemoveEntry(lstItem, index.row()); });
+  connect(lstItemEx, &QListWidget::clicked, this,
+          [this](const QModelIndex& index) { RemoveEntry(lstItemEx, index.row()); });
+
+  lbSave = new LabelButton(QStringLiteral("保存"), this);
+  lbSave->setGeometry(417, 15, 50, 16);
+  lbSave->setFont(SongFont(12, true));
+  lbSave->setStyleSheet(QStringLiteral("color: rgb(0, 255, 0); background: transparent;"));
+  connect(lbSave, &LabelButton::clicked, this, &frmItemEditor::lbSave_Click);
+
+  lbClose = new LabelButton(QStringLiteral("X"), this);
+  lbClose->setGeometry(501, 15, 10, 22);
+  lbClose->setFont(SongFont(14.25, true));
+  lbClose->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
+  connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
+
+  file_.Track(&seen_);
+  file_.Open(savePath);
+  inventory_ = GetItemData(file_);
+  ShowLists();
+}
+
+frmItemEditor::~frmItemEditor() { file_.Close(); }
+
+void frmItemEditor::done(int result) {
+  SaveFile::CloseAll();
+  QDialog::done(result);
+}
+
+bool frmItemEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    for (std::size_t k = 0; k < Image1.size(); ++k) {
+      if (watched == Image1[k]) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        Image1_MouseDown(static_cast<int>(k), mouse->button(), mouse->buttons());
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::KeyPress && IsChooseKey(*static_cast<QKeyEvent*>(event))) {
+    if (watched == lstItemAll) {
+      lstItemAll_Click(lstItemAll->currentRow());
+      return true;
+    }
+    if (watched == lstItem || watched == lstItemEx) {
+      auto* list = static_cast<QListWidget*>(watched);
+      RemoveEntry(list, list->currentRow());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmItemEditor::Combo1_Click(int row) {
+  if (row < 0) return;
+  SkipClick = true;
+  const int first = ItemCategory()[static_cast<std::size_t>(row)].firstIndex;
+  lstItemAll->setCurrentRow(first);
+  lstItemAll->scrollToItem(lstItemAll->item(first), QAbstractItemView::PositionAtTop);
+  SkipClick = false;
+}
+
+void frmItemEditor::lstItemAll_Click(int index) {
+  if (SkipClick || index < 0) return;
+  const std::string& entry = ItemCatalogue()[static_cast<std::size_t>(index)];
+  if (IsSpecialItem(entry)) {
+    if (inventory_.special.size() >= Inventory::kMaxSpecial) {
+      messages_.Show(QStringLiteral("特殊物品最多10个"), MessageIcon::Information);
+      return;
+    }
+    inventory_.special.push_back(entry);
+  } else {
+    if (inventory_.normal.size() >= Inventory::kMaxNormal) {
+      messages_.Show(QStringLiteral("普通物品最多30个"), MessageIcon::Information);
+      return;
+    }
+    inventory_.normal.push_back(entry);
+  }
+  ShowLists();
+}
+
+void frmItemEditor::RemoveEntry(QListWidget* list, int index) {
+  auto& entries = list == lstItem ? inventory_.normal : inventory_.special;
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
+  entries.erase(entries.begin() + index);
+  ShowLists();
+}
+
+void frmItemEditor::ShowLists() {
+  const auto show = [](QListWidget* list, const std::vector<std::string>& entries) {
+    list->clear();
+    for (const std::string& entry : entries) list->addItem(Text(entry));
+  };
+  show(lstItem, inventory_.normal);
+  show(lstItemEx, inventory_.special);
+}
+
+void frmItemEditor::lbSave_Click() {
+  try {
+    if (seen_.ChangedWithin(file_, kItemRegions) &&
+        messages_.Show(QStringLiteral("存档文件\"%1\"的物品在打开后被其他程序(例如游戏)修改了。\r"
+                                      "按[确定]覆盖, 按[取消]不保存。")
+                           .arg(Text(file_.DisplayName())),
+                       MessageIcon::Information, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+      return;
+    }
+    ProcessBackups().EnsureBackup(file_.path());
+    PutItemData(file_, inventory_);
+  } catch (const Failure& failure) {
+    messages_.Show(Text(failure.description()), MessageIcon::Critical);
+    return;
+  }
+  if (messages_.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), MessageIcon::Information,
+                     MessageButtons::OkCancel) == MessageAnswer::Ok) {
+    accept();
+  }
+}
+
+void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
+                                     Qt::MouseButtons buttons) {
+  if (IsPlainLeftPress(button, buttons)) DragWindow(*this);
+}
+
+void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
+                    QWidget& mainWindow) {
+  if (savePath.empty()) {
+    messages.Show(QStringLiteral("先打开存档文件"), MessageIcon::Information);
+    return;
+  }
+  mainWindow.hide();
+  try {
+    frmItemEditor editor(messages, savePath);
+    editor.exec();
+  } catch (const Failure& failure) {
+    messages.Show(Text(failure.description()), MessageIcon::Critical);
+  }
+  mainWindow.show();
+}
+
+}  // namespace osv
