@@ -120,7 +120,8 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
   DWORD done = 0;
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(count), &done,
                 &at)) {
-    Fail("读取", LastError());
+    const int error = LastError();
+    Fail("读取", error == ERROR_HANDLE_EOF ? kShortTransfer : error);
   }
   if (done != count) Fail("读取", kShortTransfer);
   position_ = offset + static_cast<std::int64_t>(count);
@@ -130,7 +131,10 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
 
 void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!writable_) Fail("写入", kReadOnly);
-  if (offset + static_cast<std::int64_t>(bytes.size()) > size_) Fail("写入", kOutsideFile);
+  // The game may have cut the file since it was opened; a write must never extend it.
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) Fail("写入", LastError());
+  if (offset + static_cast<std::int64_t>(bytes.size()) > size.QuadPart) Fail("写入", kOutsideFile);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -157,18 +161,21 @@ void SaveFile::Open(const std::filesystem::path& path) {
   path_ = path;
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   writable_ = fd >= 0;
   if (!writable_ && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) Fail("打开", LastError());
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = S_ISREG(status.st_mode) ? LastError() : kNotAPlainFile;
+  const bool statFailed = ::fstat(fd, &status) != 0;
+  if (statFailed || !S_ISREG(status.st_mode)) {
+    const int error = statFailed ? LastError() : kNotAPlainFile;
     ::close(fd);
     Fail("打开", error);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;

@@ -1,0 +1,266 @@
+#include "savefile/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "savefile/conversions.h"
+#include "savefile/layout.h"
+#include "synthetic_save.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace osv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Hex;
+using test::ReadFileBytes;
+using test::SyntheticSave;
+
+constexpr auto kMinimumSize = static_cast<std::size_t>(layout::kMinimumFileSize);
+
+// The description of the Failure that `action` throws, or "" when it completes.
+template <typename Action>
+std::string FailureText(Action&& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), Failure::kFileError);
+    return failure.description();
+  }
+  return {};
+}
+
+Bytes Slice(const Bytes& bytes, std::int64_t offset, std::size_t count) {
+  return Bytes(bytes.begin() + offset, bytes.begin() + offset + static_cast<std::ptrdiff_t>(count));
+}
+
+class SaveFileTest : public test::TempDirTest {
+ protected:
+  void TearDown() override {
+    SaveFile::CloseAll();
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(SaveFileTest, ReadNextContinuesBehindLastRead) {
+  const Bytes save = SyntheticSave(1);
+  SaveFile file;
+  file.Open(WriteSave(save));
+  EXPECT_EQ(file.ReadAt(layout::kPartyBytes.offset, 1), Slice(save, layout::kPartyBytes.offset, 1));
+  EXPECT_EQ(file.ReadNext(1), Slice(save, layout::kPartyBytes.offset + 1, 1));
+  EXPECT_EQ(file.ReadNext(3), Slice(save, layout::kPartyBytes.offset + 2, 3));
+  EXPECT_EQ(file.ReadAt(0, 2), Slice(save, 0, 2));
+  EXPECT_EQ(file.ReadNext(2), Slice(save, 2, 2));
+  EXPECT_EQ(file.ReadAt(layout::kHeroNameField.offset, 4),
+            Slice(save, layout::kHeroNameField.offset, 4));
+}
+
+TEST_F(SaveFileTest, WritesInPlaceAndKeepsSize) {
+  const Bytes name{0x41, 0x42, 0x20, 0x20};
+  for (const std::size_t size : {kMinimumSize, kMinimumSize + 1, std::size_t{8192}}) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    Bytes save = SyntheticSave(size, 2);
+    const fs::path path = WriteSave(save);
+    SaveFile file;
+    file.Open(path);
+    file.WriteAt(layout::kHeroNameField.offset, name);
+    file.WriteAt(layout::kMinimumFileSize - 1, Bytes{0x20});
+    file.Close();
+    test::Put(save, layout::kHeroNameField.offset, name);
+    EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+  }
+}
+
+TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMinimumSize - 1}) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    const fs::path path = WriteSave(SyntheticSave(size, 3), "short.osv");
+    SaveFile file;
+    const std::string text = FailureText([&] { file.Open(path); });
+    EXPECT_NE(text.find("short.osv"), std::string::npos) << text;
+    EXPECT_NE(text.find(" " + NumberToText(static_cast<std::int32_t>(size)) + " "),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(fs::file_size(path), size);
+  }
+  // A refused file leaves no handle behind.
+  SaveFile other;
+  other.Open(WriteSave(SyntheticSave(4)));
+  EXPECT_TRUE(other.IsOpen());
+}
+
+TEST_F(SaveFileTest, MissingFileFailsAndIsNotCreated) {
+  const fs::path path = dir() / "gone.osv";
+  SaveFile file;
+  const std::string text = FailureText([&] { file.Open(path); });
+  EXPECT_NE(text.find("gone.osv"), std::string::npos) << text;
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SaveFileTest, DirectoryIsRefused) {
+  const fs::path path = dir() / "folder.osv";
+  fs::create_directory(path);
+  SaveFile file;
+  const std::string text = FailureText([&] { file.Open(path); });
+  EXPECT_NE(text.find("folder.osv"), std::string::npos) << text;
+  EXPECT_FALSE(file.IsOpen());
+}
+
+#ifndef _WIN32
+// Root writes through any permission bits; for the scope, act as an ordinary user.
+class WithoutRootPowers {
+ public:
+  WithoutRootPowers() {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0) dropped_ = ::seteuid(kNobody) == 0;
+  }
+  ~WithoutRootPowers() {
+    if (dropped_ && ::seteuid(0) != 0) ADD_FAILURE() << "cannot regain root";
+  }
+  WithoutRootPowers(const WithoutRootPowers&) = delete;
+  WithoutRootPowers& operator=(const WithoutRootPowers&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+bool CanOpenForWriting(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+#endif
+
+TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
+  const Bytes save = SyntheticSave(5);
+  const fs::path path = WriteSave(save, "locked.osv");
+  fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+#ifndef _WIN32
+    WithoutRootPowers user;
+    if (CanOpenForWriting(path)) GTEST_SKIP() << "permission bits do not stop writes here";
+#endif
+    SaveFile file;
+    file.Open(path);
+    EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
+    const std::string text =
+        FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); });
+    EXPECT_NE(text.find("locked.osv"), std::string::npos) << text;
+    EXPECT_NE(text.find("只读"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+}
+
+#ifndef _WIN32
+TEST_F(SaveFileTest, FifoIsRefusedWithoutWaitingForWriter) {
+  for (const mode_t mode : {mode_t{0644}, mode_t{0444}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
+    const fs::path path = dir() / ("pipe" + std::to_string(mode) + ".osv");
+    ASSERT_EQ(::mkfifo(path.c_str(), mode), 0);
+    ::chmod(path.c_str(), mode);
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    WithoutRootPowers user;
+    SaveFile file;
+    ::alarm(10);  // a blocked open ends the test process instead of hanging the run
+    const std::string text = FailureText([&] { file.Open(path); });
+    ::alarm(0);
+    EXPECT_NE(text.find(path.filename().string()), std::string::npos) << text;
+    EXPECT_FALSE(file.IsOpen());
+  }
+}
+#endif
+
+TEST_F(SaveFileTest, WriteNeverExtendsFile) {
+  const Bytes save = SyntheticSave(6);
+  const fs::path path = WriteSave(save);
+  SaveFile file;
+  file.Open(path);
+  const struct {
+    std::int64_t offset;
+    std::size_t count;
+  } cases[] = {{layout::kMinimumFileSize - 1, 2}, {layout::kMinimumFileSize, 1}, {100000, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.count << " bytes");
+    EXPECT_NE(FailureText([&] { file.WriteAt(c.offset, Bytes(c.count, 0xEE)); }), "");
+  }
+  file.Close();
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+}
+
+TEST_F(SaveFileTest, WriteFailsWhenFileWasCutAfterOpening) {
+  const fs::path path = WriteSave(SyntheticSave(7));
+  SaveFile file;
+  file.Open(path);
+  fs::resize_file(path, 6000);
+  EXPECT_NE(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }), "");
+  file.Close();
+  EXPECT_EQ(fs::file_size(path), 6000u);
+}
+
+TEST_F(SaveFileTest, OnlyOneSaveIsOpenAtATime) {
+  const Bytes first = SyntheticSave(8);
+  const Bytes second = SyntheticSave(9);
+  const fs::path firstPath = WriteSave(first, "first.osv");
+  const fs::path secondPath = WriteSave(second, "second.osv");
+  SaveFile a;
+  SaveFile b;
+  a.Open(firstPath);
+  EXPECT_NE(FailureText([&] { b.Open(secondPath); }), "");
+  EXPECT_FALSE(b.IsOpen());
+  ASSERT_TRUE(a.IsOpen());
+  EXPECT_EQ(a.ReadAt(0, 8), Slice(first, 0, 8));
+
+  a.Close();
+  b.Open(secondPath);
+  EXPECT_EQ(b.ReadAt(0, 8), Slice(second, 0, 8));
+
+  // Reopening the open handle moves it to the other file.
+  b.Open(firstPath);
+  EXPECT_EQ(b.ReadAt(0, 8), Slice(first, 0, 8));
+}
+
+TEST_F(SaveFileTest, CloseAllFreesTheOpenSave) {
+  const fs::path path = WriteSave(SyntheticSave(10));
+  SaveFile::CloseAll();  // nothing open
+  SaveFile a;
+  a.Open(path);
+  SaveFile::CloseAll();
+  EXPECT_FALSE(a.IsOpen());
+  SaveFile b;
+  b.Open(path);
+  EXPECT_TRUE(b.IsOpen());
+}
+
+TEST_F(SaveFileTest, CloseIsHarmlessWhenNotOpen) {
+  const fs::path path = WriteSave(SyntheticSave(11));
+  SaveFile file;
+  file.Close();
+  file.Open(path);
+  file.Close();
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  {
+    SaveFile scoped;
+    scoped.Open(path);
+  }
+  file.Open(path);  // the destroyed handle gave up its file
+  EXPECT_TRUE(file.IsOpen());
+}
+
+}  // namespace
+}  // namespace osv
