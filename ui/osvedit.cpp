@@ -1,7 +1,19 @@
-// The editor program: the main window, on a save folder beside the program.
+// The editor program: the main window, on the save folder beside the program.
 #include <QApplication>
+#include <filesystem>
+
+#include "ui/main/frm_main.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/messages.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  osv::InstallFontSubstitutions();
+  osv::QtMessages messages;
+  const std::filesystem::path programDir(QCoreApplication::applicationDirPath().toStdU16String());
+  osv::frmMain window(messages, programDir);
+  messages.setParent(&window);
+  window.setWindowTitle(osv::AppTitle());
+  window.show();
   return app.exec();
 }

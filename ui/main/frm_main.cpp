@@ -1,0 +1,549 @@
+#include "ui/main/frm_main.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <cctype>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "catalogue/catalogue.h"
+#include "savefile/conversions.h"
+#include "savefile/layout.h"
+#include "savefile/save_fields.h"
+#include "savefile/save_file.h"
+#include "ui/main/save_path.h"
+#include "ui/main/typing_limit.h"
+#include "ui/shell/app_settings.h"
+#include "ui/shell/fonts.h"
+#include "ui/shell/label_button.h"
+#include "ui/shell/messages.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace osv {
+namespace {
+
+const QColor kWindowColour(192, 64, 0);
+const QColor kFieldColour(255, 192, 128);
+const QColor kPressedColour(255, 0, 0);
+const QColor kLinkColour(0, 0, 255);
+const QColor kItemEditorColour(0, 0, 192);
+const QColor kSaveColour(255, 255, 0);
+const QColor kTitleColour(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+
+constexpr double kCaptionPoints = 10.5;
+constexpr double kPartyLabelPoints = 12;
+constexpr double kControlPoints = 9;
+
+constexpr int kTextWidth = 43;
+constexpr int kTextHeight = 19;
+constexpr int kComboHeight = 20;
+constexpr int kMagicTextLength = 2;
+constexpr int kNameTextLength = 4;
+constexpr int kMoneyTextLength = 6;
+constexpr int kUnusedLabel1[] = {23, 24};
+
+struct Place {
+  int x;
+  int y;
+};
+
+struct Caption {
+  int index;
+  const char* text;
+  Place at;
+};
+
+// The sheet's captions and the two captions of the bottom strip, by their Label1 index.
+constexpr Caption kCaptions[] = {
+    {0, "等级", {189, 51}},      {1, "生命", {111, 81}},      {2, "EXP", {273, 51}},
+    {3, "力", {111, 108}},       {4, "守", {195, 108}},       {5, "魔", {111, 135}},
+    {6, "魔守", {189, 132}},     {7, "速", {279, 108}},       {8, "技", {279, 81}},
+    {9, "运", {279, 135}},       {10, "/", {195, 81}},        {11, "主角名字", {129, 270}},
+    {12, "金钱", {270, 270}},    {13, "魔法", {111, 156}},    {14, "/", {186, 159}},
+    {15, "/", {186, 180}},       {16, "/", {186, 201}},       {17, "/", {186, 222}},
+    {18, "武器等级", {366, 51}}, {19, "武器纹章", {366, 75}}, {20, "头部纹章", {366, 96}},
+    {21, "右手纹章", {366, 117}}, {22, "左手纹章", {366, 135}}, {25, "头盔", {243, 159}},
+    {26, "铠甲", {243, 180}},    {27, "盾", {243, 201}},
+};
+static_assert(std::size(kCaptions) + std::size(kUnusedLabel1) == frmMain::kLabel1Count);
+
+constexpr std::array<Place, SheetValues::kTextCount> kTextPlaces{{
+    {225, 48},  {300, 48},  {141, 78},  {225, 78},  {141, 108}, {141, 132}, {225, 105},
+    {225, 132}, {300, 78},  {300, 105}, {300, 132}, {141, 156}, {141, 177}, {141, 198},
+    {141, 219}, {198, 156}, {198, 177}, {198, 198}, {198, 219}, {429, 48},
+}};
+constexpr std::array<Place, CharacterRecord::kRuneSlots> kRuneSlotPlaces{{
+    {429, 72}, {429, 93}, {429, 114}, {429, 135}}};
+constexpr int kRuneSlotWidth = 97;
+constexpr int kRuneSlotHeight = 19;
+constexpr std::array<Place, CharacterRecord::kArmourSlots> kArmourPlaces{{
+    {276, 156}, {276, 177}, {276, 198}}};
+constexpr int kArmourWidth = 67;
+constexpr Place kPickerStart{-9, 243};
+constexpr int kPickerWidth = 97;
+constexpr std::array<const char*, 3> kPartyCaptions{"+", "-", "#"};
+constexpr std::array<Place, 3> kPartyLabelPlaces{{{513, 177}, {513, 204}, {513, 231}}};
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+void SetFieldColour(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, kFieldColour);
+  palette.setColor(QPalette::Button, kFieldColour);
+  widget->setPalette(palette);
+}
+
+template <typename Label>
+Label* MakeLabel(QWidget* parent, const QString& caption, Place at, const QFont& font) {
+  auto* label = new Label(caption, parent);
+  label->setFont(font);
+  label->adjustSize();
+  label->move(at.x, at.y);
+  return label;
+}
+
+QLineEdit* MakeBox(QWidget* parent, QRect geometry) {
+  auto* box = new QLineEdit(parent);
+  box->setGeometry(geometry);
+  SetFieldColour(box);
+  return box;
+}
+
+QComboBox* MakeList(QWidget* parent, QRect geometry, const std::vector<std::string>& entries) {
+  auto* combo = new QComboBox(parent);
+  combo->setGeometry(geometry);
+  SetFieldColour(combo);
+  for (const std::string& entry : entries) combo->addItem(Text(entry));
+  return combo;
+}
+
+bool IsSaveFileName(const std::filesystem::path& name) {
+  const std::u8string text = name.u8string();
+  if (text.empty() || text.front() == u8'.') return false;  // hidden by convention
+  std::u8string extension = name.extension().u8string();
+  for (char8_t& c : extension) c = static_cast<char8_t>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == u8".osv";  // the pattern "*.osv" of the original platform ignores case
+}
+
+bool IsListedFile(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  if (!entry.is_regular_file(error) || !IsSaveFileName(entry.path().filename())) return false;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return false;
+#endif
+  return true;
+}
+
+QString DescriptionOf(const std::exception& failure) {
+  if (const auto* known = dynamic_cast<const Failure*>(&failure)) return Text(known->description());
+  return Text(failure.what());
+}
+
+}  // namespace
+
+frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent)
+    : QWidget(parent), messages_(messages) {
+  unlistedArmour_.fill(-1);
+  BuildControls();
+  ConnectHandlers();
+  Load(programDir);
+}
+
+const std::string& frmMain::runeStoredNumber(int slot) const {
+  return runeNumbers_[static_cast<std::size_t>(slot)];
+}
+
+void frmMain::BuildControls() {
+  setFixedSize(kWidth, kHeight);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kWindowColour);
+  setPalette(palette);
+  setFont(SongFont(kControlPoints));
+
+  const QFont caption = SongFont(kCaptionPoints);
+  for (const Caption& c : kCaptions) {
+    Label1[static_cast<std::size_t>(c.index)] = MakeLabel<QLabel>(this, Text(c.text), c.at, caption);
+  }
+  SetTextColour(Label1[12], kBlack);
+
+  // Title strip.
+  lbMe = new QLabel(this);
+  lbMe->setGeometry(12, 9, 469, 19);
+  lbMe->setFont(SongFont(kCaptionPoints, true));
+  SetTextColour(lbMe, kTitleColour);
+  lbMini = new LabelButton(QStringLiteral("_"), this);
+  lbMini->setGeometry(489, 6, 13, 19);
+  lbMini->setToolTip(QStringLiteral("最小化"));
+  lbClose = new LabelButton(QStringLiteral("X"), this);
+  lbClose->setGeometry(513, 6, 13, 19);
+  lbClose->setToolTip(QStringLiteral("关闭"));
+  for (LabelButton* label : {lbMini, lbClose}) {
+    label->setFont(SongFont(kPartyLabelPoints, true));
+    SetTextColour(label, kLinkColour);
+  }
+
+  // Bottom strip.
+  cbSavedFiles = new QComboBox(this);
+  cbSavedFiles->setGeometry(9, 267, 109, kComboHeight);
+  SetFieldColour(cbSavedFiles);
+  txtMyName = MakeBox(this, {180, 267, 82, 19});
+  txtMyName->setMaxLength(kNameTextLength);
+  txtMoney = MakeBox(this, {300, 267, 82, 19});
+  moneyLimit_ = new TypingLimit(txtMoney, kMoneyTextLength);
+  lbSave = new LabelButton(QStringLiteral("保存"), this);
+  lbSave->setGeometry(396, 270, 31, 19);
+  lbSave->setFont(SongFont(kCaptionPoints, true));
+  SetTextColour(lbSave, kSaveColour);
+
+  // Character sheet.
+  cbmyMan = MakeList(this, {102, 48, 82, kComboHeight}, Roster());
+  for (std::size_t i = 0; i < Text1.size(); ++i) {
+    Text1[i] = MakeBox(this, {kTextPlaces[i].x, kTextPlaces[i].y, kTextWidth, kTextHeight});
+  }
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    Text1[MagicLeftText(row)]->setMaxLength(kMagicTextLength);
+    Text1[MagicRightText(row)]->setMaxLength(kMagicTextLength);
+  }
+  Text1[SheetValues::kWeaponLevelText]->setReadOnly(true);
+  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
+    lbWZ[k] = new LabelButton(QString(), this);
+    lbWZ[k]->setGeometry(kRuneSlotPlaces[k].x, kRuneSlotPlaces[k].y, kRuneSlotWidth,
+                         kRuneSlotHeight);
+    lbWZ[k]->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lbWZ[k]->setLineWidth(1);
+  }
+  for (std::size_t k = 0; k < cbZB.size(); ++k) {
+    cbZB[k] = MakeList(this, {kArmourPlaces[k].x, kArmourPlaces[k].y, kArmourWidth, kComboHeight},
+                       GearList());
+    cbZB[k]->setCurrentIndex(-1);
+  }
+  cbmyMan->setCurrentIndex(-1);
+  cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight}, RuneList());
+  cbWZ->setCurrentIndex(-1);
+  cbWZ->hide();
+
+  // Party editor.
+  lstCurMan = new QListWidget(this);
+  lstCurMan->setGeometry(369, 174, 133, 76);
+  lstCurMan->setSelectionMode(QAbstractItemView::SingleSelection);
+  SetFieldColour(lstCurMan);
+  const QColor restColour = palette.color(QPalette::ButtonText);
+  for (std::size_t k = 0; k < lbManEditor.size(); ++k) {
+    lbManEditor[k] = MakeLabel<LabelButton>(this, QString::fromLatin1(kPartyCaptions[k]),
+                                            kPartyLabelPlaces[k], SongFont(kPartyLabelPoints));
+    SetTextColour(lbManEditor[k], restColour);
+  }
+
+  // Links.
+  lbFocum = new LabelButton(QStringLiteral("修改论坛"), this);
+  lbFocum->setGeometry(273, 219, 58, 16);
+  SetTextColour(lbFocum, kLinkColour);
+  lbItemEditor = new LabelButton(QStringLiteral("物品编辑器"), this);
+  lbItemEditor->setGeometry(264, 237, 79, 16);
+  SetTextColour(lbItemEditor, kItemEditorColour);
+  for (LabelButton* label : {lbFocum, lbItemEditor}) {
+    label->setFont(SongFont(kCaptionPoints, false, true));
+  }
+
+  const std::pair<QWidget*, const char*> names[] = {
+      {lbMe, "lbMe"},           {lbMini, "lbMini"},       {lbClose, "lbClose"},
+      {cbSavedFiles, "cbSavedFiles"}, {txtMyName, "txtMyName"}, {txtMoney, "txtMoney"},
+      {lbSave, "lbSave"},       {cbmyMan, "cbmyMan"},     {cbWZ, "cbWZ"},
+      {lstCurMan, "lstCurMan"}, {lbFocum, "lbFocum"},     {lbItemEditor, "lbItemEditor"},
+  };
+  for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+}
+
+void frmMain::ConnectHandlers() {
+  connect(cbSavedFiles, &QComboBox::activated, this, &frmMain::ChooseSaveFile);
+  connect(cbmyMan, &QComboBox::activated, this, [this] { ChooseCharacter(); });
+  connect(cbWZ, &QComboBox::activated, this, &frmMain::ChooseRune);
+  for (int k = 0; k < static_cast<int>(lbWZ.size()); ++k) {
+    connect(lbWZ[static_cast<std::size_t>(k)], &LabelButton::clicked, this,
+            [this, k] { ClickRuneSlot(k); });
+  }
+  for (int k = 0; k < static_cast<int>(cbZB.size()); ++k) {
+    connect(cbZB[static_cast<std::size_t>(k)], &QComboBox::activated, this,
+            [this, k] { ChooseArmour(k); });
+  }
+  for (int k = 0; k < static_cast<int>(lbManEditor.size()); ++k) {
+    LabelButton* label = lbManEditor[static_cast<std::size_t>(k)];
+    connect(label, &LabelButton::clicked, this, [this, k] { RunPartyCommand(k); });
+    connect(label, &LabelButton::pressed, this, [this, k] { PressPartyLabel(k); });
+    connect(label, &LabelButton::released, this, [this, k] { ReleasePartyLabel(k); });
+  }
+  connect(lstCurMan, &QListWidget::itemClicked, this, &frmMain::ChoosePartyMember);
+  connect(lbSave, &LabelButton::clicked, this, &frmMain::Save);
+  connect(lbItemEditor, &LabelButton::clicked, this, &frmMain::itemEditorRequested);
+}
+
+void frmMain::Load(const std::filesystem::path& programDir) {
+  SaveDir = programDir / "save" / "";
+  lbMe->setText(Text(settings::kAppTitle) + QStringLiteral(" 版本:") +
+                Text(NumberToText(settings::kVersionMajor)) + QStringLiteral(".") +
+                Text(NumberToText(settings::kVersionMinor)));
+  ListSaveFiles();
+}
+
+void frmMain::ListSaveFiles() {
+  std::error_code error;
+  std::filesystem::directory_iterator entry(SaveDir, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (!IsListedFile(*entry)) continue;
+    const std::filesystem::path name = entry->path().filename();
+    const std::u8string text = name.u8string();
+    savedFileNames_.push_back(name);
+    cbSavedFiles->addItem(QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                                            static_cast<qsizetype>(text.size())));
+  }
+  cbSavedFiles->setCurrentIndex(-1);
+}
+
+void frmMain::ChooseSaveFile(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= savedFileNames_.size()) return;
+  const std::filesystem::path path = SaveDir / savedFileNames_[static_cast<std::size_t>(index)];
+  std::string name;
+  std::int32_t money = 0;
+  std::vector<std::uint8_t> party;
+  try {
+    SaveFile file;
+    file.Open(path);
+    name = ReadHeroName(file);
+    money = ReadMoney(file);
+    party = ReadParty(file);
+    file.Close();
+  } catch (const std::exception& failure) {
+    ReportReadFailure(failure);
+    cbSavedFiles->setCurrentIndex(shownFile_);
+    return;
+  }
+  // The shown character comes from the new file too, or the choice does not happen at all.
+  std::optional<CharacterRecord> record;
+  if (RecordPos != 0) {
+    record = ReadCharacter(path, RecordPos);
+    if (!record) {
+      cbSavedFiles->setCurrentIndex(shownFile_);
+      return;
+    }
+  }
+
+  SavePath() = path;
+  shownFile_ = index;
+  txtMyName->setText(Text(name));
+  moneyLimit_->SetText(Text(NumberToText(money)));
+  lstCurMan->clear();
+  for (const std::uint8_t number : party) {
+    const bool listed = number <= cbmyMan->count();
+    AddPartyLine(listed ? cbmyMan->itemText(number - 1) : Text(NumberToText(number)), number);
+  }
+  if (record) ShowRecord(*record);
+}
+
+void frmMain::ChooseCharacter() {
+  const int index = cbmyMan->currentIndex();
+  if (index < 0) return;
+  const std::int32_t offset = layout::RecordOffset(index);
+  if (!SavePath().empty()) {
+    const std::optional<CharacterRecord> record = ReadCharacter(SavePath(), offset);
+    if (!record) {
+      cbmyMan->setCurrentIndex(shownRoster_);
+      return;
+    }
+    ShowRecord(*record);
+  }
+  RecordPos = offset;
+  shownRoster_ = index;
+}
+
+std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::path& path,
+                                                      std::int32_t offset) {
+  try {
+    SaveFile file;
+    file.Open(path);
+    CharacterRecord record = ReadRecord(file, offset);
+    file.Close();
+    return record;
+  } catch (const std::exception& failure) {
+    ReportReadFailure(failure);
+    return std::nullopt;
+  }
+}
+
+void frmMain::ShowRecord(const CharacterRecord& record) {
+  cbWZ->hide();
+  record_ = record;
+  const SheetValues sheet = FillSheet(record);
+  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(sheet.texts[i]));
+  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
+    lbWZ[k]->setText(Text(sheet.runes[k].caption));
+    runeNumbers_[k] = sheet.runes[k].storedNumber;
+  }
+  for (std::size_t k = 0; k < cbZB.size(); ++k) {
+    const ArmourSlotValue& armour = sheet.armour[k];
+    cbZB[k]->setCurrentIndex(armour.selected);
+    cbZB[k]->setPlaceholderText(armour.selected < 0 ? Text(UnlistedGearCaption(armour.unlistedByte))
+                                                    : QString());
+    unlistedArmour_[k] = armour.unlistedByte;
+  }
+}
+
+SheetValues frmMain::SheetOnScreen() const {
+  SheetValues sheet;
+  for (std::size_t i = 0; i < Text1.size(); ++i) sheet.texts[i] = Utf8(Text1[i]->text());
+  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
+    sheet.runes[k] = {Utf8(lbWZ[k]->text()), runeNumbers_[k]};
+  }
+  for (std::size_t k = 0; k < cbZB.size(); ++k) {
+    sheet.armour[k] = {cbZB[k]->currentIndex(), unlistedArmour_[k]};
+  }
+  return sheet;
+}
+
+void frmMain::ClickRuneSlot(int index) {
+  const std::string& stored = runeStoredNumber(index);
+  if (stored.empty()) return;
+  cbWZ->show();
+  cbWZ->raise();
+  RuneSlot = index;
+  cbWZ->move(lbWZ[static_cast<std::size_t>(index)]->pos());
+  int entry = -1;
+  try {
+    entry = TextToInt16(stored);
+  } catch (const Failure&) {
+    // Only the window writes stored numbers, always as digits; select nothing if one is not.
+  }
+  cbWZ->setCurrentIndex(entry < cbWZ->count() ? entry : -1);
+}
+
+void frmMain::ChooseRune(int index) {
+  if (index < 0) return;
+  const auto slot = static_cast<std::size_t>(RuneSlot);
+  lbWZ[slot]->setText(Text(RuneCaption(index)));
+  runeNumbers_[slot] = NumberToText(index);
+}
+
+void frmMain::ChooseArmour(int index) {
+  const auto slot = static_cast<std::size_t>(index);
+  unlistedArmour_[slot] = -1;
+  cbZB[slot]->setPlaceholderText(QString());
+}
+
+void frmMain::RunPartyCommand(int index) {
+  QListWidgetItem* selected = lstCurMan->currentItem();
+  if (selected != nullptr && !selected->isSelected()) selected = nullptr;
+  const int roster = cbmyMan->currentIndex();
+  switch (index) {
+    case kAdd:
+      if (lstCurMan->count() >= kPartyLimit) {
+        messages_.Show(QStringLiteral("只能使用6个角色哦,^_^"), MessageIcon::Information);
+        return;
+      }
+      if (roster < 0) return;
+      AddPartyLine(cbmyMan->currentText(), roster + 1);
+      return;
+    case kRemove:
+      if (lstCurMan->count() == 1 || selected == nullptr) return;
+      delete lstCurMan->takeItem(lstCurMan->row(selected));
+      // As after any removal, no line is selected until the user picks one.
+      lstCurMan->setCurrentRow(-1);
+      return;
+    case kReplace:
+      if (roster < 0 || selected == nullptr) return;
+      selected->setText(cbmyMan->currentText());
+      selected->setData(Qt::UserRole, roster + 1);
+      return;
+    default:
+      return;
+  }
+}
+
+void frmMain::PressPartyLabel(int index) {
+  SetTextColour(lbManEditor[static_cast<std::size_t>(index)], kPressedColour);
+}
+
+void frmMain::ReleasePartyLabel(int index) {
+  SetTextColour(lbManEditor[static_cast<std::size_t>(index)],
+                palette().color(QPalette::ButtonText));
+}
+
+void frmMain::ChoosePartyMember(QListWidgetItem* line) {
+  if (line == nullptr) return;
+  // The line's own number, not its text: two roster entries share one name.
+  const int number = line->data(Qt::UserRole).toInt();
+  const int index = number >= 1 && number <= cbmyMan->count() ? number - 1 : -1;
+  cbmyMan->setCurrentIndex(index);
+  if (index < 0) {
+    shownRoster_ = -1;
+    return;
+  }
+  ChooseCharacter();
+}
+
+void frmMain::AddPartyLine(const QString& text, int rosterNumber) {
+  auto* line = new QListWidgetItem(text);
+  line->setData(Qt::UserRole, rosterNumber);
+  lstCurMan->addItem(line);
+}
+
+void frmMain::Save() {
+  if (SavePath().empty()) {
+    messages_.Show(QStringLiteral("请打开存档"), MessageIcon::Information);
+    return;
+  }
+  SaveFile file;
+  try {
+    // Every value is converted before the file is touched, so a bad one writes nothing.
+    std::optional<CharacterRecord> composed;
+    if (RecordPos != 0) composed = ComposeRecord(SheetOnScreen(), record_);
+    const HeroNameBytes name = EncodeHeroName(Utf8(txtMyName->text()));
+    const std::int32_t money = NarrowToInt32(ParseNumber(Utf8(txtMoney->text())));
+    std::vector<std::uint8_t> party;
+    for (int i = 0; i < lstCurMan->count(); ++i) {
+      party.push_back(NarrowToByte(std::int32_t{lstCurMan->item(i)->data(Qt::UserRole).toInt()}));
+    }
+
+    file.Open(SavePath());
+    if (composed) WriteRecord(file, RecordPos, *composed);
+    WriteHeroName(file, name);
+    WriteMoney(file, money);
+    WriteParty(file, party);
+    file.Close();
+    if (composed) record_ = *composed;
+  } catch (const Failure& failure) {
+    file.Close();
+    if (failure.number() == Failure::kOverflow) {
+      messages_.Show(QStringLiteral("你输入的部分数值过大!"), MessageIcon::Information);
+    } else {
+      messages_.Show(Text(failure.description()), MessageIcon::Critical);
+    }
+    return;
+  } catch (const std::exception& failure) {
+    file.Close();
+    messages_.Show(Text(failure.what()), MessageIcon::Critical);
+    return;
+  }
+  messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
+}
+
+void frmMain::ReportReadFailure(const std::exception& failure) {
+  messages_.Show(DescriptionOf(failure), MessageIcon::Critical);
+}
+
+}  // namespace osv

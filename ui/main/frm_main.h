@@ -1,0 +1,119 @@
+// The main editor window. Its load step lists the ".osv" files of the save folder beside the
+// program. Choosing a file reads the hero name, the money and the party into the window;
+// choosing a character (in the roster selector or by a party line) reads that character's
+// record onto the sheet. Edits stay on the controls until "保存" checks every value and only then
+// writes the record, the name, the money and the party back in place. Every file access opens
+// and closes the file within the handler; a read that fails keeps what the window showed before,
+// so values of one file or character never reach another.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "savefile/character_record.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+namespace osv {
+
+class LabelButton;
+class Messages;
+class TypingLimit;
+
+class frmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 537;
+  static constexpr int kHeight = 297;
+  static constexpr int kLabel1Count = 28;  // indices 23 and 24 are unused
+  static constexpr int kPartyLimit = 6;
+
+  frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent = nullptr);
+
+  // The program folder followed by "save" and a separator.
+  const std::filesystem::path& saveDir() const { return SaveDir; }
+  // Offset of the shown character's record; 0 while none is chosen.
+  std::int32_t recordPos() const { return RecordPos; }
+  // The rune slot that the picker edits.
+  int runeSlot() const { return RuneSlot; }
+  // The number a rune slot keeps beside its caption (decimal text; empty before any record).
+  const std::string& runeStoredNumber(int slot) const;
+
+  // The controls, by their names in the window's design.
+  QLabel* lbMe;
+  LabelButton* lbMini;
+  LabelButton* lbClose;
+  QComboBox* cbSavedFiles;
+  QLineEdit* txtMyName;
+  QLineEdit* txtMoney;
+  LabelButton* lbSave;
+  QComboBox* cbmyMan;
+  std::array<QLineEdit*, SheetValues::kTextCount> Text1;
+  std::array<QLabel*, kLabel1Count> Label1{};
+  std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
+  QComboBox* cbWZ;
+  std::array<QComboBox*, CharacterRecord::kArmourSlots> cbZB;
+  QListWidget* lstCurMan;
+  std::array<LabelButton*, 3> lbManEditor;
+  LabelButton* lbFocum;
+  LabelButton* lbItemEditor;
+
+ signals:
+  void itemEditorRequested();
+
+ private:
+  enum PartyCommand { kAdd = 0, kRemove = 1, kReplace = 2 };
+
+  void BuildControls();
+  void ConnectHandlers();
+  void Load(const std::filesystem::path& programDir);
+  void ListSaveFiles();
+
+  // Handlers.
+  void ChooseSaveFile(int index);
+  void ChooseCharacter();
+  void ClickRuneSlot(int index);
+  void ChooseRune(int index);
+  void ChooseArmour(int index);
+  void RunPartyCommand(int index);
+  void PressPartyLabel(int index);
+  void ReleasePartyLabel(int index);
+  void ChoosePartyMember(QListWidgetItem* line);
+  void Save();
+
+  // Reads the record at `offset` of `path`, or reports the failure and gives nothing.
+  std::optional<CharacterRecord> ReadCharacter(const std::filesystem::path& path,
+                                               std::int32_t offset);
+  void ShowRecord(const CharacterRecord& record);
+  SheetValues SheetOnScreen() const;
+  void AddPartyLine(const QString& text, int rosterNumber);
+  void ReportReadFailure(const std::exception& failure);
+
+  Messages& messages_;
+  TypingLimit* moneyLimit_ = nullptr;
+  std::filesystem::path SaveDir;
+  std::int32_t RecordPos = 0;
+  int RuneSlot = 0;
+  CharacterRecord record_;
+  std::array<std::string, CharacterRecord::kRuneSlots> runeNumbers_;
+  // Armour bytes without a gear entry, kept until the player picks an entry (-1: none).
+  std::array<int, CharacterRecord::kArmourSlots> unlistedArmour_;
+  // File names behind the entries of cbSavedFiles, in the same order.
+  std::vector<std::filesystem::path> savedFileNames_;
+  // The selections that the window's values belong to; a failed read goes back to them.
+  int shownFile_ = -1;
+  int shownRoster_ = -1;
+};
+
+}  // namespace osv
