@@ -27,5 +27,21 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(nproc)
 
+# The editor on demo saves beside it. Without a display it runs on a virtual one just long enough
+# to take a screenshot.
+SCREENSHOT := $(BUILD_DIR)/screenshot.png
+run: build
+	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
+	@if [ -n "$$DISPLAY" ]; then exec $(BUILD_DIR)/bin/osvedit; fi; \
+	rm -f $(SCREENSHOT); \
+	timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c ' \
+	  "$$1" & app=$$!; \
+	  found=$$(timeout 30 xdotool search --sync --classname osvedit 2>/dev/null | head -n 1); \
+	  [ -n "$$found" ] && sleep 1 && import -window root "$$2"; \
+	  kill $$app 2>/dev/null; wait $$app 2>/dev/null; \
+	  [ -n "$$found" ]' sh $(BUILD_DIR)/bin/osvedit $(SCREENSHOT) \
+	  || { echo "run: the editor's window did not appear on the virtual display"; exit 1; }; \
+	echo "run: no display; screenshot of the editor in $(SCREENSHOT)"
+
 clean:
 	rm -rf $(BUILD_DIR)
