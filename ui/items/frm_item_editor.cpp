@@ -189,10 +189,7 @@ void frmItemEditor::ShowLists() {
 void frmItemEditor::lbSave_Click() {
   try {
     if (seen_.ChangedWithin(file_, kItemRegions) &&
-        messages_.Show(QStringLiteral("存档文件\"%1\"的物品在打开后被其他程序(例如游戏)修改了。\r"
-                                      "按[确定]覆盖, 按[取消]不保存。")
-                           .arg(Text(file_.DisplayName())),
-                       MessageIcon::Information, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+        !ConfirmOverwriteOfOutsideChange(messages_, Text(file_.DisplayName()))) {
       return;
     }
     ProcessBackups().EnsureBackup(file_.path());

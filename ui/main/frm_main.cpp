@@ -322,8 +322,10 @@ void frmMain::ChooseSaveFile(int index) {
   std::string name;
   std::int32_t money = 0;
   std::vector<std::uint8_t> party;
+  SeenBytes seen;
   try {
     SaveFile file;
+    file.Track(&seen);
     file.Open(path);
     name = ReadHeroName(file);
     money = ReadMoney(file);
@@ -337,7 +339,7 @@ void frmMain::ChooseSaveFile(int index) {
   // The shown character comes from the new file too, or the choice does not happen at all.
   std::optional<CharacterRecord> record;
   if (RecordPos != 0) {
-    record = ReadCharacter(path, RecordPos);
+    record = ReadCharacter(path, RecordPos, seen);
     if (!record) {
       cbSavedFiles->setCurrentIndex(shownFile_);
       return;
@@ -345,6 +347,7 @@ void frmMain::ChooseSaveFile(int index) {
   }
 
   SavePath() = path;
+  seen_ = std::move(seen);
   shownFile_ = index;
   txtMyName->setText(Text(name));
   moneyLimit_->SetText(Text(NumberToText(money)));
@@ -361,7 +364,7 @@ void frmMain::ChooseCharacter() {
   if (index < 0) return;
   const std::int32_t offset = layout::RecordOffset(index);
   if (!SavePath().empty()) {
-    const std::optional<CharacterRecord> record = ReadCharacter(SavePath(), offset);
+    const std::optional<CharacterRecord> record = ReadCharacter(SavePath(), offset, seen_);
     if (!record) {
       cbmyMan->setCurrentIndex(shownRoster_);
       return;
@@ -373,9 +376,10 @@ void frmMain::ChooseCharacter() {
 }
 
 std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::path& path,
-                                                      std::int32_t offset) {
+                                                      std::int32_t offset, SeenBytes& seen) {
   try {
     SaveFile file;
+    file.Track(&seen);
     file.Open(path);
     CharacterRecord record = ReadRecord(file, offset);
     file.Close();
@@ -519,7 +523,16 @@ void frmMain::Save() {
       party.push_back(NarrowToByte(std::int32_t{lstCurMan->item(i)->data(Qt::UserRole).toInt()}));
     }
 
+    file.Track(&seen_);
     file.Open(SavePath());
+    std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField,
+                                        layout::kPartyBytes};
+    if (composed) written.push_back({RecordPos, layout::kRecordSize});
+    if (seen_.ChangedWithin(file, written) &&
+        !ConfirmOverwriteOfOutsideChange(messages_, Text(file.DisplayName()))) {
+      return;
+    }
+    ProcessBackups().EnsureBackup(SavePath());
     if (composed) WriteRecord(file, RecordPos, *composed);
     WriteHeroName(file, name);
     WriteMoney(file, money);

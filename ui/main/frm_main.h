@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "savefile/character_record.h"
+#include "savefile/safety.h"
 
 class QComboBox;
 class QLabel;
@@ -94,7 +95,7 @@ class frmMain : public QWidget {
 
   // Reads the record at `offset` of `path`, or reports the failure and gives nothing.
   std::optional<CharacterRecord> ReadCharacter(const std::filesystem::path& path,
-                                               std::int32_t offset);
+                                               std::int32_t offset, SeenBytes& seen);
   void ShowRecord(const CharacterRecord& record);
   SheetValues SheetOnScreen() const;
   void AddPartyLine(const QString& text, int rosterNumber);
@@ -106,6 +107,8 @@ class frmMain : public QWidget {
   std::int32_t RecordPos = 0;
   int RuneSlot = 0;
   CharacterRecord record_;
+  // The bytes of the current save as this window read or wrote them.
+  SeenBytes seen_;
   std::array<std::string, CharacterRecord::kRuneSlots> runeNumbers_;
   // Armour bytes without a gear entry, kept until the player picks an entry (-1: none).
   std::array<int, CharacterRecord::kArmourSlots> unlistedArmour_;

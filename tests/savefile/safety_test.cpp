@@ -1,0 +1,117 @@
+// The two save guards: the backup taken before the first write of a run, and the check that
+// the bytes about to be overwritten are still the ones that were read.
+#include "savefile/safety.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "savefile/save_file.h"
+#include "synthetic_save.h"
+
+namespace osv {
+namespace {
+
+using test::Bytes;
+
+class SeenBytesTest : public test::TempDirTest {};
+
+TEST_F(SeenBytesTest, NoticesAChangeOnlyToSeenBytesInsideTheGivenRegions) {
+  const Bytes original = test::SyntheticSave(1);
+  const auto path = WriteSave(original);
+  SeenBytes seen;
+  {
+    SaveFile file;
+    file.Track(&seen);
+    file.Open(path);
+    file.ReadAt(layout::kMoneyField.offset, 4);
+    file.ReadAt(layout::kHeroNameField.offset, 4);
+  }
+  const std::array money{layout::kMoneyField};
+  const std::array name{layout::kHeroNameField};
+  const std::array both{layout::kMoneyField, layout::kHeroNameField};
+
+  struct Case {
+    const char* what;
+    std::int64_t changedOffset;
+    bool inMoney, inName;
+  };
+  for (const Case& c : {Case{"a byte nobody read", layout::kMoneyField.offset - 1, false, false},
+                        Case{"the last money byte", layout::kMoneyField.offset + 3, true, false},
+                        Case{"the first name byte", layout::kHeroNameField.offset, false, true}}) {
+    SCOPED_TRACE(c.what);
+    Bytes changed = original;
+    changed[static_cast<std::size_t>(c.changedOffset)] ^= 0xFF;
+    test::WriteFileBytes(path, changed);
+    SaveFile file;
+    file.Open(path);
+    EXPECT_EQ(seen.ChangedWithin(file, money), c.inMoney);
+    EXPECT_EQ(seen.ChangedWithin(file, name), c.inName);
+    EXPECT_EQ(seen.ChangedWithin(file, both), c.inMoney || c.inName);
+  }
+}
+
+TEST_F(SeenBytesTest, OwnWritesAreSeenSoASecondSaveIsNotTakenForAnOutsideChange) {
+  const auto path = WriteSave(test::SyntheticSave(2));
+  SeenBytes seen;
+  SaveFile file;
+  file.Track(&seen);
+  file.Open(path);
+  file.ReadAt(layout::kMoneyField.offset, 4);
+  const std::array<std::uint8_t, 4> money{1, 2, 3, 4};
+  file.WriteAt(layout::kMoneyField.offset, money);
+  const std::array regions{layout::kMoneyField};
+  EXPECT_FALSE(seen.ChangedWithin(file, regions));
+  // The check itself must not refresh what was seen.
+  file.Track(nullptr);
+  const std::array<std::uint8_t, 1> other{9};
+  file.WriteAt(layout::kMoneyField.offset, other);
+  file.Track(&seen);
+  EXPECT_TRUE(seen.ChangedWithin(file, regions));
+  EXPECT_TRUE(seen.ChangedWithin(file, regions));
+}
+
+class BackupKeeperTest : public test::TempDirTest {};
+
+TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) {
+  const Bytes original = test::SyntheticSave(7000, 3);
+  const auto path = WriteSave(original, "slot1.osv");
+  BackupKeeper first;
+  first.EnsureBackup(path);
+  const auto backup = first.BackupOf(path);
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(backup.parent_path(), dir() / "backup");
+  EXPECT_TRUE(backup.filename().string().starts_with("slot1.osv."));
+  EXPECT_EQ(backup.extension(), ".bak");
+  EXPECT_EQ(test::ReadFileBytes(backup), original);
+
+  // Later writes in the same run take no second copy.
+  test::WriteFileBytes(path, test::SyntheticSave(7000, 4));
+  first.EnsureBackup(path);
+  EXPECT_EQ(first.BackupOf(path), backup);
+  EXPECT_EQ(test::ReadFileBytes(backup), original);
+
+  // Another run within the same second keeps the first backup and adds its own.
+  BackupKeeper second;
+  second.EnsureBackup(path);
+  EXPECT_NE(second.BackupOf(path), backup);
+  EXPECT_EQ(test::ReadFileBytes(backup), original);
+  EXPECT_EQ(test::ReadFileBytes(second.BackupOf(path)), test::SyntheticSave(7000, 4));
+}
+
+TEST_F(BackupKeeperTest, ABackupThatCannotBeWrittenFailsWithAMessageNamingIt) {
+  const auto path = WriteSave(test::SyntheticSave(5));
+  test::WriteFileBytes(dir() / "backup", Bytes{1});  // a file where the folder should be
+  BackupKeeper keeper;
+  try {
+    keeper.EnsureBackup(path);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(failure.description().find("backup"), std::string::npos) << failure.description();
+    EXPECT_NE(failure.description().find("存档没有被修改"), std::string::npos);
+  }
+  EXPECT_TRUE(keeper.BackupOf(path).empty());
+}
+
+}  // namespace
+}  // namespace osv
