@@ -1,0 +1,67 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+
+#include "cli/errors.h"
+
+namespace osv::cli {
+namespace {
+
+bool IsOptionWord(std::string_view word) { return word.size() > 2 && word.starts_with("--"); }
+
+}  // namespace
+
+bool ParsedArgs::Has(std::string_view name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [&](const Option& option) { return option.name == name; });
+}
+
+ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionSpec> specs) {
+  ParsedArgs parsed;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      parsed.positional.insert(parsed.positional.end(), words.begin() + static_cast<long>(i) + 1,
+                               words.end());
+      break;
+    }
+    if (!IsOptionWord(word)) {
+      parsed.positional.push_back(word);
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const auto spec = std::find_if(specs.begin(), specs.end(),
+                                   [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == specs.end()) throw InputError("未知选项 --" + name);
+    if (equals != std::string::npos) {
+      if (spec->arity == Arity::Flag) throw InputError("--" + name + " 不带数值");
+      parsed.options.push_back({name, word.substr(equals + 1)});
+      continue;
+    }
+    switch (spec->arity) {
+      case Arity::Flag:
+        parsed.options.push_back({name, {}});
+        break;
+      case Arity::One:
+        // A value may begin with "-" (a negative number) but not with "--", which is taken
+        // for a forgotten value followed by the next option.
+        if (i + 1 >= words.size() || IsOptionWord(words[i + 1])) {
+          throw InputError("--" + name + ": 缺少数值");
+        }
+        parsed.options.push_back({name, words[++i]});
+        break;
+      case Arity::Many: {
+        const std::size_t first = i + 1;
+        while (i + 1 < words.size() && !IsOptionWord(words[i + 1]) && words[i + 1] != "--") {
+          parsed.options.push_back({name, words[++i]});
+        }
+        if (i + 1 == first) throw InputError("--" + name + ": 缺少数值");
+        break;
+      }
+    }
+  }
+  return parsed;
+}
+
+}  // namespace osv::cli

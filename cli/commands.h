@@ -1,0 +1,20 @@
+// osvtool: the terminal companion of the windows. Each subcommand parses its words into a
+// request (cli/arguments.h, cli/json_edits.h), reads or edits the save through the edit model
+// (cli/edits.h) and prints through cli/report.h.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "cli/edits.h"
+
+namespace osv::cli {
+
+// Runs osvtool on `args` (the words after the program name), printing to `out` and `err`.
+// Returns the exit status: 0 done, 1 bad input or a refused write, 2 a file that cannot be
+// used or is not a save.
+int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+               const Hooks& hooks = {});
+
+}  // namespace osv::cli

@@ -1,0 +1,364 @@
+#include "cli/edits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "catalogue/catalogue.h"
+#include "cli/errors.h"
+#include "cli/fields.h"
+#include "savefile/conversions.h"
+#include "savefile/item_slots.h"
+#include "savefile/layout.h"
+#include "savefile/safety.h"
+#include "savefile/save_fields.h"
+#include "savefile/save_file.h"
+
+namespace osv::cli {
+namespace {
+
+constexpr std::size_t kKeyLength = 6;
+constexpr std::uint8_t kSpecialCategory = 0x09;
+constexpr std::string_view kMagicRangeText = "左×16+右 0..255";
+
+// A whole decimal integer with an optional sign, nothing else.
+std::optional<int> WholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  return value;
+}
+
+InputError OutOfRange(const std::string& shown, std::string_view range) {
+  return InputError(shown + ": 超出范围 (" + std::string(range) + ")");
+}
+
+InputError NotANumber(const std::string& shown) { return InputError(shown + ": 不是数字"); }
+
+InputError ConversionError(const std::string& shown, const Failure& failure,
+                           std::string_view range) {
+  return failure.number() == Failure::kOverflow ? OutOfRange(shown, range) : NotANumber(shown);
+}
+
+std::string IndexRangeText(std::size_t count) { return "0.." + NumberToText(int(count) - 1); }
+
+// A rune or gear index as the picker and the combos offer them: 0 to the end of their list.
+// An index beyond the list can only stay as the file holds it, as the windows keep it.
+int ListIndex(const Given& given, std::size_t count, std::uint8_t stored) {
+  std::uint8_t value = 0;
+  try {
+    value = TextToByte(given.text);
+  } catch (const Failure& failure) {
+    throw ConversionError(given.Shown(), failure, IndexRangeText(count));
+  }
+  if (value >= count && value != stored) throw OutOfRange(given.Shown(), IndexRangeText(count));
+  return value;
+}
+
+// One requested change of the sheet, with what names it if ComposeRecord refuses it.
+struct SheetChange {
+  std::string shown;
+  std::string range;
+  std::function<void(SheetValues&)> apply;
+};
+
+std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const CharacterRecord& read) {
+  std::vector<SheetChange> changes;
+  for (const auto& [text, given] : edit.numbers) {
+    const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
+                                    [&](const SheetNumberField& f) { return f.text == text; });
+    changes.push_back({given.Shown(), std::string(RangeText(field->range)),
+                       [text, value = given.text](SheetValues& sheet) {
+                         sheet.texts[static_cast<std::size_t>(text)] = value;
+                       }});
+  }
+  for (const auto& [row, magic] : edit.magic) {
+    changes.push_back({magic.label + " " + magic.shown, std::string(kMagicRangeText),
+                       [row, magic](SheetValues& sheet) {
+                         if (magic.left) sheet.texts[MagicLeftText(row)] = *magic.left;
+                         if (magic.right) sheet.texts[MagicRightText(row)] = *magic.right;
+                       }});
+  }
+  for (const auto& [slot, given] : edit.runes) {
+    const int rune = ListIndex(given, RuneList().size(), read.rune(slot));
+    changes.push_back({given.Shown(), IndexRangeText(RuneList().size()),
+                       [slot, rune](SheetValues& sheet) {
+                         sheet.runes[static_cast<std::size_t>(slot)] = {RuneCaption(rune),
+                                                                        NumberToText(rune)};
+                       }});
+  }
+  for (const auto& [slot, given] : edit.armour) {
+    const int gear = ListIndex(given, GearList().size(), read.armour(slot));
+    const bool listed = static_cast<std::size_t>(gear) < GearList().size();
+    changes.push_back({given.Shown(), IndexRangeText(GearList().size()),
+                       [slot, gear, listed](SheetValues& sheet) {
+                         sheet.armour[static_cast<std::size_t>(slot)] =
+                             listed ? ArmourSlotValue{gear, -1} : ArmourSlotValue{-1, gear};
+                       }});
+  }
+  return changes;
+}
+
+CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
+  if (edit.weaponLevel) {
+    const auto level = WholeNumber(edit.weaponLevel->text);
+    if (!level || *level != read.weaponLevel()) {
+      throw InputError(edit.weaponLevel->Shown() + ": 武器等级不能修改 (存档中为 " +
+                       NumberToText(read.weaponLevel()) + ")");
+    }
+  }
+  // Each change is composed alone over the unchanged sheet first, so that a refusal names the
+  // value that caused it; the fields are independent, so together they then compose too.
+  const SheetValues base = FillSheet(read);
+  SheetValues all = base;
+  for (const SheetChange& change : SheetChanges(edit, read)) {
+    SheetValues one = base;
+    change.apply(one);
+    try {
+      ComposeRecord(one, read);
+    } catch (const Failure& failure) {
+      throw ConversionError(change.shown, failure, change.range);
+    }
+    change.apply(all);
+  }
+  return ComposeRecord(all, read);
+}
+
+std::int32_t ComposeMoney(const Given& money) {
+  try {
+    return NarrowToInt32(ParseNumber(money.text));
+  } catch (const Failure& failure) {
+    throw ConversionError(money.Shown(), failure, kInt32RangeText);
+  }
+}
+
+std::vector<std::uint8_t> ComposeParty(const EditRequest& request) {
+  if (request.party.size() > layout::kPartySize) {
+    throw InputError(*request.partyLabel + ": 队伍最多" + NumberToText(layout::kPartySize) + "人");
+  }
+  std::vector<std::uint8_t> members;
+  for (const Given& member : request.party) {
+    const auto number = WholeNumber(member.text);
+    if (!number) throw NotANumber(member.Shown());
+    if (*number < 1 || *number > static_cast<int>(Roster().size())) {
+      throw OutOfRange(member.Shown(), "1.." + NumberToText(static_cast<int>(Roster().size())));
+    }
+    members.push_back(NarrowToByte(*number));
+  }
+  return members;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool LooksLikeKey(std::string_view text) {
+  return text.size() == kKeyLength && text.front() == '[' && text.back() == ']' &&
+         std::all_of(text.begin() + 1, text.end() - 1, IsHexDigit);
+}
+
+std::string UpperKey(std::string_view key) {
+  std::string upper(key);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::uint8_t KeyCategory(std::string_view key) {
+  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(1, 2)), nullptr, 16));
+}
+
+std::uint8_t KeyNumber(std::string_view key) {
+  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(3, 2)), nullptr, 16));
+}
+
+bool SameKey(std::string_view entry, std::string_view key) {
+  return entry.size() >= kKeyLength && UpperKey(entry.substr(0, kKeyLength)) == UpperKey(key);
+}
+
+// The catalogue entry that `given` names by key or, failing that, by its exact name.
+std::optional<std::string> FindCatalogueEntry(std::string_view text) {
+  const auto& catalogue = ItemCatalogue();
+  if (LooksLikeKey(text)) {
+    const int index = FindItem(text);
+    if (index < 0) return {};
+    return catalogue[static_cast<std::size_t>(index)];
+  }
+  const auto found = std::find_if(catalogue.begin(), catalogue.end(), [&](const std::string& e) {
+    return std::string_view(e).substr(kKeyLength) == text;
+  });
+  if (found == catalogue.end()) return {};
+  return *found;
+}
+
+std::string CatalogueEntry(const Given& given) {
+  auto entry = FindCatalogueEntry(given.text);
+  if (!entry) throw InputError(given.Shown() + ": 没有这个物品");
+  return *entry;
+}
+
+// Whether reading the slot that PutItemData writes for `key` gives `key` back. A normal slot
+// keeps a category of 0x09 or a multiple of 0x10 (0 would end the list); a special slot
+// stores the number alone, so only 0x09 keys with a number other than 0 survive.
+bool KeyFitsList(std::string_view key, bool special) {
+  const std::uint8_t category = KeyCategory(key);
+  if (special) return category == kSpecialCategory && KeyNumber(key) != 0;
+  return category == kSpecialCategory || (category != 0 && (category & 0x0F) == 0);
+}
+
+// A list entry of a whole list given in a document: a catalogue entry, or a key that the
+// catalogue lacks but the file can hold, as GetItemData shows such a slot.
+std::string ListEntry(const Given& given, bool special) {
+  std::string entry;
+  if (auto known = FindCatalogueEntry(given.text)) {
+    entry = *known;
+  } else if (LooksLikeKey(given.text)) {
+    entry = UpperKey(given.text) + std::string(UnrecognisedMark);
+  } else {
+    throw InputError(given.Shown() + ": 没有这个物品");
+  }
+  if (!KeyFitsList(entry.substr(0, kKeyLength), special)) {
+    throw InputError(given.Shown() + ": 不能存入" + (special ? "特殊" : "普通") + "物品栏");
+  }
+  return entry;
+}
+
+std::string ListFullMessage(bool special) {
+  return special ? "特殊物品最多" + NumberToText(int{Inventory::kMaxSpecial}) + "个"
+                 : "普通物品最多" + NumberToText(int{Inventory::kMaxNormal}) + "个";
+}
+
+void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool special) {
+  const std::size_t limit = special ? Inventory::kMaxSpecial : Inventory::kMaxNormal;
+  if (given.entries.size() > limit) throw InputError(given.label + ": " + ListFullMessage(special));
+  list.clear();
+  for (const Given& entry : given.entries) list.push_back(ListEntry(entry, special));
+}
+
+void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
+  const Given& given = operation.item;
+  if (operation.kind == ItemOperation::Kind::Add) {
+    const std::string entry = CatalogueEntry(given);
+    const bool special = IsSpecialItem(entry);
+    auto& list = special ? inventory.special : inventory.normal;
+    if (list.size() >= (special ? Inventory::kMaxSpecial : Inventory::kMaxNormal)) {
+      throw InputError(given.Shown() + ": " + ListFullMessage(special));
+    }
+    list.push_back(entry);
+    return;
+  }
+  if (!LooksLikeKey(given.text)) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");
+  for (auto* list : {&inventory.normal, &inventory.special}) {
+    const auto found = std::find_if(list->begin(), list->end(),
+                                    [&](const std::string& e) { return SameKey(e, given.text); });
+    if (found != list->end()) {
+      list->erase(found);
+      return;
+    }
+  }
+  throw InputError(given.Shown() + ": 物品栏里没有这个物品");
+}
+
+bool TouchesItems(const EditRequest& request) {
+  return request.normalItems || request.specialItems || !request.itemOperations.empty();
+}
+
+}  // namespace
+
+bool EditRequest::empty() const {
+  return !name && !money && !partyLabel && characters.empty() && !TouchesItems(*this);
+}
+
+int ResolveCharacter(const Given& given) {
+  const int count = static_cast<int>(Roster().size());
+  if (const auto number = WholeNumber(given.text)) {
+    if (*number < 0 || *number >= count) throw OutOfRange(given.Shown(), IndexRangeText(Roster().size()));
+    return *number;
+  }
+  const int index = FindRosterExact(given.text);
+  if (index < 0) throw InputError(given.Shown() + ": 没有这个角色");
+  return index;
+}
+
+int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (text == keys[i] || text == NumberToText(static_cast<int>(i))) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
+                                    const Hooks& hooks) {
+  try {
+    SaveFile file;
+    file.Open(path);
+    SeenBytes seen;
+    file.Track(&seen);
+
+    // Everything is read and composed before the first write, so that a refusal leaves the
+    // file as it was.
+    std::vector<layout::Region> regions;
+    std::vector<std::string> written;
+    std::optional<HeroNameBytes> name;
+    if (request.name) {
+      ReadHeroName(file);
+      name = EncodeHeroName(request.name->text);
+      regions.push_back(layout::kHeroNameField);
+      written.push_back("主角名");
+    }
+    std::optional<std::int32_t> money;
+    if (request.money) {
+      ReadMoney(file);
+      money = ComposeMoney(*request.money);
+      regions.push_back(layout::kMoneyField);
+      written.push_back("金钱");
+    }
+    std::optional<std::vector<std::uint8_t>> party;
+    if (request.partyLabel) {
+      ReadParty(file);
+      party = ComposeParty(request);
+      regions.push_back(layout::kPartyBytes);
+      written.push_back("队伍");
+    }
+    std::vector<std::pair<std::int32_t, CharacterRecord>> records;
+    for (const CharacterEdit& edit : request.characters) {
+      const std::int32_t offset = layout::RecordOffset(edit.index);
+      records.emplace_back(offset, ComposeCharacter(edit, ReadRecord(file, offset)));
+      regions.push_back({offset, layout::kRecordSize});
+      written.push_back("角色 " + NumberToText(edit.index) + " " +
+                        Roster()[static_cast<std::size_t>(edit.index)]);
+    }
+    std::optional<Inventory> inventory;
+    if (TouchesItems(request)) {
+      inventory = GetItemData(file);
+      if (request.normalItems) ReplaceList(inventory->normal, *request.normalItems, false);
+      if (request.specialItems) ReplaceList(inventory->special, *request.specialItems, true);
+      for (const ItemOperation& operation : request.itemOperations) {
+        ApplyItemOperation(*inventory, operation);
+      }
+      regions.push_back(layout::kNormalItemSlots);
+      regions.push_back(layout::kSpecialItemSlots);
+      written.push_back("物品");
+    }
+    if (hooks.afterCompose) hooks.afterCompose();
+
+    ProcessBackups().EnsureBackup(path);
+    if (!request.force && seen.ChangedWithin(file, regions)) {
+      throw InputError(file.DisplayName() +
+                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+    }
+    for (const auto& [offset, record] : records) WriteRecord(file, offset, record);
+    if (name) WriteHeroName(file, *name);
+    if (money) WriteMoney(file, *money);
+    if (party) WriteParty(file, *party);
+    if (inventory) PutItemData(file, *inventory);
+    file.Close();
+    return written;
+  } catch (const Failure& failure) {
+    throw FileError(failure.description());
+  }
+}
+
+}  // namespace osv::cli

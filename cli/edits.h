@@ -1,0 +1,100 @@
+// The edit model shared by `set`, `items` and `apply`: what the user asked to change, kept as
+// the texts given, and the one routine that turns it into writes.
+//
+// ApplyEdits opens the save, reads what the edits replace, converts every value exactly as the
+// windows do (FillSheet, the given texts over the sheet, ComposeRecord; ParseNumber and
+// NarrowToInt32 for the money; EncodeHeroName for the name; the item editor's list rules), and
+// only when all of them convert does it back the file up, check that the bytes it read are still
+// there, and write each changed region through the core's own writers.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "savefile/character_record.h"
+
+namespace osv::cli {
+
+// One value as the user gave it, with the words that name it in messages ("--level" or a JSON
+// pointer such as "/characters/0/level").
+struct Given {
+  Given() = default;
+  Given(std::string label_, std::string text_, std::string shown_ = {})
+      : label(std::move(label_)), text(std::move(text_)), shown(std::move(shown_)) {}
+
+  std::string label;
+  std::string text;
+  std::string shown;  // the whole option as typed, when the value is only part of it
+
+  std::string Shown() const { return shown.empty() ? label + " " + text : shown; }
+};
+
+struct MagicEdit {
+  std::string label;
+  std::string shown;  // the row's value as given, for messages
+  std::optional<std::string> left;
+  std::optional<std::string> right;
+};
+
+struct CharacterEdit {
+  int index = -1;  // roster index
+  std::string label;
+  std::map<int, Given> numbers;   // SheetValues text index (0..10) -> text
+  std::map<int, MagicEdit> magic;  // row 0..3
+  std::map<int, Given> runes;     // slot -> rune index text
+  std::map<int, Given> armour;    // slot -> gear index text
+  std::optional<Given> weaponLevel;  // may only repeat the stored value
+};
+
+struct ItemOperation {
+  enum class Kind { Add, Remove };
+  Kind kind;
+  Given item;  // a key, or for Add also a catalogue name
+};
+
+// A whole inventory list replacing the one in the file; each entry a key or a catalogue name.
+struct ItemList {
+  std::string label;
+  std::vector<Given> entries;
+};
+
+struct EditRequest {
+  std::optional<Given> name;
+  std::optional<Given> money;
+  std::optional<std::string> partyLabel;  // set when the party is replaced
+  std::vector<Given> party;               // roster numbers 1..81
+  std::vector<CharacterEdit> characters;
+  std::optional<ItemList> normalItems;
+  std::optional<ItemList> specialItems;
+  std::vector<ItemOperation> itemOperations;  // after the lists, in the order given
+  bool force = false;  // write even when the file changed since it was read
+
+  bool empty() const;
+};
+
+// Roster index of `given`: decimal 0..80, or else the first roster entry of that exact name.
+int ResolveCharacter(const Given& given);
+
+// Index of a slot named by its key (e.g. "weapon") or by its number; -1 when neither.
+int SlotIndex(std::string_view text, std::span<const std::string_view> keys);
+
+// Lets tests stand in for another program that saves between the reading and the writing.
+struct Hooks {
+  std::function<void()> afterCompose;
+};
+
+// Applies `request` to the save at `path` and returns the captions of what was written. Throws
+// InputError (nothing written) for a value that does not convert, a list that would overflow
+// or a file changed since it was read, and FileError for a file that cannot be used.
+std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
+                                    const Hooks& hooks = {});
+
+}  // namespace osv::cli

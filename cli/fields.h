@@ -1,0 +1,55 @@
+// The names under which osvtool shows and takes the character sheet's values: option names,
+// JSON keys and the sheet's captions, one table each, indexed as the core indexes them.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "savefile/character_record.h"
+
+namespace osv::cli {
+
+enum class Range { Int16, Byte };
+
+struct SheetNumberField {
+  int text;  // index into SheetValues::texts
+  std::string_view option;
+  std::string_view key;
+  std::string_view caption;
+  Range range;
+};
+
+// The eleven boxes that hold one number each: the four words, then the seven attributes.
+inline constexpr std::array<SheetNumberField, 11> kNumberFields{{
+    {0, "level", "level", "等级", Range::Int16},
+    {1, "exp", "exp", "EXP", Range::Int16},
+    {2, "life-left", "life_left", "生命(左)", Range::Int16},
+    {3, "life-right", "life_right", "生命(右)", Range::Int16},
+    {4, "power", "power", "力", Range::Byte},
+    {5, "magic-power", "magic_power", "魔", Range::Byte},
+    {6, "defence", "defence", "守", Range::Byte},
+    {7, "magic-defence", "magic_defence", "魔守", Range::Byte},
+    {8, "skill", "skill", "技", Range::Byte},
+    {9, "speed", "speed", "速", Range::Byte},
+    {10, "luck", "luck", "运", Range::Byte},
+}};
+static_assert(kNumberFields.back().text + 1 == MagicLeftText(0));
+
+inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotKeys{
+    "weapon", "head", "right", "left"};
+inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotCaptions{
+    "武器纹章", "头部纹章", "右手纹章", "左手纹章"};
+inline constexpr std::array<std::string_view, CharacterRecord::kArmourSlots> kArmourSlotKeys{
+    "helmet", "body", "shield"};
+inline constexpr std::array<std::string_view, CharacterRecord::kArmourSlots> kArmourSlotCaptions{
+    "头盔", "铠甲", "盾"};
+
+inline constexpr std::string_view kInt16RangeText = "-32768..32767";
+inline constexpr std::string_view kByteRangeText = "0..255";
+inline constexpr std::string_view kInt32RangeText = "-2147483648..2147483647";
+
+constexpr std::string_view RangeText(Range range) {
+  return range == Range::Int16 ? kInt16RangeText : kByteRangeText;
+}
+
+}  // namespace osv::cli

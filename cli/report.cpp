@@ -1,0 +1,184 @@
+#include "cli/report.h"
+
+#include <charconv>
+
+#include "catalogue/catalogue.h"
+#include "cli/errors.h"
+#include "cli/fields.h"
+#include "savefile/conversions.h"
+#include "savefile/layout.h"
+#include "savefile/save_fields.h"
+#include "savefile/save_file.h"
+
+namespace osv::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t kKeyLength = 6;
+
+// The sheet's texts are NumberToText output, so they always read back whole.
+int SheetNumber(const std::string& text) {
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+const std::string* ListName(const std::vector<std::string>& list, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
+  return &list[static_cast<std::size_t>(index)];
+}
+
+Json NameOrNull(const std::string* name) { return name ? Json(*name) : Json(nullptr); }
+
+int RuneIndex(const SheetValues& sheet, int slot) {
+  return SheetNumber(sheet.runes[static_cast<std::size_t>(slot)].storedNumber);
+}
+
+int ArmourIndex(const SheetValues& sheet, int slot) {
+  const ArmourSlotValue& value = sheet.armour[static_cast<std::size_t>(slot)];
+  return value.selected >= 0 ? value.selected : value.unlistedByte;
+}
+
+// "12 名字", or the number alone when the list has no such entry.
+std::string NumberAndName(int number, const std::string* name) {
+  return NumberToText(number) + (name ? " " + *name : "");
+}
+
+const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
+
+Json ItemsJson(const std::vector<std::string>& entries) {
+  Json list = Json::array();
+  for (const std::string& entry : entries) {
+    const bool known = FindItem(std::string_view(entry).substr(0, kKeyLength)) >= 0;
+    list.push_back({{"key", entry.substr(0, kKeyLength)},
+                    {"name", known ? Json(entry.substr(kKeyLength)) : Json(nullptr)}});
+  }
+  return list;
+}
+
+void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
+                std::size_t limit) {
+  out << caption << " (" << entries.size() << "/" << limit << "):\n";
+  for (const std::string& entry : entries) out << "  " << entry << "\n";
+}
+
+}  // namespace
+
+SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters) {
+  try {
+    SaveFile file;
+    file.Open(path);
+    SaveView view;
+    view.name = ReadHeroName(file);
+    view.money = ReadMoney(file);
+    view.party = ReadParty(file);
+    view.inventory = GetItemData(file);
+    for (const int index : characters) {
+      view.characters.push_back({index, FillSheet(ReadRecord(file, layout::RecordOffset(index)))});
+    }
+    file.Close();
+    return view;
+  } catch (const Failure& failure) {
+    throw FileError(failure.description());
+  }
+}
+
+void PrintSave(std::ostream& out, const SaveView& view) {
+  out << "主角名: " << view.name << "\n";
+  out << "金钱: " << NumberToText(view.money) << "\n";
+  out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
+  for (const std::uint8_t number : view.party) {
+    out << "  " << NumberAndName(number, RosterName(number)) << "\n";
+  }
+  PrintItems(out, "普通物品", view.inventory.normal, Inventory::kMaxNormal);
+  PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
+}
+
+void PrintCharacter(std::ostream& out, const CharacterView& character) {
+  const SheetValues& sheet = character.sheet;
+  const auto text = [&](int i) -> const std::string& {
+    return sheet.texts[static_cast<std::size_t>(i)];
+  };
+  out << "角色 " << NumberAndName(character.index, ListName(Roster(), character.index)) << "\n";
+  out << "等级: " << text(0) << "\n";
+  out << "EXP: " << text(1) << "\n";
+  out << "生命: " << text(2) << "/" << text(3) << "\n";
+  for (std::size_t i = 4; i < kNumberFields.size(); ++i) {
+    out << kNumberFields[i].caption << ": " << text(kNumberFields[i].text) << "\n";
+  }
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    out << "魔法" << row + 1 << ": " << text(MagicLeftText(row)) << "/"
+        << text(MagicRightText(row)) << "\n";
+  }
+  out << "武器等级: " << text(SheetValues::kWeaponLevelText) << "\n";
+  for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
+    const int rune = RuneIndex(sheet, slot);
+    out << kRuneSlotCaptions[static_cast<std::size_t>(slot)] << ": "
+        << NumberAndName(rune, ListName(RuneList(), rune)) << "\n";
+  }
+  for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
+    const int gear = ArmourIndex(sheet, slot);
+    out << kArmourSlotCaptions[static_cast<std::size_t>(slot)] << ": "
+        << NumberAndName(gear, ListName(GearList(), gear)) << "\n";
+  }
+}
+
+Json CharacterJson(const CharacterView& character) {
+  const SheetValues& sheet = character.sheet;
+  Json json;
+  json["index"] = character.index;
+  json["name"] = NameOrNull(ListName(Roster(), character.index));
+  for (const SheetNumberField& field : kNumberFields) {
+    json[std::string(field.key)] = SheetNumber(sheet.texts[static_cast<std::size_t>(field.text)]);
+  }
+  Json magic = Json::array();
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    magic.push_back({{"left", SheetNumber(sheet.texts[MagicLeftText(row)])},
+                     {"right", SheetNumber(sheet.texts[MagicRightText(row)])}});
+  }
+  json["magic"] = magic;
+  json["weapon_level"] = SheetNumber(sheet.texts[SheetValues::kWeaponLevelText]);
+  Json runes = Json::object();
+  for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
+    const int rune = RuneIndex(sheet, slot);
+    runes[std::string(kRuneSlotKeys[static_cast<std::size_t>(slot)])] = {
+        {"index", rune}, {"name", NameOrNull(ListName(RuneList(), rune))}};
+  }
+  json["runes"] = runes;
+  Json armour = Json::object();
+  for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
+    const int gear = ArmourIndex(sheet, slot);
+    armour[std::string(kArmourSlotKeys[static_cast<std::size_t>(slot)])] = {
+        {"index", gear}, {"name", NameOrNull(ListName(GearList(), gear))}};
+  }
+  json["armour"] = armour;
+  return json;
+}
+
+Json SaveJson(const SaveView& view) {
+  Json json;
+  json["name"] = view.name;
+  json["money"] = view.money;
+  Json party = Json::array();
+  for (const std::uint8_t number : view.party) {
+    party.push_back({{"number", number}, {"name", NameOrNull(RosterName(number))}});
+  }
+  json["party"] = party;
+  Json characters = Json::array();
+  for (const CharacterView& character : view.characters) {
+    characters.push_back(CharacterJson(character));
+  }
+  json["characters"] = characters;
+  json["items"] = {{"normal", ItemsJson(view.inventory.normal)},
+                   {"special", ItemsJson(view.inventory.special)}};
+  return json;
+}
+
+void PrintJson(std::ostream& out, const Json& document) {
+  // Names decode to valid UTF-8 (undecodable bytes become private-use characters), so the
+  // replacement only guards against a defect.
+  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+}  // namespace osv::cli

@@ -1,0 +1,119 @@
+// The osvtool program itself, run as a separate process: exit statuses, UTF-8 output, and one
+// backup per run that a later run never overwrites.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "cli_test_support.h"
+#include "savefile/layout.h"
+
+namespace osv::cli::test {
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class BinaryTest : public CliTest {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs the program through a POSIX shell";
+#endif
+    CliTest::SetUp();
+  }
+
+  // Runs the built program with `args`; none of them may hold a single quote.
+  RunResult RunProgram(const std::vector<std::string>& args) {
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    const auto out = dir() / "stdout.txt";
+    const auto err = dir() / "stderr.txt";
+    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    int status = -1;
+#ifndef _WIN32
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return {status, FileText(out), FileText(err)};
+  }
+
+  std::set<std::filesystem::path> Backups() const {
+    std::set<std::filesystem::path> found;
+    if (!std::filesystem::is_directory(BackupFolder())) return found;
+    for (const auto& entry : std::filesystem::directory_iterator(BackupFolder())) {
+      found.insert(entry.path());
+    }
+    return found;
+  }
+};
+
+TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
+  Bytes before = RandomSave();
+  Put(before, layout::kPartyBytes.offset, Bytes{0x00});
+  const auto path = SavePath(before);
+
+  const RunResult version = RunProgram({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "osvtool " OSV_PROJECT_VERSION "\n");
+
+  const RunResult set = RunProgram({"set", path, "--name", "张三", "--money", "1234",
+                                    "--character", "主角", "--level", "99"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "已写入 test.osv: 主角名, 金钱, 角色 0 主角\n");
+  Bytes expected = before;
+  Put(expected, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
+  Put(expected, layout::kMoneyField.offset, Bytes{0xD2, 0x04, 0x00, 0x00});
+  PutInRecord(expected, 0, 0, Bytes{99, 0});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+
+  const RunResult show = RunProgram({"show", path});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_TRUE(show.out.starts_with("主角名: 张三\n金钱: 1234\n队伍 (0/6):\n")) << show.out;
+
+  const RunResult bad = RunProgram({"set", path, "--character", "0", "--level", "40000"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "osvtool: --level 40000: 超出范围 (-32768..32767)\n");
+  EXPECT_EQ(bad.out, "");
+
+  const RunResult missing = RunProgram({"show", (dir() / "missing.osv").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("missing.osv"), std::string::npos) << missing.err;
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
+  const Bytes before = RandomSave();
+  const auto path = SavePath(before);
+
+  ASSERT_EQ(RunProgram({"set", path, "--money", "1"}).status, 0);
+  const auto first = Backups();
+  ASSERT_EQ(first.size(), 1u);
+  const Bytes afterFirst = OnDisk(path);
+
+  // A second run within the same second must not reuse the first copy's name.
+  ASSERT_EQ(RunProgram({"set", path, "--money", "2"}).status, 0);
+  const auto both = Backups();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(both.contains(*first.begin()));
+  EXPECT_EQ(FirstDifference(before, OnDisk(first.begin()->string())), "");
+  for (const auto& backup : both) {
+    if (backup != *first.begin()) {
+      EXPECT_EQ(FirstDifference(afterFirst, OnDisk(backup.string())), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace osv::cli::test

@@ -1,0 +1,114 @@
+// Helpers for the osvtool tests: a synthetic save per test whose random seed is shown with every
+// failure, in-process runs of osvtool, and byte comparisons that name the first difference.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "savefile/layout.h"
+#include "tests/savefile/synthetic_save.h"
+
+namespace osv::cli::test {
+
+using osv::test::Bytes;
+using osv::test::Hex;
+using osv::test::Put;
+using osv::test::ReadFileBytes;
+using osv::test::WriteFileBytes;
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {}) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunOsvtool(args, out, err, hooks);
+  return {status, out.str(), err.str()};
+}
+
+inline std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// Empty when the two agree, else where and how they first differ.
+inline std::string FirstDifference(const Bytes& expected, const Bytes& actual) {
+  if (expected.size() != actual.size()) {
+    return "size " + std::to_string(actual.size()) + ", expected " +
+           std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] != actual[i]) {
+      const std::size_t end = std::min(expected.size(), i + 8);
+      return "offset " + std::to_string(i) + ": " +
+             Hex(std::span(actual).subspan(i, end - i)) + ", expected " +
+             Hex(std::span(expected).subspan(i, end - i));
+    }
+  }
+  return {};
+}
+
+// Puts `bytes` at `within` of roster character `index`'s record.
+inline void PutInRecord(Bytes& save, int index, int within, std::span<const std::uint8_t> bytes) {
+  Put(save, layout::RecordOffset(index) + within, bytes);
+}
+
+// A temporary folder and a seed for the random bytes of its saves: OSV_TEST_SEED replays one.
+class CliTest : public osv::test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    const char* fixed = std::getenv("OSV_TEST_SEED");
+    seed_ = fixed ? static_cast<std::uint32_t>(std::stoul(fixed))
+                  : static_cast<std::uint32_t>(std::random_device()());
+    trace_.emplace(__FILE__, __LINE__, "OSV_TEST_SEED=" + std::to_string(seed_));
+    RecordProperty("seed", std::to_string(seed_));
+  }
+
+  void TearDown() override {
+    trace_.reset();
+    TempDirTest::TearDown();
+  }
+
+  // Random bytes; a little longer than the layout, so that the tail beyond it is checked too.
+  Bytes RandomSave(std::size_t extra = 100) const {
+    return osv::test::SyntheticSave(static_cast<std::size_t>(layout::kMinimumFileSize) + extra,
+                                    seed_);
+  }
+
+  std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {
+    return WriteSave(bytes, name).string();
+  }
+
+  Bytes OnDisk(const std::string& path) const { return ReadFileBytes(path); }
+
+  std::filesystem::path BackupFolder() const { return dir() / "backup"; }
+
+  std::size_t BackupCount() const {
+    if (!std::filesystem::is_directory(BackupFolder())) return 0;
+    const auto entries = std::filesystem::directory_iterator(BackupFolder());
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+  }
+
+ private:
+  std::uint32_t seed_ = 0;
+  std::optional<::testing::ScopedTrace> trace_;
+};
+
+}  // namespace osv::cli::test

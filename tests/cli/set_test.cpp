@@ -1,0 +1,230 @@
+// `osvtool set`: every option changes exactly the bytes of its field, converted as the windows
+// convert their boxes, and a value that does not convert leaves the file and its folder alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "savefile/layout.h"
+
+namespace osv::cli::test {
+namespace {
+
+constexpr int kCharacter = 7;
+
+class SetTest : public CliTest {
+ protected:
+  RunResult Set(const std::string& path, const std::vector<std::string>& options) {
+    std::vector<std::string> args{"set", path};
+    args.insert(args.end(), options.begin(), options.end());
+    return Osvtool(args);
+  }
+};
+
+TEST_F(SetTest, EachCharacterOptionWritesOnlyItsFieldsBytes) {
+  const struct {
+    std::vector<std::string> options;
+    int within;  // offset in the record
+    Bytes bytes;
+  } cases[] = {
+      {{"--level", "300"}, 0, {0x2C, 0x01}},
+      {{"--level", "-1"}, 0, {0xFF, 0xFF}},
+      {{"--level", "32767"}, 0, {0xFF, 0x7F}},
+      {{"--level", "-32768"}, 0, {0x00, 0x80}},
+      {{"--level", "2.5"}, 0, {0x02, 0x00}},  // half to even
+      {{"--level", "3.5"}, 0, {0x04, 0x00}},
+      {{"--exp", "&HFFFF"}, 2, {0xFF, 0xFF}},
+      {{"--exp", "abc"}, 2, {0x00, 0x00}},  // no number reads as 0, as in a box
+      {{"--life-left", "12abc"}, 4, {0x0C, 0x00}},
+      {{"--life-right", " 7"}, 6, {0x07, 0x00}},
+      {{"--power", "255"}, 12, {0xFF}},
+      {{"--magic-power", "255.4"}, 13, {0xFF}},
+      {{"--defence", "-0.4"}, 14, {0x00}},
+      {{"--magic-defence", "&HFF"}, 15, {0xFF}},
+      {{"--skill", "0"}, 16, {0x00}},
+      {{"--speed", "1e2"}, 17, {0x64}},
+      {{"--luck", ""}, 18, {0x00}},
+      {{"--magic", "1=3/10"}, 8, {0x3A}},
+      {{"--magic", "2=1/20"}, 9, {0x24}},  // the right number carries
+      {{"--magic", "3=0.5/0"}, 10, {0x08}},  // rounded after the sum
+      {{"--magic", "4=15/15"}, 11, {0xFF}},
+      {{"--rune", "weapon=106"}, 20, {0x6A}},
+      {{"--rune", "head=0"}, 21, {0x00}},
+      {{"--rune", "right=32"}, 22, {0x20}},
+      {{"--rune", "3=90"}, 23, {0x5A}},
+      {{"--armour", "helmet=87"}, 24, {0x57}},
+      {{"--armour", "body=31"}, 25, {0x1F}},
+      {{"--armour", "2=0"}, 26, {0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.options));
+    const Bytes before = RandomSave();
+    const auto path = SavePath(before);
+    std::vector<std::string> options{"--character", std::to_string(kCharacter)};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const RunResult result = Set(path, options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bytes expected = before;
+    PutInRecord(expected, kCharacter, c.within, c.bytes);
+    EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+  }
+}
+
+TEST_F(SetTest, NameMoneyAndPartyWriteOnlyTheirRegions) {
+  const struct {
+    std::vector<std::string> options;
+    std::int64_t offset;
+    Bytes bytes;
+  } cases[] = {
+      {{"--name", "AB"}, layout::kHeroNameField.offset, {0x41, 0x42, 0x20, 0x20}},
+      {{"--name", "张三李"}, layout::kHeroNameField.offset, {0xD5, 0xC5, 0xC8, 0xFD}},
+      {{"--name", ""}, layout::kHeroNameField.offset, {0x20, 0x20, 0x20, 0x20}},
+      {{"--money", "-1"}, layout::kMoneyField.offset, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {{"--money", "2147483647"}, layout::kMoneyField.offset, {0xFF, 0xFF, 0xFF, 0x7F}},
+      {{"--money", "-2147483648"}, layout::kMoneyField.offset, {0x00, 0x00, 0x00, 0x80}},
+      {{"--money", "2.5"}, layout::kMoneyField.offset, {0x02, 0x00, 0x00, 0x00}},
+      {{"--money", "&H10000"}, layout::kMoneyField.offset, {0x00, 0x00, 0x01, 0x00}},
+      {{"--party", "1,81"}, layout::kPartyBytes.offset, {0x01, 0x51, 0, 0, 0, 0}},
+      {{"--party", "81,81"}, layout::kPartyBytes.offset, {0x51, 0x51, 0, 0, 0, 0}},
+      {{"--party", "1,2,3,4,5,6"}, layout::kPartyBytes.offset, {1, 2, 3, 4, 5, 6}},
+      {{"--party", ""}, layout::kPartyBytes.offset, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.options));
+    const Bytes before = RandomSave();
+    const auto path = SavePath(before);
+    const RunResult result = Set(path, c.options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bytes expected = before;
+    Put(expected, c.offset, c.bytes);
+    EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+  }
+}
+
+TEST_F(SetTest, NameAndPartyAreNormalisedOnlyWhenWritten) {
+  Bytes before = RandomSave();
+  Put(before, layout::kHeroNameField.offset, Bytes{0x41, 0x00, 0x00, 0x00});
+  Put(before, layout::kPartyBytes.offset, Bytes{0x01, 0x52, 0x00, 0x07, 0x08, 0x09});
+  const auto path = SavePath(before);
+
+  ASSERT_EQ(Set(path, {"--money", "5"}).status, 0);
+  Bytes expected = before;
+  Put(expected, layout::kMoneyField.offset, Bytes{5, 0, 0, 0});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+
+  ASSERT_EQ(Set(path, {"--name", "A", "--party", "1"}).status, 0);
+  Put(expected, layout::kHeroNameField.offset, Bytes{0x41, 0x20, 0x20, 0x20});
+  Put(expected, layout::kPartyBytes.offset, Bytes{0x01, 0, 0, 0, 0, 0});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(SetTest, CharacterIsChosenByIndexOrByFirstMatchingName) {
+  const Bytes before = RandomSave();
+  const auto path = SavePath(before);
+  const RunResult result = Set(path, {"--character", "乔伊", "--level", "1", "--power", "2",
+                                      "--money", "3", "--rune", "left=4", "--armour", "shield=5"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("角色 79 乔伊"), std::string::npos) << result.out;
+  Bytes expected = before;
+  PutInRecord(expected, 79, 0, Bytes{1, 0});
+  PutInRecord(expected, 79, 12, Bytes{2});
+  PutInRecord(expected, 79, 23, Bytes{4});
+  PutInRecord(expected, 79, 26, Bytes{5});
+  Put(expected, layout::kMoneyField.offset, Bytes{3, 0, 0, 0});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+
+  ASSERT_EQ(Set(path, {"--character", "80", "--luck", "9"}).status, 0);
+  PutInRecord(expected, 80, 18, Bytes{9});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(SetTest, AnIndexThatNoListNamesCanOnlyBeKept) {
+  Bytes before = RandomSave();
+  PutInRecord(before, kCharacter, 20, Bytes{200});  // weapon rune
+  PutInRecord(before, kCharacter, 24, Bytes{150});  // helmet
+  const auto path = SavePath(before);
+  const std::string character = std::to_string(kCharacter);
+
+  const RunResult kept = Set(path, {"--character", character, "--rune", "weapon=200", "--armour",
+                                    "helmet=150", "--level", "3"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  Bytes expected = before;
+  PutInRecord(expected, kCharacter, 0, Bytes{3, 0});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+
+  EXPECT_EQ(Set(path, {"--character", character, "--rune", "weapon=201"}).err,
+            "osvtool: --rune weapon=201: 超出范围 (0..106)\n");
+  EXPECT_EQ(Set(path, {"--character", character, "--armour", "helmet=151"}).err,
+            "osvtool: --armour helmet=151: 超出范围 (0..87)\n");
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
+  const struct {
+    std::vector<std::string> options;
+    const char* message;
+  } cases[] = {
+      {{"--character", "7", "--level", "32768"}, "--level 32768: 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--level", "-32769"}, "--level -32769: 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--exp", "40000"}, "--exp 40000: 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--life-left", "32767.5"},
+       "--life-left 32767.5: 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--life-right", "1e400"},
+       "--life-right 1e400: 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--power", "256"}, "--power 256: 超出范围 (0..255)"},
+      {{"--character", "7", "--magic-power", "-1"}, "--magic-power -1: 超出范围 (0..255)"},
+      {{"--character", "7", "--defence", "255.5"}, "--defence 255.5: 超出范围 (0..255)"},
+      {{"--character", "7", "--luck", "-0.6"}, "--luck -0.6: 超出范围 (0..255)"},
+      {{"--character", "7", "--skill", "&H100"}, "--skill &H100: 超出范围 (0..255)"},
+      {{"--character", "7", "--magic", "1=16/0"}, "--magic 1=16/0: 超出范围 (左×16+右 0..255)"},
+      {{"--character", "7", "--magic", "2=15/16"}, "--magic 2=15/16: 超出范围 (左×16+右 0..255)"},
+      {{"--character", "7", "--magic", "0=1/1"}, "--magic 0=1/1: 行超出范围 (1..4)"},
+      {{"--character", "7", "--magic", "5=1/1"}, "--magic 5=1/1: 行超出范围 (1..4)"},
+      {{"--character", "7", "--magic", "1=3"}, "--magic 1=3: 应为 行=左/右"},
+      {{"--character", "7", "--rune", "weapon=107"}, "--rune weapon=107: 超出范围 (0..106)"},
+      {{"--character", "7", "--rune", "head=256"}, "--rune head=256: 超出范围 (0..106)"},
+      {{"--character", "7", "--rune", "head=x"}, "--rune head=x: 不是数字"},
+      {{"--character", "7", "--rune", "head="}, "--rune head=: 不是数字"},
+      {{"--character", "7", "--rune", "hand=1"},
+       "--rune hand=1: 未知的槽 (weapon|head|right|left 或 0..3)"},
+      {{"--character", "7", "--rune", "4=1"},
+       "--rune 4=1: 未知的槽 (weapon|head|right|left 或 0..3)"},
+      {{"--character", "7", "--armour", "shield=88"}, "--armour shield=88: 超出范围 (0..87)"},
+      {{"--character", "7", "--armour", "3=1"}, "--armour 3=1: 未知的槽 (helmet|body|shield 或 0..2)"},
+      {{"--character", "7", "--armour", "body"}, "--armour body: 应为 槽=编号"},
+      {{"--money", "2147483648"}, "--money 2147483648: 超出范围 (-2147483648..2147483647)"},
+      {{"--money", "-2147483649"}, "--money -2147483649: 超出范围 (-2147483648..2147483647)"},
+      {{"--money", "1e10"}, "--money 1e10: 超出范围 (-2147483648..2147483647)"},
+      {{"--party", "0"}, "--party 0: 超出范围 (1..81)"},
+      {{"--party", "1,82"}, "--party 82: 超出范围 (1..81)"},
+      {{"--party", "1,x"}, "--party x: 不是数字"},
+      {{"--party", "1,2,3,4,5,6,7"}, "--party: 队伍最多6人"},
+      {{"--character", "81", "--level", "1"}, "--character 81: 超出范围 (0..80)"},
+      {{"--character", "-1", "--level", "1"}, "--character -1: 超出范围 (0..80)"},
+      {{"--character", "无名氏", "--level", "1"}, "--character 无名氏: 没有这个角色"},
+      {{"--level", "1"}, "--level: 需要 --character 指定角色"},
+      {{"--weapon-level", "1"}, "未知选项 --weapon-level"},
+      {{"--character", "7"}, "set: 没有要修改的内容 (见 osvtool set --help)"},
+      {{}, "set: 没有要修改的内容 (见 osvtool set --help)"},
+      // One bad value among good ones stops them all.
+      {{"--money", "5", "--name", "AB", "--party", "1", "--character", "0", "--speed", "9",
+        "--power", "256"},
+       "--power 256: 超出范围 (0..255)"},
+  };
+  Bytes before = RandomSave();
+  PutInRecord(before, kCharacter, 20, Bytes{1, 2, 3, 4, 5, 6, 7});  // listed runes and armour
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.options));
+    const auto path = SavePath(before);
+    const RunResult result = Set(path, c.options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("osvtool: ") + c.message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+    EXPECT_EQ(BackupCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace osv::cli::test
