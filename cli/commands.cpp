@@ -6,7 +6,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "catalogue/catalogue.h"
 #include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
