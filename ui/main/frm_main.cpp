@@ -14,6 +14,7 @@
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
+#include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
@@ -291,7 +292,8 @@ void frmMain::ConnectHandlers() {
   }
   connect(lstCurMan, &QListWidget::itemClicked, this, &frmMain::ChoosePartyMember);
   connect(lbSave, &LabelButton::clicked, this, &frmMain::Save);
-  connect(lbItemEditor, &LabelButton::clicked, this, &frmMain::itemEditorRequested);
+  connect(lbItemEditor, &LabelButton::clicked, this,
+          [this] { OpenItemEditor(messages_, SavePath(), *this); });
 }
 
 void frmMain::Load(const std::filesystem::path& programDir) {

@@ -70,9 +70,6 @@ class frmMain : public QWidget {
   LabelButton* lbFocum;
   LabelButton* lbItemEditor;
 
- signals:
-  void itemEditorRequested();
-
  private:
   enum PartyCommand { kAdd = 0, kRemove = 1, kReplace = 2 };
 

@@ -7,14 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "catalogue/catalogue.h"
 #include "save_fixture.h"
 #include "savefile/codepage.h"
 #include "savefile/layout.h"
+#include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/save_path.h"
 #include "ui/shell/app_settings.h"
@@ -201,11 +202,37 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(w.cbZB[1]->count(), static_cast<int>(kGearCount));
 }
 
-TEST_F(MainWindowTest, ItemEditorLinkAsksForTheEditor) {
+TEST_F(MainWindowTest, ItemEditorLinkWithoutAChosenFileAsksForOne) {
+  folder.Write("a.osv", SaveBytes(1));
   frmMain& w = Open();
-  QSignalSpy requested(&w, &frmMain::itemEditorRequested);
   Click(w.lbItemEditor);
-  EXPECT_EQ(requested.count(), 1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("先打开存档文件"));
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, ItemEditorLinkOpensTheEditorOnTheChosenFileInPlaceOfTheWindow) {
+  folder.Write("a.osv", SaveBytes(1));
+  folder.Write("b.osv", SaveBytes(2));
+  frmMain& w = Open();
+  ChooseFile("b.osv");
+  bool editorOpened = false;
+  bool windowHiddenMeanwhile = false;
+  QTimer::singleShot(0, [&] {
+    auto* editor = qobject_cast<frmItemEditor*>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    editorOpened = true;
+    windowHiddenMeanwhile = !w.isVisible();
+    Click(editor->lbClose);
+  });
+  Click(w.lbItemEditor);
+  EXPECT_TRUE(editorOpened);
+  EXPECT_TRUE(windowHiddenMeanwhile);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(messages.shown.empty()) << LastMessage().toStdString();
+  EXPECT_EQ(folder.Read("b.osv"), SaveBytes(2).bytes);
 }
 
 // ---------------------------------------------------------------------------------------------
