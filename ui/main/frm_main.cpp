@@ -1,9 +1,13 @@
 #include "ui/main/frm_main.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <cctype>
 #include <exception>
 #include <system_error>
@@ -21,6 +25,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
+#include "ui/shell/window_shell.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -29,6 +34,7 @@
 namespace osv {
 namespace {
 
+constexpr QSize kWindowSize(frmMain::kWidth, frmMain::kHeight);
 const QColor kWindowColour(192, 64, 0);
 const QColor kFieldColour(255, 192, 128);
 const QColor kPressedColour(255, 0, 0);
@@ -42,6 +48,8 @@ constexpr double kCaptionPoints = 10.5;
 constexpr double kPartyLabelPoints = 12;
 constexpr double kControlPoints = 9;
 
+constexpr double kNameCaptionSpacing = -1.5;
+constexpr int kNameCaption = 11;  // "主角名字", left of txtMyName
 constexpr int kTextWidth = 43;
 constexpr int kTextHeight = 19;
 constexpr int kComboHeight = 20;
@@ -91,6 +99,32 @@ constexpr Place kPickerStart{-9, 243};
 constexpr int kPickerWidth = 97;
 constexpr std::array<const char*, 3> kPartyCaptions{"+", "-", "#"};
 constexpr std::array<Place, 3> kPartyLabelPlaces{{{513, 177}, {513, 204}, {513, 231}}};
+
+const QString kBackgroundPicture = QStringLiteral(":/skin/main_background.jpg");
+const QString kIconResource = QStringLiteral(":/skin/osvedit.ico");
+
+struct SkinImage {
+  QRectF twips;  // left, top, width, height
+  const char* picture;
+  bool stretched;
+};
+
+// The outline images: five banners, then the panels behind the controls. Created in this order,
+// so the sheet panel lies over the banners where they overlap (x 90 to 100); each banner's own
+// text stays in its left 78 pixels.
+constexpr std::array<SkinImage, frmMain::kImgUrlCount> kSkinImages{{
+    {{180, 630, 1320, 465}, ":/skin/banner0.jpg", false},
+    {{180, 1256, 1320, 465}, ":/skin/banner1.gif", false},
+    {{180, 1890, 1320, 480}, ":/skin/banner2.jpg", true},
+    {{180, 3150, 1320, 465}, ":/skin/banner3.jpg", false},
+    {{180, 2523, 1320, 465}, ":/skin/banner4.jpg", false},
+    {{1350, 495, 3930, 3345}, ":/skin/panel_sheet.jpg", true},    // character sheet
+    {{45, 3960, 6450, 390}, ":/skin/strip_bottom.jpg", true},     // save list, name, money
+    {{45, 45, 7890, 375}, ":/skin/strip_top.jpg", true},          // title, minimise, close
+    {{5355, 495, 2625, 1950}, ":/skin/panel_runes.jpg", true},    // weapon level, runes
+    {{5355, 2520, 2625, 1320}, ":/skin/main_background.jpg", false},  // party list
+}};
+static_assert(std::size(settings::kBannerUrls) == frmMain::kBannerCount);
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -161,6 +195,7 @@ QString DescriptionOf(const std::exception& failure) {
 frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent)
     : QWidget(parent), messages_(messages) {
   unlistedArmour_.fill(-1);
+  BuildSkin();
   BuildControls();
   ConnectHandlers();
   Load(programDir);
@@ -170,25 +205,53 @@ const std::string& frmMain::runeStoredNumber(int slot) const {
   return runeNumbers_[static_cast<std::size_t>(slot)];
 }
 
-void frmMain::BuildControls() {
-  setFixedSize(kWidth, kHeight);
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, kWindowColour);
-  setPalette(palette);
+void frmMain::BuildSkin() {
+  SetUpSkinnedWindow(*this, kWindowSize, kWindowColour);
+  setWindowTitle(AppTitle());
+  setWindowIcon(QIcon(kIconResource));
   setFont(SongFont(kControlPoints));
+
+  // Children stack in creation order: the pictures go first, behind every control.
+  background_ = new QLabel(this);
+  background_->setPixmap(QPixmap(kBackgroundPicture));
+  background_->setGeometry(QRect(QPoint(0, 0), background_->pixmap().size()));
+  for (std::size_t k = 0; k < imgURL.size(); ++k) {
+    QLabel* image = new QLabel(this);
+    image->setObjectName(QStringLiteral("imgURL(%1)").arg(k));
+    image->setPixmap(QPixmap(QString::fromLatin1(kSkinImages[k].picture)));
+    image->setScaledContents(kSkinImages[k].stretched);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->installEventFilter(this);
+    imgURL[k] = image;
+  }
+  for (std::size_t k = 0; k < kBannerCount; ++k) {
+    imgURL[k]->setCursor(HandCursor());
+    imgURL[k]->setProperty(kTagProperty, QString::fromUtf8(settings::kBannerUrls[k]));
+  }
+}
+
+void frmMain::BuildControls() {
+  const QPalette palette = this->palette();
 
   const QFont caption = SongFont(kCaptionPoints);
   for (const Caption& c : kCaptions) {
     Label1[static_cast<std::size_t>(c.index)] = MakeLabel<QLabel>(this, Text(c.text), c.at, caption);
   }
   SetTextColour(Label1[12], kBlack);
+  // Four full-width characters at this size run 5 pixels into txtMyName, which would hide part
+  // of the last one; closer letters end the caption where the box begins.
+  QFont nameCaption = caption;
+  nameCaption.setLetterSpacing(QFont::AbsoluteSpacing, kNameCaptionSpacing);
+  Label1[kNameCaption]->setFont(nameCaption);
+  Label1[kNameCaption]->adjustSize();
 
   // Title strip.
   lbMe = new QLabel(this);
   lbMe->setGeometry(12, 9, 469, 19);
   lbMe->setFont(SongFont(kCaptionPoints, true));
   SetTextColour(lbMe, kTitleColour);
+  lbMe->setCursor(Qt::SizeAllCursor);
+  lbMe->installEventFilter(this);
   lbMini = new LabelButton(QStringLiteral("_"), this);
   lbMini->setGeometry(489, 6, 13, 19);
   lbMini->setToolTip(QStringLiteral("最小化"));
@@ -292,16 +355,31 @@ void frmMain::ConnectHandlers() {
   }
   connect(lstCurMan, &QListWidget::itemClicked, this, &frmMain::ChoosePartyMember);
   connect(lbSave, &LabelButton::clicked, this, &frmMain::Save);
+  connect(lbMini, &LabelButton::clicked, this, &QWidget::showMinimized);
+  connect(lbClose, &LabelButton::clicked, this, &frmMain::lbClose_Click);
+  connect(lbFocum, &LabelButton::clicked, this,
+          [] { OpenLink(QString::fromUtf8(settings::kForumUrl)); });
   connect(lbItemEditor, &LabelButton::clicked, this,
           [this] { OpenItemEditor(messages_, SavePath(), *this); });
 }
 
 void frmMain::Load(const std::filesystem::path& programDir) {
+  SetUpShell();
   SaveDir = programDir / "save" / "";
   lbMe->setText(Text(settings::kAppTitle) + QStringLiteral(" 版本:") +
                 Text(NumberToText(settings::kVersionMajor)) + QStringLiteral(".") +
                 Text(NumberToText(settings::kVersionMinor)));
   ListSaveFiles();
+}
+
+void frmMain::SetUpShell() {
+  std::array<OutlineImage, kImgUrlCount> outline;
+  for (std::size_t k = 0; k < imgURL.size(); ++k) {
+    outline[k] = {imgURL[k], TwipsToPixels(kSkinImages[k].twips)};
+  }
+  ShapeWindow(*this, outline);
+  for (QComboBox* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
+  for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
 }
 
 void frmMain::ListSaveFiles() {
@@ -555,6 +633,38 @@ void frmMain::Save() {
     return;
   }
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, event);
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  if (watched == lbMe) {
+    lbMe_MouseDown(mouse->button(), mouse->buttons());
+    return true;
+  }
+  for (std::size_t k = 0; k < imgURL.size(); ++k) {
+    if (watched == imgURL[k]) {
+      imgURL_MouseDown(static_cast<int>(k), mouse->button(), mouse->buttons());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::StartDrag() { osv::DragWindow(*this); }
+
+void frmMain::imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  if (index >= kBannerCount || !IsPlainLeftPress(button, buttons)) return;
+  OpenLink(imgURL[static_cast<std::size_t>(index)]->property(kTagProperty).toString());
+}
+
+void frmMain::lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons) {
+  if (IsPlainLeftPress(button, buttons)) StartDrag();
+}
+
+void frmMain::lbClose_Click() {
+  // Ends the program as it stands: nothing is saved and nothing is asked.
+  QCoreApplication::quit();
 }
 
 void frmMain::ReportReadFailure(const std::exception& failure) {

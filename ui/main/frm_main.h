@@ -4,7 +4,8 @@
 // record onto the sheet. Edits stay on the controls until "保存" checks every value and only then
 // writes the record, the name, the money and the party back in place. Every file access opens
 // and closes the file within the handler; a read that fails keeps what the window showed before,
-// so values of one file or character never reach another.
+// so values of one file or character never reach another. The window is skinned: pictures in the
+// imgURL controls cut its outline, the title label drags it, and five banners open web pages.
 #pragma once
 
 #include <QWidget>
@@ -39,6 +40,10 @@ class frmMain : public QWidget {
   static constexpr int kHeight = 297;
   static constexpr int kLabel1Count = 28;  // indices 23 and 24 are unused
   static constexpr int kPartyLimit = 6;
+  static constexpr int kImgUrlCount = 10;
+  static constexpr int kBannerCount = 5;  // imgURL(0) to imgURL(4)
+  // Property of a banner that holds its web address.
+  static constexpr char kTagProperty[] = "tag";
 
   frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent = nullptr);
 
@@ -69,16 +74,28 @@ class frmMain : public QWidget {
   std::array<LabelButton*, 3> lbManEditor;
   LabelButton* lbFocum;
   LabelButton* lbItemEditor;
+  std::array<QLabel*, kImgUrlCount> imgURL{};
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Moves the window with the mouse until the button is released; tests replace it, since
+  // no offscreen window can be moved.
+  virtual void StartDrag();
 
  private:
   enum PartyCommand { kAdd = 0, kRemove = 1, kReplace = 2 };
 
+  void BuildSkin();
   void BuildControls();
   void ConnectHandlers();
   void Load(const std::filesystem::path& programDir);
+  void SetUpShell();
   void ListSaveFiles();
 
   // Handlers.
+  void imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons);
+  void lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons);
+  void lbClose_Click();
   void ChooseSaveFile(int index);
   void ChooseCharacter();
   void ClickRuneSlot(int index);
@@ -99,6 +116,7 @@ class frmMain : public QWidget {
   void ReportReadFailure(const std::exception& failure);
 
   Messages& messages_;
+  QLabel* background_ = nullptr;
   TypingLimit* moneyLimit_ = nullptr;
   std::filesystem::path SaveDir;
   std::int32_t RecordPos = 0;
