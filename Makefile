@@ -1,7 +1,7 @@
 # Set-up and build entry points. See README.md.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-arphic-uming xvfb xauth xdotool imagemagick openbox \
-            strace hyperfine clang libclang-rt-14-dev valgrind
+            strace hyperfine clang libclang-rt-14-dev valgrind nlohmann-json3-dev
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
@@ -42,6 +42,15 @@ run: build
 	  [ -n "$$found" ]' sh $(BUILD_DIR)/bin/osvedit $(SCREENSHOT) \
 	  || { echo "run: the editor's window did not appear on the virtual display"; exit 1; }; \
 	echo "run: no display; screenshot of the editor in $(SCREENSHOT)"
+
+# Figures, not tests (never part of `make test`): a Release build of its own, then the
+# in-process benchmarks, the whole-process table and the system-call listing. See README.md.
+bench: deps
+	cmake -S . -B $(BUILD_DIR)-release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_DIR)-release --parallel
+	bench/in_process.sh $(BUILD_DIR)-release
+	bench/whole_process.sh $(BUILD_DIR)-release
+	bench/syscalls.sh $(BUILD_DIR)-release
 
 clean:
 	rm -rf $(BUILD_DIR)
