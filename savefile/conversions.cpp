@@ -145,10 +145,45 @@ Target TextToInteger(std::string_view text) {
   return NarrowInteger<Target>(static_cast<std::int32_t>(negative ? -value : value));
 }
 
+// A Chinese input method in full-width mode types U+FF01..U+FF5E for ASCII and U+3000 for the
+// blank: "１２" must store 12, not a silent 0.
+std::string FoldFullWidth(std::string_view text) {
+  constexpr char32_t kFirstFullWidth = 0xFF01;
+  constexpr char32_t kLastFullWidth = 0xFF5E;
+  constexpr char32_t kFullWidthOffset = 0xFEE0;
+  constexpr char32_t kIdeographicSpace = 0x3000;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      const auto third = static_cast<unsigned char>(text[i + 2]);
+      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+        const char32_t cp = (char32_t{lead & 0x0Fu} << 12) | (char32_t{second & 0x3Fu} << 6) |
+                            char32_t{third & 0x3Fu};
+        if (cp >= kFirstFullWidth && cp <= kLastFullWidth) {
+          out += static_cast<char>(cp - kFullWidthOffset);
+          i += 3;
+          continue;
+        }
+        if (cp == kIdeographicSpace) {
+          out += ' ';
+          i += 3;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 }  // namespace
 
-double ParseNumber(std::string_view text) {
-  text = SkipBlanks(text);
+double ParseNumber(std::string_view input) {
+  const std::string folded = FoldFullWidth(input);
+  std::string_view text = SkipBlanks(folded);
   if (text.size() >= 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
     return ParseHex(text.substr(2));
   }

@@ -31,8 +31,8 @@ class Failure : public std::runtime_error {
 };
 
 // Reads the longest beginning of `text` that forms a number (decimal with optional sign,
-// fraction and exponent, or "&H" hex); no number reads as 0. Throws Overflow only for a value
-// beyond the double range.
+// fraction and exponent, or "&H" hex); no number reads as 0. Full-width characters read as their
+// ASCII forms. Throws Overflow only for a value beyond the double range.
 double ParseNumber(std::string_view text);
 
 std::int16_t NarrowToInt16(double number);

@@ -25,6 +25,7 @@ constexpr int kShortTransfer = -2;
 constexpr int kReadOnly = -3;
 constexpr int kOutsideFile = -4;
 constexpr int kAnotherFileOpen = -5;
+constexpr int kGone = -6;
 
 #ifdef _WIN32
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -41,6 +42,7 @@ std::string DescribeSystemError(int error) {
     case kReadOnly: return "文件是只读的";
     case kOutsideFile: return "文件在打开后被截短了";
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
+    case kGone: return "文件在打开后被删除或替换了";
 #ifdef _WIN32
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "文件不存在";
@@ -52,6 +54,7 @@ std::string DescribeSystemError(int error) {
     case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
 #else
     case ENOENT: return "文件不存在";
+    case ENOTDIR: return "路径中有一项不是文件夹";
     case EACCES:
     case EPERM: return "没有访问权限";
     case EISDIR: return "这是一个文件夹";
@@ -134,7 +137,10 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   // The game may have cut the file since it was opened; a write must never extend it.
   LARGE_INTEGER size;
   if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) Fail("写入", LastError());
-  if (offset + static_cast<std::int64_t>(bytes.size()) > size.QuadPart) Fail("写入", kOutsideFile);
+  if (size.QuadPart < layout::kMinimumFileSize ||
+      offset + static_cast<std::int64_t>(bytes.size()) > size.QuadPart) {
+    Fail("写入", kOutsideFile);
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -179,6 +185,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;
+  reserved_ = false;
   g_openFile = this;
   RefuseShortFile();
 }
@@ -204,7 +211,14 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   // The game may have cut the file since it was opened; a write must never extend it.
   struct stat status {};
   if (::fstat(static_cast<int>(handle_), &status) != 0) Fail("写入", LastError());
-  if (offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) Fail("写入", kOutsideFile);
+  // Deleted or replaced since it was opened (Windows forbids both while the file is open): the
+  // bytes would reach a file that no folder holds any more, and the player's edit would be lost.
+  if (status.st_nlink == 0) Fail("写入", kGone);
+  if (status.st_size < layout::kMinimumFileSize ||
+      offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {
+    Fail("写入", kOutsideFile);
+  }
+  if (!reserved_) ReserveLayout();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done,
@@ -214,6 +228,20 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     done += static_cast<std::size_t>(put);
   }
   if (seen_ != nullptr) seen_->Note(offset, bytes);
+}
+
+void SaveFile::ReserveLayout() {
+#ifdef __linux__
+  // Space for every region is taken before the first byte changes, so that a full disk (or a
+  // save with holes) stops a save before it starts instead of halfway through it.
+  int result;
+  do {
+    result = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, 0,
+                         static_cast<off_t>(layout::kMinimumFileSize));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Fail("写入", LastError());
+#endif
+  reserved_ = true;
 }
 
 void SaveFile::Close() {

@@ -31,7 +31,8 @@ class SaveFile {
   std::vector<std::uint8_t> ReadAt(std::int64_t offset, std::size_t count);
   // Reads `count` bytes directly behind the bytes read last.
   std::vector<std::uint8_t> ReadNext(std::size_t count);
-  // Writes `bytes` at `offset`, which must lie inside the file.
+  // Writes `bytes` at `offset`, which must lie inside the file. Refuses, before writing, a file
+  // that has become shorter than the layout, or been deleted or replaced since it was opened.
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
   // Every byte read or written from now on is noted in `seen` (nullptr stops it).
@@ -52,11 +53,13 @@ class SaveFile {
 
   [[noreturn]] void Fail(const char* action, int error) const;
   void RefuseShortFile();
+  void ReserveLayout();
 
   NativeHandle handle_ = kClosed;
   bool writable_ = false;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
+  bool reserved_ = false;  // the layout's space is taken (POSIX)
   std::filesystem::path path_;
   SeenBytes* seen_ = nullptr;
 };

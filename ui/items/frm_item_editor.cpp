@@ -74,6 +74,8 @@ frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& sa
   Combo1 = new QComboBox(this);
   Combo1->setGeometry(339, 54, 169, 20);
   Combo1->setEditable(true);
+  // Typed text only ever chooses one of the nine rows; it never becomes a row of its own.
+  Combo1->setInsertPolicy(QComboBox::NoInsert);
   for (const ItemCategoryRow& row : ItemCategory()) Combo1->addItem(Text(std::string(row.caption)));
   Combo1->setCurrentIndex(-1);
   Combo1->lineEdit()->clear();
@@ -143,7 +145,7 @@ bool frmItemEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmItemEditor::Combo1_Click(int row) {
-  if (row < 0) return;
+  if (row < 0 || static_cast<std::size_t>(row) >= ItemCategory().size()) return;
   SkipClick = true;
   const int first = ItemCategory()[static_cast<std::size_t>(row)].firstIndex;
   lstItemAll->setCurrentRow(first);
