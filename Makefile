@@ -52,5 +52,44 @@ bench: deps
 	bench/whole_process.sh $(BUILD_DIR)-release
 	bench/syscalls.sh $(BUILD_DIR)-release
 
+# Deep checks (README, "Deep checks"): fuzzing, every test under sanitizers, the editor under
+# Valgrind. Each part can run alone; check-deep runs all three and fails if any failed.
+FUZZ_TIME ?= 30
+FUZZ_DIR ?= build-fuzz
+ASAN_DIR ?= build-asan
+SANITIZER_ENV := QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: check-fuzz check-asan check-valgrind
+
+check-deep: deps
+	@failed=""; for part in fuzz asan valgrind; do \
+	  echo "=== check-$$part"; $(MAKE) --no-print-directory check-$$part || failed="$$failed $$part"; \
+	done; \
+	if [ -z "$$failed" ]; then echo "check-deep: PASS (fuzz, asan, valgrind)"; \
+	else echo "check-deep: FAIL:$$failed"; exit 1; fi
+
+check-fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DOSV_FUZZ=ON -DOSV_BUILD_UI=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_DIR) --parallel --target osv_fuzzers
+	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_TIME)
+
+# The tests also run while building (test discovery), so the sanitizer settings apply to both.
+check-asan: deps
+	cmake -S . -B $(ASAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOSV_SANITIZE=ON
+	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) --parallel
+	@log=$(ASAN_DIR)/sanitizers.log; echo "asan: ctest (log: $$log)"; \
+	if (cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $$(nproc)) >$$log 2>&1; \
+	then grep -E 'tests passed|did not run' $$log; echo "asan: PASS"; \
+	else grep -E -A 12 'ERROR: (Address|Leak)Sanitizer|runtime error|\*\*\*Failed|tests failed' $$log | head -n 80; \
+	  echo "asan: FAIL (see $$log)"; exit 1; fi
+
+check-valgrind: configure
+	cmake --build $(BUILD_DIR) --parallel --target osv_start_quit osv_make_demo_saves
+	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
+	fuzz/run_valgrind.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR)
