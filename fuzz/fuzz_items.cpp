@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -43,13 +44,6 @@ const fs::path& SavePath() {
   }();
   return path;
 }
-
-struct RemoveAtExit {
-  ~RemoveAtExit() {
-    std::error_code error;
-    fs::remove(SavePath(), error);
-  }
-} removeAtExit;
 
 void WriteWhole(const Bytes& bytes) {
   std::ofstream out(SavePath(), std::ios::binary | std::ios::trunc);
@@ -176,5 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OSV_REQUIRE(second == first, "the lists read back as they were written", detail());
   Put(second);
   OSV_REQUIRE(ReadWhole() == once, "a second read and write changes nothing", detail());
+  // Removed after every input, since libFuzzer ends without running static destructors.
+  std::error_code error;
+  fs::remove(SavePath(), error);
   return 0;
 }
