@@ -1,7 +1,7 @@
 # Set-up and build entry points. See README.md.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-arphic-uming xvfb xauth xdotool imagemagick openbox \
-            strace hyperfine clang libclang-rt-14-dev valgrind nlohmann-json3-dev
+            strace hyperfine clang libclang-rt-14-dev valgrind nlohmann-json3-dev locales
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
