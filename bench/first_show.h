@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -15,9 +17,12 @@ class QuitAfterFirstPaint : public QObject {
  public:
   static constexpr int kNeverPainted = 3;
 
-  // "--count-widgets" on the command line: print the window's number of descendant widgets.
+  // "--count-widgets" on the command line: print the window's number of descendant widgets;
+  // "--list-texts": print each descendant label that shows text, as "font<TAB>text" lines.
   static void Install() {
-    auto* quit = new QuitAfterFirstPaint(QCoreApplication::arguments().contains("--count-widgets"));
+    const QStringList arguments = QCoreApplication::arguments();
+    auto* quit = new QuitAfterFirstPaint(arguments.contains("--count-widgets"),
+                                         arguments.contains("--list-texts"));
     quit->setParent(qApp);
     qApp->installEventFilter(quit);
     // A window that never paints must not hang the timing loop.
@@ -34,15 +39,24 @@ class QuitAfterFirstPaint : public QObject {
       std::printf("%lld\n", static_cast<long long>(widget->findChildren<QWidget*>().size()));
       std::fflush(stdout);
     }
+    if (printTexts_) {
+      for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        std::printf("%s\t%s\n", qPrintable(label->font().toString()), qPrintable(label->text()));
+      }
+      std::fflush(stdout);
+    }
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return false;
   }
 
  private:
-  explicit QuitAfterFirstPaint(bool printChildCount) : printChildCount_(printChildCount) {}
+  QuitAfterFirstPaint(bool printChildCount, bool printTexts)
+      : printChildCount_(printChildCount), printTexts_(printTexts) {}
 
   static constexpr int kGiveUpMs = 20000;
   bool printChildCount_;
+  bool printTexts_;
   bool done_ = false;
 };
 

@@ -2,7 +2,8 @@
 # Whole processes against yardsticks of our own, side by side:
 # (a) "osvtool show FILE" against bench/minimal_reader.c reading the same bytes;
 # (b) the editor's start to its first painted window (offscreen) against a bare Qt window of the
-#     same size with as many child widgets as the editor's window has;
+#     same size with as many child widgets as the editor's window has; for comparison, the same
+#     bare window with its first labels showing the editor's label texts in the editor's fonts;
 # (c) the peak resident memory of both pairs.
 #   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; pair (a) runs 3x as many)
 # A round runs each command of a pair once, in alternating order, through osv_timed_run (wall
@@ -31,6 +32,7 @@ rm -rf "$bench/bin/save"
 "$bench/osv_bench_save" "$bench/bin/save/bench1.osv" "$bench/bin/save/bench2.osv" \
                         "$bench/bin/save/bench3.osv"
 children=$("$bench/bin/osvedit_first_show" --count-widgets 2>/dev/null)
+"$bench/bin/osvedit_first_show" --list-texts >"$work/texts" 2>/dev/null
 
 # measure NAME ROUNDS CMD_0 CMD_1 [CMD_2]: CMD_1 is the yardstick. Each command is one string of
 # words (no quoting inside). Writes "index wall kib status" lines to $work/NAME.
@@ -57,10 +59,11 @@ measure() {
 }
 
 show=("$build/cli/osvtool show $save" "$bench/osv_minimal_reader $save")
-# The same program linked with its C++ runtime inside, when built: the share of the runtime's loading.
-[ -x "$bench/osvtool_static_runtime" ] && show+=("$bench/osvtool_static_runtime show $save")
+# The same program loading its C++ runtime as shared libraries, when built: what linking it in saves.
+[ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
 measure show $((rounds * 3)) "${show[@]}"
-measure start "$rounds" "$bench/bin/osvedit_first_show" "$bench/bin/osv_bare_window $children"
+measure start "$rounds" "$bench/bin/osvedit_first_show" "$bench/bin/osv_bare_window $children" \
+        "$bench/bin/osv_bare_window $children --texts $work/texts"
 
 echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
@@ -68,6 +71,8 @@ echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" 
 echo "  yardsticks: (a) open + 5 preads (4+4+6+60+10 bytes) + close, in C;"
 echo "              (b) a bare Qt window 537x297 with $children child labels" \
      "(the editor's window has $children descendant widgets)"
+echo "              (b, comparison) the same, its first $(wc -l <"$work/texts") labels showing" \
+     "the editor's label texts in the editor's fonts"
 WORK="$work" awk '
 function median(list, n,   i, j, t) {
   for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) {
@@ -76,9 +81,9 @@ function median(list, n,   i, j, t) {
   return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
 }
 # Median wall and peak of command c of a file, and the median of its per-round ratios to
-# command 1 (the yardstick): into W[c], K[c], R[c], KR[c].
-function summarise(file,   line, f, round, c, n, i, w, k, nw, nr, wl, kl, rl, krl) {
-  delete W; delete K; delete R; delete KR; delete wall; delete kib
+# command 1 (the yardstick): into W[c], K[c], R[c], KR[c]; R0[c]: command 0 against command c.
+function summarise(file,   line, f, round, c, n, i, w, k, nw, nr, wl, kl, rl, krl, xl) {
+  delete W; delete K; delete R; delete KR; delete R0; delete wall; delete kib
   round = 0; n = 0
   while ((getline line < file) > 0) {
     split(line, f, " "); c = f[1]
@@ -91,15 +96,17 @@ function summarise(file,   line, f, round, c, n, i, w, k, nw, nr, wl, kl, rl, kr
     W[c] = median(wl, count[c]); K[c] = median(kl, count[c])
     for (i = 1; i <= count[c]; i++) { rl[i] = wall[c, i] / wall[1, i]; krl[i] = kib[c, i] / kib[1, i] }
     R[c] = median(rl, count[c]); KR[c] = median(krl, count[c])
+    for (i = 1; i <= count[c]; i++) xl[i] = wall[0, i] / wall[c, i]
+    R0[c] = median(xl, count[c])
   }
   for (c = 0; c < n; c++) count[c] = 0
   return n
 }
 function ms(s) { return sprintf("%.2f ms", s * 1000) }
 function mib(k) { return sprintf("%.1f MiB", k / 1024) }
-function row(name, a, b, ratio, aim,   verdict) {
+function row(name, a, b, ratio, aim, note,   verdict) {
   if (aim > 0) verdict = sprintf("within %.1fx: %s", aim, ratio <= aim ? "met" : "MISSED")
-  else if (aim < 0) verdict = "(for comparison; not the shipped program)"
+  else if (aim < 0) verdict = note != "" ? note : "(for comparison; not the shipped program)"
   else verdict = "none set (reported)"
   printf "  %-36s %11s %11s %7s   %s\n", name, a, b, sprintf("%.2fx", ratio), verdict
 }
@@ -107,10 +114,15 @@ BEGIN {
   printf "  %-36s %11s %11s %7s   %s\n", "figure", "ours", "yardstick", "ratio", "aim"
   shows = summarise(ENVIRON["WORK"] "/show")
   row("(a) osvtool show: time", ms(W[0]), ms(W[1]), R[0], 2.0)
-  if (shows > 2) row("    same, C++ runtime linked in", ms(W[2]), ms(W[1]), R[2], -1)
+  if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), R[2], -1)
   sk0 = K[0]; sk1 = K[1]; skr = KR[0]
-  summarise(ENVIRON["WORK"] "/start")
+  starts = summarise(ENVIRON["WORK"] "/start")
   row("(b) editor to first window: time", ms(W[0]), ms(W[1]), R[0], 1.3)
+  if (starts > 2) {
+    row("    yardstick with the editor texts", ms(W[2]), ms(W[1]), R[2], -1,
+        "(for comparison; against the plain yardstick)")
+    row("    editor against that", ms(W[0]), ms(W[2]), R0[2], -1, "(for comparison)")
+  }
   row("(c) osvtool show: peak memory", mib(sk0), mib(sk1), skr, 0)
   row("(c) editor first window: peak memory", mib(K[0]), mib(K[1]), KR[0], 0)
 }'

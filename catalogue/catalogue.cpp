@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <utility>
 
 #include "catalogue/embedded_data.h"
 
@@ -43,16 +42,43 @@ constexpr std::size_t kGearWithTrailingBlank = 31;
   std::abort();
 }
 
-std::vector<std::string_view> Entries(const data::EmbeddedLines& table) {
-  std::vector<std::string_view> entries;
+// Calls `use` with each entry line of the table: not empty, not a '#' comment.
+template <typename Use>
+void ForEachEntry(const data::EmbeddedLines& table, Use use) {
   for (std::size_t i = 0; i < table.count; ++i) {
-    std::string_view line = table.lines[i];
-    if (!line.empty() && line.front() != '#') entries.push_back(line);
+    const std::string_view line = table.lines[i];
+    if (!line.empty() && line.front() != '#') use(line);
   }
-  return entries;
+}
+
+// The tables live as long as the program: a short command would spend more on destroying
+// hundreds of strings at exit than on building them, so they are never destroyed.
+template <typename Table, typename Build>
+const Table& Kept(Build build) {
+  return *new Table(build());
 }
 
 bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The four hex digits of a "[CCNN]" key as one number, letters in either case; -1 for any other
+// text. Every catalogue key is upper-case hex, so equal numbers mean keys equal but for case.
+int KeyCode(std::string_view key) {
+  if (key.size() != kItemKeyLength || key[0] != '[' || key[kItemKeyLength - 1] != ']') return -1;
+  int code = 0;
+  for (std::size_t i = 1; i < kItemKeyLength - 1; ++i) {
+    const int digit = HexValue(key[i]);
+    if (digit < 0) return -1;
+    code = code * 16 + digit;
+  }
+  return code;
+}
 
 bool HasItemKey(std::string_view entry) {
   return entry.size() > kItemKeyLength && entry[0] == '[' && IsUpperHex(entry[1]) &&
@@ -69,10 +95,13 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Every name of one item block, keys stripped, in catalogue order.
-std::vector<std::string> BlockNames(int first, std::size_t count) {
+// `none`, then the names of the item block's first count - 1 entries, keys stripped, in
+// catalogue order.
+std::vector<std::string> BlockNames(const char* none, int first, std::size_t count) {
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < count; ++i) {
+  names.reserve(count);
+  names.emplace_back(none);
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     names.emplace_back(ItemCatalogue()[static_cast<std::size_t>(first) + i].substr(kItemKeyLength));
   }
   return names;
@@ -81,9 +110,10 @@ std::vector<std::string> BlockNames(int first, std::size_t count) {
 }  // namespace
 
 const std::vector<std::string>& Roster() {
-  static const std::vector<std::string> roster = [] {
+  static const auto& roster = Kept<std::vector<std::string>>([] {
     std::vector<std::string> names;
-    for (std::string_view line : Entries(data::kRosterLines)) {
+    names.reserve(kRosterCount);
+    ForEachEntry(data::kRosterLines, [&names](std::string_view line) {
       const std::size_t tab = line.find('\t');
       std::size_t number = 0;
       const auto [end, error] = std::from_chars(line.data(), line.data() + tab, number);
@@ -92,29 +122,25 @@ const std::vector<std::string>& Roster() {
         Defect("roster", names.size(), "expected its number, a tab and the name");
       }
       names.emplace_back(line.substr(tab + 1));
-    }
+    });
     if (names.size() != kRosterCount) Defect("roster", names.size(), "wrong entry count");
     return names;
-  }();
+  });
   return roster;
 }
 
 const std::vector<std::string>& GearList() {
-  static const std::vector<std::string> gear = [] {
-    std::vector<std::string> names{"[没有]"};
-    for (std::string& name : BlockNames(kGearFirstItem, kGearCount - 1)) names.push_back(std::move(name));
+  static const auto& gear = Kept<std::vector<std::string>>([] {
+    std::vector<std::string> names = BlockNames("[没有]", kGearFirstItem, kGearCount);
     names[kGearWithTrailingBlank] += ' ';
     return names;
-  }();
+  });
   return gear;
 }
 
 const std::vector<std::string>& RuneList() {
-  static const std::vector<std::string> runes = [] {
-    std::vector<std::string> names{"[没有装备]"};
-    for (std::string& name : BlockNames(kRuneFirstItem, kRuneCount - 1)) names.push_back(std::move(name));
-    return names;
-  }();
+  static const auto& runes =
+      Kept<std::vector<std::string>>([] { return BlockNames("[没有装备]", kRuneFirstItem, kRuneCount); });
   return runes;
 }
 
@@ -127,29 +153,38 @@ int FindRosterExact(std::string_view name) {
 }
 
 const std::vector<std::string>& ItemCatalogue() {
-  static const std::vector<std::string> items = [] {
+  static const auto& items = Kept<std::vector<std::string>>([] {
     std::vector<std::string> entries;
-    for (std::string_view line : Entries(data::kItemLines)) {
+    entries.reserve(kItemCount);
+    ForEachEntry(data::kItemLines, [&entries](std::string_view line) {
       if (!HasItemKey(line)) Defect("item", entries.size(), "expected \"[CCNN]\" and a name");
       entries.emplace_back(line);
-    }
+    });
     if (entries.size() != kItemCount) Defect("item", entries.size(), "wrong entry count");
     if (entries[kGearFirstItem].compare(0, 3, "[10") != 0) Defect("item", kGearFirstItem, "not equipment");
     if (entries[kRuneFirstItem].compare(0, 3, "[20") != 0) Defect("item", kRuneFirstItem, "not a rune orb");
     return entries;
-  }();
+  });
   return items;
 }
 
 const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory() { return kCategoryRows; }
 
 int FindItem(std::string_view key) {
-  const std::vector<std::string>& items = ItemCatalogue();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    // Every entry starts with a six-byte ASCII key, so its first six characters are six bytes.
-    if (EqualsIgnoringAsciiCase(std::string_view(items[i]).substr(0, kItemKeyLength), key)) {
-      return static_cast<int>(i);
+  // Each entry's key as its number, in catalogue order: a lookup compares numbers, not texts.
+  static const auto& codes = Kept<std::vector<int>>([] {
+    std::vector<int> numbers;
+    numbers.reserve(kItemCount);
+    for (const std::string& entry : ItemCatalogue()) {
+      // Every entry starts with a six-byte ASCII key, so its first six characters are six bytes.
+      numbers.push_back(KeyCode(std::string_view(entry).substr(0, kItemKeyLength)));
     }
+    return numbers;
+  });
+  const int code = KeyCode(key);
+  if (code < 0) return -1;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == code) return static_cast<int>(i);
   }
   return -1;
 }

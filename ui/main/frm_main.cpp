@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStringList>
 #include <cctype>
 #include <exception>
 #include <system_error>
@@ -158,11 +159,19 @@ QLineEdit* MakeBox(QWidget* parent, QRect geometry) {
   return box;
 }
 
-QComboBox* MakeList(QWidget* parent, QRect geometry, const std::vector<std::string>& entries) {
+QStringList Texts(const std::vector<std::string>& entries) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(entries.size()));
+  for (const std::string& entry : entries) texts.append(Text(entry));
+  return texts;
+}
+
+QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
   auto* combo = new QComboBox(parent);
   combo->setGeometry(geometry);
   SetFieldColour(combo);
-  for (const std::string& entry : entries) combo->addItem(Text(entry));
+  // One insertion: the model announces the rows once instead of once per entry.
+  combo->addItems(entries);
   return combo;
 }
 
@@ -224,8 +233,9 @@ void frmMain::BuildSkin() {
     image->installEventFilter(this);
     imgURL[k] = image;
   }
+  const QCursor hand = HandCursor();
   for (std::size_t k = 0; k < kBannerCount; ++k) {
-    imgURL[k]->setCursor(HandCursor());
+    imgURL[k]->setCursor(hand);
     imgURL[k]->setProperty(kTagProperty, QString::fromUtf8(settings::kBannerUrls[k]));
   }
 }
@@ -277,7 +287,7 @@ void frmMain::BuildControls() {
   SetTextColour(lbSave, kSaveColour);
 
   // Character sheet.
-  cbmyMan = MakeList(this, {102, 48, 82, kComboHeight}, Roster());
+  cbmyMan = MakeList(this, {102, 48, 82, kComboHeight}, Texts(Roster()));
   for (std::size_t i = 0; i < Text1.size(); ++i) {
     Text1[i] = MakeBox(this, {kTextPlaces[i].x, kTextPlaces[i].y, kTextWidth, kTextHeight});
   }
@@ -293,13 +303,15 @@ void frmMain::BuildControls() {
     lbWZ[k]->setFrameStyle(QFrame::Box | QFrame::Plain);
     lbWZ[k]->setLineWidth(1);
   }
+  const QStringList gear = Texts(GearList());
   for (std::size_t k = 0; k < cbZB.size(); ++k) {
     cbZB[k] = MakeList(this, {kArmourPlaces[k].x, kArmourPlaces[k].y, kArmourWidth, kComboHeight},
-                       GearList());
+                       gear);
     cbZB[k]->setCurrentIndex(-1);
   }
   cbmyMan->setCurrentIndex(-1);
-  cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight}, RuneList());
+  cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight},
+                  Texts(RuneList()));
   cbWZ->setCurrentIndex(-1);
   cbWZ->hide();
 

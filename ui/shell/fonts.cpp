@@ -1,20 +1,42 @@
 #include "ui/shell/fonts.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace osv {
 namespace {
 const QString kSong = QStringLiteral("宋体");
+
+// The family that the windows' fonts name: "宋体" until InstallFontSubstitutions has looked.
+QString& NamedFamily() {
+  static QString family = kSong;
+  return family;
 }
+}  // namespace
 
 void InstallFontSubstitutions() {
   QFont::insertSubstitutions(kSong, {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
                                      QStringLiteral("Noto Serif CJK SC"),
                                      QStringLiteral("WenQuanYi Zen Hei")});
+  // A requested family that is not installed costs Qt a fontconfig fallback search for every
+  // new style and script (milliseconds at start-up each); naming the installed font that the
+  // substitutions lead to gives the same font without them.
+  NamedFamily() = kSong;
+  if (qGuiApp == nullptr) return;
+  const QStringList installed = QFontDatabase::families();
+  for (const QString& wanted : QStringList{kSong} + QFont::substitutes(kSong)) {
+    for (const QString& family : installed) {
+      if (family.compare(wanted, Qt::CaseInsensitive) == 0) {
+        NamedFamily() = family;
+        return;
+      }
+    }
+  }
 }
 
 QFont SongFont(double points, bool bold, bool underline) {
-  QFont font(kSong);
+  QFont font(NamedFamily());
   font.setPointSizeF(points);
   font.setBold(bold);
   font.setUnderline(underline);

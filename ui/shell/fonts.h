@@ -5,10 +5,11 @@
 
 namespace osv {
 
-// Registers the fallbacks; call once before the first window is built.
+// Registers the fallbacks and settles which installed font stands for "宋体"; call once, after
+// the application object and before the first window is built.
 void InstallFontSubstitutions();
 
-// "宋体" at the given point size.
+// "宋体" (or the installed font standing for it) at the given point size.
 QFont SongFont(double points, bool bold = false, bool underline = false);
 
 }  // namespace osv
