@@ -2,6 +2,8 @@
 // minimise and close, on the real window.
 #include <gtest/gtest.h>
 
+#include "combo_probe.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -340,30 +342,15 @@ TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWin
 // ---------------------------------------------------------------------------------------------
 // Drop-down lists
 
-// Entries the combo's dropped list shows whole at once.
-int VisibleEntries(QComboBox& combo) {
-  combo.showPopup();
-  QAbstractItemView* view = combo.view();
-  const QRect viewport = view->viewport()->rect();
-  int visible = 0;
-  for (int row = 0; row < combo.count(); ++row) {
-    const QRect entry = view->visualRect(combo.model()->index(row, 0));
-    if (entry.isValid() && entry.top() >= viewport.top() && entry.bottom() <= viewport.bottom()) {
-      ++visible;
-    }
-  }
-  combo.hidePopup();
-  return visible;
-}
 
 TEST_F(MainWindowShellTest, RosterAndArmourListsDropFurtherThanTheRunePicker) {
   frmMain& w = Open();
   w.cbWZ->show();  // shown only over a rune slot; its list keeps the toolkit's height
-  const int runes = VisibleEntries(*w.cbWZ);
+  const int runes = test::VisibleEntries(*w.cbWZ);
   EXPECT_EQ(runes, w.cbWZ->maxVisibleItems());
-  EXPECT_GT(VisibleEntries(*w.cbmyMan), runes);
+  EXPECT_GT(test::VisibleEntries(*w.cbmyMan), runes);
   for (std::size_t k = 0; k < w.cbZB.size(); ++k) {
-    EXPECT_GT(VisibleEntries(*w.cbZB[k]), runes) << "cbZB(" << k << ")";
+    EXPECT_GT(test::VisibleEntries(*w.cbZB[k]), runes) << "cbZB(" << k << ")";
     EXPECT_EQ(w.cbZB[k]->height(), 20) << "cbZB(" << k << ") keeps its field";
   }
   EXPECT_EQ(w.cbSavedFiles->maxVisibleItems(), w.cbWZ->maxVisibleItems());

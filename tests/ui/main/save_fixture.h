@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "savefile/character_record.h"
-#include "ui/shell/messages.h"
+#include "recording_messages.h"
 
 namespace osv::test {
 
@@ -56,23 +56,6 @@ class ProgramFolder {
 
  private:
   std::filesystem::path root_;
-};
-
-// Records every message instead of showing a box.
-class RecordingMessages : public Messages {
- public:
-  struct Shown {
-    QString text;
-    MessageIcon icon;
-    MessageButtons buttons;
-  };
-
-  MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) override {
-    shown.push_back({text, icon, buttons});
-    return MessageAnswer::Ok;
-  }
-
-  std::vector<Shown> shown;
 };
 
 // Offsets of the bytes where two byte strings differ.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "combo_probe.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -274,21 +276,6 @@ TEST_F(OpenLinkTest, EmptyOpenerRestoresTheSystemsOwn) {
   EXPECT_EQ(opened_.size(), 1u);
 }
 
-// Entries the combo's dropped list shows whole (rows may be wider than the list).
-int VisibleEntries(QComboBox& combo) {
-  combo.showPopup();
-  QAbstractItemView* view = combo.view();
-  const QRect viewport = view->viewport()->rect();
-  int visible = 0;
-  for (int row = 0; row < combo.count(); ++row) {
-    const QRect entry = view->visualRect(combo.model()->index(row, 0));
-    if (entry.isValid() && entry.top() >= viewport.top() && entry.bottom() <= viewport.bottom()) {
-      ++visible;
-    }
-  }
-  combo.hidePopup();
-  return visible;
-}
 
 class SizeComboTest : public ::testing::Test {
  protected:
@@ -325,15 +312,15 @@ TEST_F(SizeComboTest, ListDropsAsFarAsTheReachAllows) {
   const int reach = sized_->height() + ListHeight(*sized_);
   EXPECT_LE(reach, kDropDownReach);
   EXPECT_GT(reach, kDropDownReach - rowHeight);
-  EXPECT_GT(VisibleEntries(*sized_), VisibleEntries(*unsized_));
-  EXPECT_EQ(VisibleEntries(*unsized_), 10);  // the toolkit's default
+  EXPECT_GT(test::VisibleEntries(*sized_), test::VisibleEntries(*unsized_));
+  EXPECT_EQ(test::VisibleEntries(*unsized_), 10);  // the toolkit's default
 }
 
 TEST_F(SizeComboTest, ReachHoldsInAStyleThatPopsListsUp) {
   SizeCombo(*sized_);
   window_.show();
   EXPECT_LE(sized_->height() + ListHeight(*sized_), kDropDownReach);
-  EXPECT_GT(VisibleEntries(*sized_), 10);
+  EXPECT_GT(test::VisibleEntries(*sized_), 10);
 }
 
 TEST_F(SizeComboTest, ShortListsStayShort) {
@@ -343,7 +330,7 @@ TEST_F(SizeComboTest, ShortListsStayShort) {
   sized_->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
   SizeCombo(*sized_);
   window_.show();
-  EXPECT_EQ(VisibleEntries(*sized_), 3);
+  EXPECT_EQ(test::VisibleEntries(*sized_), 3);
   EXPECT_LT(ListHeight(*sized_), 10 * sized_->view()->sizeHintForRow(0));
 }
 
