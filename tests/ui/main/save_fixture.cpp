@@ -8,13 +8,11 @@
 #include <random>
 
 #include "savefile/layout.h"
+#include "tests/savefile/synthetic_save.h"
 
 namespace osv::test {
 
-SaveBytes::SaveBytes(std::uint32_t seed, std::size_t size) : bytes(size) {
-  std::mt19937 engine(seed);
-  for (auto& byte : bytes) byte = static_cast<std::uint8_t>(engine() & 0xFF);
-}
+SaveBytes::SaveBytes(std::uint32_t seed, std::size_t size) : bytes(SyntheticSave(size, seed)) {}
 
 SaveBytes& SaveBytes::name(const std::string& fourBytes) {
   EXPECT_EQ(fourBytes.size(), 4u);
