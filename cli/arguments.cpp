@@ -16,7 +16,7 @@ bool ParsedArgs::Has(std::string_view name) const {
                      [&](const Option& option) { return option.name == name; });
 }
 
-ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionSpec> specs) {
+ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionRule> rules) {
   ParsedArgs parsed;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -31,15 +31,15 @@ ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionS
     }
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end()) throw InputError("未知选项 --" + name);
+    const auto rule = std::find_if(rules.begin(), rules.end(),
+                                   [&](const OptionRule& s) { return s.name == name; });
+    if (rule == rules.end()) throw InputError("未知选项 --" + name);
     if (equals != std::string::npos) {
-      if (spec->arity == Arity::Flag) throw InputError("--" + name + " 不带数值");
+      if (rule->arity == Arity::Flag) throw InputError("--" + name + " 不带数值");
       parsed.options.push_back({name, word.substr(equals + 1)});
       continue;
     }
-    switch (spec->arity) {
+    switch (rule->arity) {
       case Arity::Flag:
         parsed.options.push_back({name, {}});
         break;

@@ -14,7 +14,7 @@ enum class Arity {
   Many,  // every following word up to the next option, or one "=VALUE"
 };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // without the leading "--"
   Arity arity;
 };
@@ -31,8 +31,8 @@ struct ParsedArgs {
   bool Has(std::string_view name) const;
 };
 
-// Throws InputError for an option not in `specs` or one that lacks its value. A word "--"
+// Throws InputError for an option not in `rules` or one that lacks its value. A word "--"
 // makes every later word positional.
-ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionSpec> specs);
+ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionRule> rules);
 
 }  // namespace osv::cli

@@ -115,7 +115,7 @@ void ReportWritten(std::ostream& out, const std::filesystem::path& path,
 }
 
 int Show(std::span<const std::string> words, std::ostream& out) {
-  static constexpr std::array<OptionSpec, 2> kSpecs{{{"character", Arity::One},
+  static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
                                                      {"json", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto path = OnlyFile(args, "show");
@@ -147,13 +147,13 @@ int Show(std::span<const std::string> words, std::ostream& out) {
   return kExitOk;
 }
 
-std::vector<OptionSpec> SetSpecs() {
-  std::vector<OptionSpec> specs{{"name", Arity::One},      {"money", Arity::One},
+std::vector<OptionRule> SetRules() {
+  std::vector<OptionRule> rules{{"name", Arity::One},      {"money", Arity::One},
                                 {"party", Arity::One},     {"character", Arity::One},
                                 {"magic", Arity::One},     {"rune", Arity::One},
                                 {"armour", Arity::One},    {"force", Arity::Flag}};
-  for (const SheetNumberField& field : kNumberFields) specs.push_back({field.option, Arity::One});
-  return specs;
+  for (const SheetNumberField& field : kNumberFields) rules.push_back({field.option, Arity::One});
+  return rules;
 }
 
 // "SLOT=VALUE" split at its first "=".
@@ -245,8 +245,8 @@ EditRequest SetRequest(const ParsedArgs& args) {
 }
 
 int Set(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
-  const auto specs = SetSpecs();
-  const ParsedArgs args = ParseArgs(words, specs);
+  const auto rules = SetRules();
+  const ParsedArgs args = ParseArgs(words, rules);
   const auto path = OnlyFile(args, "set");
   const EditRequest request = SetRequest(args);
   if (request.empty()) throw InputError("set: 没有要修改的内容 (见 osvtool set --help)");
@@ -255,7 +255,7 @@ int Set(std::span<const std::string> words, std::ostream& out, const Hooks& hook
 }
 
 int Items(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
-  static constexpr std::array<OptionSpec, 3> kSpecs{
+  static constexpr std::array<OptionRule, 3> kSpecs{
       {{"add", Arity::Many}, {"remove", Arity::Many}, {"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto path = OnlyFile(args, "items");
@@ -290,7 +290,7 @@ nlohmann::json ReadDocument(const std::filesystem::path& path) {
 }
 
 int Apply(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
-  static constexpr std::array<OptionSpec, 1> kSpecs{{{"force", Arity::Flag}}};
+  static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto path = OnlyFile(args, "apply", 2);
   EditRequest request = EditsFromJson(ReadDocument(PathFromUtf8(args.positional[1])));

@@ -28,10 +28,10 @@ def icon_image(size, rgba):
     return header + xor + and_
 
 
-def main(out, specs):
+def main(out, pictures):
     images = []
-    for spec in specs:
-        size, path = spec.split(":", 1)
+    for picture in pictures:
+        size, path = picture.split(":", 1)
         with open(path, "rb") as f:
             images.append((int(size), icon_image(int(size), f.read())))
     offset = 6 + 16 * len(images)

@@ -14,7 +14,7 @@
 namespace osv::cli {
 namespace {
 
-constexpr std::array<OptionSpec, 3> kSpecs{
+constexpr std::array<OptionRule, 3> kSpecs{
     {{"level", Arity::One}, {"add", Arity::Many}, {"json", Arity::Flag}}};
 
 std::string Flattened(const ParsedArgs& args) {
