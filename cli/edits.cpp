@@ -225,14 +225,11 @@ std::string ListEntry(const Given& given, bool special) {
   return entry;
 }
 
-std::string ListFullMessage(bool special) {
-  return special ? "特殊物品最多" + NumberToText(int{Inventory::kMaxSpecial}) + "个"
-                 : "普通物品最多" + NumberToText(int{Inventory::kMaxNormal}) + "个";
-}
-
 void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool special) {
   const std::size_t limit = special ? Inventory::kMaxSpecial : Inventory::kMaxNormal;
-  if (given.entries.size() > limit) throw InputError(given.label + ": " + ListFullMessage(special));
+  if (given.entries.size() > limit) {
+    throw InputError(given.label + ": " + std::string(ListFullMessage(special)));
+  }
   list.clear();
   for (const Given& entry : given.entries) list.push_back(ListEntry(entry, special));
 }
@@ -241,12 +238,9 @@ void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   const Given& given = operation.item;
   if (operation.kind == ItemOperation::Kind::Add) {
     const std::string entry = CatalogueEntry(given);
-    const bool special = IsSpecialItem(entry);
-    auto& list = special ? inventory.special : inventory.normal;
-    if (list.size() >= (special ? Inventory::kMaxSpecial : Inventory::kMaxNormal)) {
-      throw InputError(given.Shown() + ": " + ListFullMessage(special));
+    if (!AddItem(inventory, entry)) {
+      throw InputError(given.Shown() + ": " + std::string(ListFullMessage(IsSpecialItem(entry))));
     }
-    list.push_back(entry);
     return;
   }
   if (!LooksLikeKey(given.text)) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");

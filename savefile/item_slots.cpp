@@ -81,15 +81,27 @@ Inventory GetItemData(SaveFile& file) {
   return inventory;
 }
 
-void PutItemData(SaveFile& file, const Inventory& inventory) {
+std::string_view ListFullMessage(bool special) {
   static_assert(Inventory::kMaxNormal == 30 && Inventory::kMaxSpecial == 10,
-                "the refusals below name the limits");
+                "the refusals name the limits");
+  return special ? "特殊物品最多10个" : "普通物品最多30个";
+}
+
+bool AddItem(Inventory& inventory, const std::string& entry) {
+  const bool special = IsSpecialItem(entry);
+  auto& list = special ? inventory.special : inventory.normal;
+  if (list.size() >= (special ? Inventory::kMaxSpecial : Inventory::kMaxNormal)) return false;
+  list.push_back(entry);
+  return true;
+}
+
+void PutItemData(SaveFile& file, const Inventory& inventory) {
   // Everything that can refuse comes first: a save must never stop halfway.
   if (inventory.normal.size() > Inventory::kMaxNormal) {
-    throw Failure(Failure::kOverflow, "普通物品最多30个");
+    throw Failure(Failure::kOverflow, std::string(ListFullMessage(false)));
   }
   if (inventory.special.size() > Inventory::kMaxSpecial) {
-    throw Failure(Failure::kOverflow, "特殊物品最多10个");
+    throw Failure(Failure::kOverflow, std::string(ListFullMessage(true)));
   }
   RequireKeys(inventory.normal);
   RequireKeys(inventory.special);

@@ -31,6 +31,13 @@ struct Inventory {
 // "[" + category digits + number digits + "]", as the catalogue's entries begin.
 std::string ItemKey(std::uint8_t category, std::uint8_t number);
 
+// The refusal for a list that has no room left: the special list when `special`.
+std::string_view ListFullMessage(bool special);
+
+// Appends a catalogue entry to the list the special test chooses; false, with nothing added,
+// when that list is full.
+bool AddItem(Inventory& inventory, const std::string& entry);
+
 // Reads both regions of the open file into two lists, each ending at its first unused slot.
 Inventory GetItemData(SaveFile& file);
 

@@ -403,5 +403,26 @@ TEST_F(ItemSlotsRoundTrip, RandomSavesKeepEveryByteOutsideTheRegions) {
   }
 }
 
+TEST(AddItem, ChoosesTheListByTheSpecialTestAndRefusesWhenItIsFull) {
+  Inventory inventory;
+  ASSERT_TRUE(AddItem(inventory, "[0924]布[特殊]"));
+  ASSERT_TRUE(AddItem(inventory, "[0902]特效药"));  // "特" alone is not special
+  EXPECT_EQ(inventory.special, std::vector<std::string>{"[0924]布[特殊]"});
+  EXPECT_EQ(inventory.normal, std::vector<std::string>{"[0902]特效药"});
+
+  inventory.normal.assign(Inventory::kMaxNormal, "[0901]草药");
+  const Inventory full = inventory;
+  EXPECT_FALSE(AddItem(inventory, "[0902]特效药"));
+  EXPECT_EQ(inventory, full);
+  EXPECT_TRUE(AddItem(inventory, ItemCatalogue()[123]));  // the special list still has room
+  EXPECT_EQ(inventory.special.size(), 2u);
+  inventory.special.assign(Inventory::kMaxSpecial, "[0924]布[特殊]");
+  const Inventory bothFull = inventory;
+  EXPECT_FALSE(AddItem(inventory, "[0924]布[特殊]"));
+  EXPECT_EQ(inventory, bothFull);
+  EXPECT_EQ(ListFullMessage(false), "普通物品最多30个");
+  EXPECT_EQ(ListFullMessage(true), "特殊物品最多10个");
+}
+
 }  // namespace
 }  // namespace osv

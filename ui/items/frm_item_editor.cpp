@@ -34,7 +34,9 @@ constexpr std::array<QRectF, 5> kImage1Twips{{
 const std::array<layout::Region, 2> kItemRegions{layout::kNormalItemSlots,
                                                  layout::kSpecialItemSlots};
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 QListWidget* MakeList(QWidget* parent, const QRect& geometry) {
   auto* list = new QListWidget(parent);
@@ -156,18 +158,9 @@ void frmItemEditor::Combo1_Click(int row) {
 void frmItemEditor::lstItemAll_Click(int index) {
   if (SkipClick || index < 0) return;
   const std::string& entry = ItemCatalogue()[static_cast<std::size_t>(index)];
-  if (IsSpecialItem(entry)) {
-    if (inventory_.special.size() >= Inventory::kMaxSpecial) {
-      messages_.Show(QStringLiteral("特殊物品最多10个"), MessageIcon::Information);
-      return;
-    }
-    inventory_.special.push_back(entry);
-  } else {
-    if (inventory_.normal.size() >= Inventory::kMaxNormal) {
-      messages_.Show(QStringLiteral("普通物品最多30个"), MessageIcon::Information);
-      return;
-    }
-    inventory_.normal.push_back(entry);
+  if (!AddItem(inventory_, entry)) {
+    messages_.Show(Text(ListFullMessage(IsSpecialItem(entry))), MessageIcon::Information);
+    return;
   }
   ShowLists();
 }
