@@ -9,15 +9,14 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStringList>
-#include <cctype>
 #include <exception>
-#include <system_error>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
+#include "savefile/save_folder.h"
 #include "savefile/save_file.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
@@ -28,9 +27,6 @@
 #include "ui/shell/messages.h"
 #include "ui/shell/window_shell.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace osv {
 namespace {
@@ -175,29 +171,6 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
   return combo;
 }
 
-bool IsSaveFileName(const std::filesystem::path& name) {
-  const std::u8string text = name.u8string();
-  if (text.empty() || text.front() == u8'.') return false;  // hidden by convention
-  std::u8string extension = name.extension().u8string();
-  for (char8_t& c : extension) c = static_cast<char8_t>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == u8".osv";  // the pattern "*.osv" of the original platform ignores case
-}
-
-bool IsListedFile(const std::filesystem::directory_entry& entry) {
-  std::error_code error;
-  if (!entry.is_regular_file(error) || !IsSaveFileName(entry.path().filename())) return false;
-#ifdef _WIN32
-  const DWORD attributes = GetFileAttributesW(entry.path().c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return false;
-#endif
-  return true;
-}
-
-QString DescriptionOf(const std::exception& failure) {
-  if (const auto* known = dynamic_cast<const Failure*>(&failure)) return Text(known->description());
-  return Text(failure.what());
-}
 
 }  // namespace
 
@@ -395,15 +368,9 @@ void frmMain::SetUpShell() {
 }
 
 void frmMain::ListSaveFiles() {
-  std::error_code error;
-  std::filesystem::directory_iterator entry(SaveDir, error);
-  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    if (!IsListedFile(*entry)) continue;
-    const std::filesystem::path name = entry->path().filename();
-    const std::u8string text = name.u8string();
-    savedFileNames_.push_back(name);
-    cbSavedFiles->addItem(QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
-                                            static_cast<qsizetype>(text.size())));
+  savedFileNames_ = osv::ListSaveFiles(SaveDir);
+  for (const std::filesystem::path& name : savedFileNames_) {
+    cbSavedFiles->addItem(Text(FileDisplayName(name)));
   }
   cbSavedFiles->setCurrentIndex(-1);
 }
@@ -680,7 +647,7 @@ void frmMain::lbClose_Click() {
 }
 
 void frmMain::ReportReadFailure(const std::exception& failure) {
-  messages_.Show(DescriptionOf(failure), MessageIcon::Critical);
+  messages_.Show(Text(failure.what()), MessageIcon::Critical);
 }
 
 }  // namespace osv
