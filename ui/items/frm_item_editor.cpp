@@ -13,6 +13,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
+#include "ui/shell/save_guard.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -183,11 +184,7 @@ void frmItemEditor::ShowLists() {
 
 void frmItemEditor::lbSave_Click() {
   try {
-    if (seen_.ChangedWithin(file_, kItemRegions) &&
-        !ConfirmOverwriteOfOutsideChange(messages_, Text(file_.DisplayName()))) {
-      return;
-    }
-    ProcessBackups().EnsureBackup(file_.path());
+    if (!ReadyToOverwrite(messages_, file_, seen_, kItemRegions)) return;
     PutItemData(file_, inventory_);
   } catch (const Failure& failure) {
     messages_.Show(Text(failure.description()), MessageIcon::Critical);

@@ -25,6 +25,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
+#include "ui/shell/save_guard.h"
 #include "ui/shell/window_shell.h"
 
 
@@ -587,11 +588,7 @@ void frmMain::Save() {
     std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField,
                                         layout::kPartyBytes};
     if (composed) written.push_back({RecordPos, layout::kRecordSize});
-    if (seen_.ChangedWithin(file, written) &&
-        !ConfirmOverwriteOfOutsideChange(messages_, Text(file.DisplayName()))) {
-      return;
-    }
-    ProcessBackups().EnsureBackup(SavePath());
+    if (!ReadyToOverwrite(messages_, file, seen_, written)) return;
     if (composed) WriteRecord(file, RecordPos, *composed);
     WriteHeroName(file, name);
     WriteMoney(file, money);

@@ -8,13 +8,6 @@ namespace osv {
 
 QString AppTitle() { return QString::fromUtf8(settings::kAppTitle); }
 
-bool ConfirmOverwriteOfOutsideChange(Messages& messages, const QString& fileName) {
-  return messages.Show(QStringLiteral("存档文件\"%1\"在读取之后被其他程序(例如游戏)修改过。\r"
-                                      "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。")
-                           .arg(fileName),
-                       MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok;
-}
-
 MessageAnswer QtMessages::Show(const QString& text, MessageIcon icon, MessageButtons buttons) {
   // Texts break lines with a bare carriage return, which Qt does not render as a break.
   QString shown = text;

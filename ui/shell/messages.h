@@ -33,8 +33,4 @@ class QtMessages : public Messages {
 // The application title as the build sets it.
 QString AppTitle();
 
-// Asks whether to overwrite a save that another program (the game, say) changed since the
-// window read it; true for OK.
-bool ConfirmOverwriteOfOutsideChange(Messages& messages, const QString& fileName);
-
 }  // namespace osv
