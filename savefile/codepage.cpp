@@ -196,6 +196,28 @@ std::size_t CharacterCount(std::string_view utf8) {
   return count;
 }
 
+std::string FoldFullWidth(std::string_view utf8) {
+  constexpr char32_t kFirstFullWidth = 0xFF01;
+  constexpr char32_t kLastFullWidth = 0xFF5E;
+  constexpr char32_t kFullWidthOffset = 0xFEE0;
+  constexpr char32_t kIdeographicSpace = 0x3000;
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::string_view sequence = utf8.substr(pos, SequenceLength(utf8, pos));
+    pos += sequence.size();
+    const char32_t cp = sequence.size() == 1 ? 0 : DecodeSequence(sequence);
+    if (cp >= kFirstFullWidth && cp <= kLastFullWidth) {
+      out += static_cast<char>(cp - kFullWidthOffset);
+    } else if (cp == kIdeographicSpace) {
+      out += ' ';
+    } else {
+      out += sequence;
+    }
+  }
+  return out;
+}
+
 std::string_view FirstCharacters(std::string_view utf8, std::size_t count) {
   std::size_t pos = 0;
   for (; pos < utf8.size() && count > 0; --count) pos += SequenceLength(utf8, pos);

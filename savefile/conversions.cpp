@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "savefile/codepage.h"
+
 namespace osv {
 namespace {
 
@@ -143,40 +145,6 @@ Target TextToInteger(std::string_view text) {
     if (value > 0xFFFF) throw Failure::Overflow();  // far beyond both targets
   }
   return NarrowInteger<Target>(static_cast<std::int32_t>(negative ? -value : value));
-}
-
-// A Chinese input method in full-width mode types U+FF01..U+FF5E for ASCII and U+3000 for the
-// blank: "１２" must store 12, not a silent 0.
-std::string FoldFullWidth(std::string_view text) {
-  constexpr char32_t kFirstFullWidth = 0xFF01;
-  constexpr char32_t kLastFullWidth = 0xFF5E;
-  constexpr char32_t kFullWidthOffset = 0xFEE0;
-  constexpr char32_t kIdeographicSpace = 0x3000;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
-      const auto second = static_cast<unsigned char>(text[i + 1]);
-      const auto third = static_cast<unsigned char>(text[i + 2]);
-      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
-        const char32_t cp = (char32_t{lead & 0x0Fu} << 12) | (char32_t{second & 0x3Fu} << 6) |
-                            char32_t{third & 0x3Fu};
-        if (cp >= kFirstFullWidth && cp <= kLastFullWidth) {
-          out += static_cast<char>(cp - kFullWidthOffset);
-          i += 3;
-          continue;
-        }
-        if (cp == kIdeographicSpace) {
-          out += ' ';
-          i += 3;
-          continue;
-        }
-      }
-    }
-    out += text[i++];
-  }
-  return out;
 }
 
 }  // namespace
