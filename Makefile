@@ -4,7 +4,9 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-
             strace hyperfine clang libclang-rt-14-dev valgrind nlohmann-json3-dev locales
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
-GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+# Configures build folder $(1). The generator is chosen when the recipe runs, after `deps` has
+# installed ninja-build; a folder configured before keeps the generator it was made with.
+CMAKE_CONFIGURE = cmake -S . -B $(1) $$(if [ ! -f $(1)/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then echo -G Ninja; fi)
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: deps configure build test run bench check-deep clean
@@ -19,7 +21,7 @@ deps:
 	apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
+	$(call CMAKE_CONFIGURE,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel
@@ -46,7 +48,7 @@ run: build
 # Figures, not tests (never part of `make test`): a Release build of its own, then the
 # in-process benchmarks, the whole-process table and the system-call listing. See README.md.
 bench: deps
-	cmake -S . -B $(BUILD_DIR)-release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	$(call CMAKE_CONFIGURE,$(BUILD_DIR)-release) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)-release --parallel
 	bench/in_process.sh $(BUILD_DIR)-release
 	bench/whole_process.sh $(BUILD_DIR)-release
@@ -72,14 +74,14 @@ check-deep: deps
 	else echo "check-deep: FAIL:$$failed"; exit 1; fi
 
 check-fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	$(call CMAKE_CONFIGURE,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DOSV_FUZZ=ON -DOSV_BUILD_UI=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_DIR) --parallel --target osv_fuzzers
 	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_TIME)
 
 # The tests also run while building (test discovery), so the sanitizer settings apply to both.
 check-asan: deps
-	cmake -S . -B $(ASAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DOSV_SANITIZE=ON
+	$(call CMAKE_CONFIGURE,$(ASAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DOSV_SANITIZE=ON
 	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) --parallel
 	@log=$(ASAN_DIR)/sanitizers.log; echo "asan: ctest (log: $$log)"; \
 	if (cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $$(nproc)) >$$log 2>&1; \
