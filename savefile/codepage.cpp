@@ -4,6 +4,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#elif defined(OSV_CP936_TABLE)
+#include <algorithm>
+
+#include "savefile/cp936_table.h"
 #else
 #include <iconv.h>
 
@@ -97,6 +101,39 @@ std::string DecodeCharacter(std::string_view bytes) {
       WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, utf8, sizeof utf8, nullptr, nullptr);
   if (length <= 0) return {};
   return std::string(utf8, static_cast<std::size_t>(length));
+}
+#elif defined(OSV_CP936_TABLE)
+std::string EncodeCharacter(std::string_view sequence) {
+  const char32_t cp = DecodeSequence(sequence);
+  // iconv refuses malformed UTF-8 (a stray byte, an overlong form, a surrogate): so do we.
+  std::string shortest;
+  AppendUtf8(shortest, cp);
+  if (shortest != sequence || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {};
+  const auto* end = cp936::kEncodings + cp936::kEncodingCount;
+  const auto* found = std::lower_bound(
+      cp936::kEncodings, end, cp,
+      [](const cp936::Encoding& entry, char32_t wanted) { return char32_t{entry.codePoint} < wanted; });
+  if (found == end || found->codePoint != cp) return {};
+  std::string bytes;
+  if (found->bytes > 0xFF) bytes += static_cast<char>(found->bytes >> 8);
+  bytes += static_cast<char>(found->bytes & 0xFF);
+  return bytes;
+}
+
+std::string DecodeCharacter(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  char32_t cp = 0;
+  if (bytes.size() == 1) {
+    cp = lead < 0x80 ? lead : cp936::kSingle[lead - 0x80];
+  } else if (const auto trail = static_cast<unsigned char>(bytes[1]);
+             lead >= cp936::kFirstLead && lead - cp936::kFirstLead < cp936::kLeadCount &&
+             trail >= cp936::kFirstTrail && trail - cp936::kFirstTrail < cp936::kTrailCount) {
+    cp = cp936::kPairs[lead - cp936::kFirstLead][trail - cp936::kFirstTrail];
+  }
+  if (cp == 0) return {};
+  std::string utf8;
+  AppendUtf8(utf8, cp);
+  return utf8;
 }
 #else
 class Converter {

@@ -1,6 +1,7 @@
 // Conversion between the program's UTF-8 text and code page 936 bytes, the encoding of every
 // text the save file holds. POSIX uses iconv's "CP936" table; Windows uses the system's code
-// page 936. Both directions are lossless for any byte string:
+// page 936; WebAssembly, whose C library has no such converter, uses tables generated from glibc's
+// "CP936" when building (savefile/cp936_table.h). Both directions are lossless for any byte string:
 //  - a character that code page 936 lacks encodes as "?";
 //  - a byte that does not decode (an invalid byte or a lone lead byte) decodes as the private-use
 //    character U+F700 + byte, which encodes back to that same byte.

@@ -4,6 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <version>
+
+#ifndef __cpp_lib_to_chars
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#endif
 
 #include "savefile/codepage.h"
 
@@ -18,6 +25,22 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// The value of a decimal number text that ParseNumber has already delimited; false when it lies
+// beyond the double range (too large or too small).
+bool ReadDecimal(std::string_view number, double& value) {
+#ifdef __cpp_lib_to_chars
+  return std::from_chars(number.data(), number.data() + number.size(), value).ec !=
+         std::errc::result_out_of_range;
+#else
+  // A standard library without floating-point from_chars (WebAssembly's); its C library reads
+  // numbers with a full stop whatever the locale, so strtod reads the same texts.
+  const std::string terminated(number);
+  errno = 0;
+  value = std::strtod(terminated.c_str(), nullptr);
+  return errno != ERANGE;
+#endif
 }
 
 std::string_view SkipBlanks(std::string_view text) {
@@ -94,8 +117,7 @@ double ParseDecimal(std::string_view text) {
   }
   const std::string_view number = text.substr(start, pos - start);
   double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (!ReadDecimal(number, value)) {
     if (IsTooLarge(text.substr(start, mantissaEnd - start), exponent)) throw Failure::Overflow();
     value = 0;
   }
