@@ -19,6 +19,7 @@
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 #include "savefile/save_fields.h"
+#include "savefile/save_folder.h"
 #include "savefile/save_file.h"
 
 namespace osv::web {
@@ -262,6 +263,13 @@ val SaveInventory(const std::string& name, const val& inventory, bool overwriteO
   }
 }
 
+// The saves of the folder `folder` as the desktop editor would list them.
+val ListSaves(const std::string& folder) {
+  val names = val::array();
+  for (const std::filesystem::path& name : ListSaveFiles(folder)) names.call<void>("push", FileDisplayName(name));
+  return names;
+}
+
 val EncodeText(const std::string& text) {
   const std::string bytes = EncodeCp936(text);
   return Bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -277,6 +285,7 @@ std::string DecodeBytes(const val& bytes) {
 EMSCRIPTEN_BINDINGS(osv) {
   using namespace osv::web;
   emscripten::function("catalogues", &Catalogues);
+  emscripten::function("listSaveFiles", &ListSaves);
   emscripten::function("openSave", &OpenSave);
   emscripten::function("readCharacter", &ReadCharacter);
   emscripten::function("runeCaption", &osv::RuneCaption);

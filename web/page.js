@@ -1,0 +1,725 @@
+// The editor's two windows in a page. Like the desktop windows it only turns controls into
+// values, hands them to the core (osvweb.js, the core in WebAssembly) and shows what comes back.
+// Saves live in the module's own file system under /save while the page edits them: opened files
+// stay in the page and leave it as downloads; an opened folder is read before every step and
+// written back in place, with the backup first.
+"use strict";
+
+(() => {
+  const SAVE_DIR = "/save";
+  const BACKUP_DIR = SAVE_DIR + "/backup";
+  const settings = {
+    title: document.body.dataset.title,
+    version: document.body.dataset.version,
+    banners: document.body.dataset.banners.split(" "),
+    forum: document.body.dataset.forum,
+  };
+
+  // ---- Layout (pixels from each window's top-left corner) ----------------------------------
+
+  // The main window's outline pictures: [left, top, right, bottom], picture, stretched.
+  const IMG_URL = [
+    [[12, 42, 100, 73], "banner0.jpg", false],
+    [[12, 84, 100, 115], "banner1.gif", false],
+    [[12, 126, 100, 158], "banner2.jpg", true],
+    [[12, 210, 100, 241], "banner3.jpg", false],
+    [[12, 168, 100, 199], "banner4.jpg", false],
+    [[90, 33, 352, 256], "panel_sheet.jpg", true],
+    [[3, 264, 433, 290], "strip_bottom.jpg", true],
+    [[3, 3, 529, 28], "strip_top.jpg", true],
+    [[357, 33, 532, 163], "panel_runes.jpg", true],
+    [[357, 168, 532, 256], "main_background.jpg", false],
+  ];
+  const BANNER_COUNT = 5;
+  const IMAGE1 = [[12, 9, 520, 40], [42, 36, 58, 358], [57, 96, 133, 124], [57, 273, 133, 301],
+    [132, 42, 520, 352]];
+
+  // Captions by their Label1 index: text, x, y.
+  const CAPTIONS = [
+    [0, "等级", 189, 51], [1, "生命", 111, 81], [2, "EXP", 273, 51], [3, "力", 111, 108],
+    [4, "守", 195, 108], [5, "魔", 111, 135], [6, "魔守", 189, 132], [7, "速", 279, 108],
+    [8, "技", 279, 81], [9, "运", 279, 135], [10, "/", 195, 81], [11, "主角名字", 129, 270],
+    [12, "金钱", 270, 270], [13, "魔法", 111, 156], [14, "/", 186, 159], [15, "/", 186, 180],
+    [16, "/", 186, 201], [17, "/", 186, 222], [18, "武器等级", 366, 51],
+    [19, "武器纹章", 366, 75], [20, "头部纹章", 366, 96], [21, "右手纹章", 366, 117],
+    [22, "左手纹章", 366, 135], [25, "头盔", 243, 159], [26, "铠甲", 243, 180], [27, "盾", 243, 201],
+  ];
+  const TEXT1 = [[225, 48], [300, 48], [141, 78], [225, 78], [141, 108], [141, 132], [225, 105],
+    [225, 132], [300, 78], [300, 105], [300, 132], [141, 156], [141, 177], [141, 198],
+    [141, 219], [198, 156], [198, 177], [198, 198], [198, 219], [429, 48]];
+  const MAGIC_TEXTS = [11, 12, 13, 14, 15, 16, 17, 18];
+  const WEAPON_LEVEL_TEXT = 19;
+  const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
+  const ARMOUR = [[276, 156], [276, 177], [276, 198]];
+  const PICKER_START = [-9, 243];
+  const PARTY_LABELS = [["+", 513, 177], ["-", 513, 204], ["#", 513, 231]];
+  const PARTY_LIMIT = 6;
+  const [ADD, REMOVE, REPLACE] = [0, 1, 2];
+
+  // ---- Small helpers -------------------------------------------------------------------------
+
+  const byId = (id) => document.getElementById(id);
+
+  function make(parent, tag, props, [x, y, width, height]) {
+    const element = document.createElement(tag);
+    Object.assign(element, props);
+    element.style.left = x + "px";
+    element.style.top = y + "px";
+    if (width !== undefined) element.style.width = width + "px";
+    if (height !== undefined) element.style.height = height + "px";
+    parent.appendChild(element);
+    return element;
+  }
+
+  function fill(select, texts) {
+    select.replaceChildren(...texts.map((text) => new Option(text)));
+    select.selectedIndex = -1;
+  }
+
+  // A window's outline: the union of its pictures' rectangles.
+  function shapeWindow(window, rectangles) {
+    const path = rectangles.map(([l, t, r, b]) => `M${l} ${t}H${r}V${b}H${l}Z`).join(" ");
+    window.style.clipPath = `path("${path}")`;
+  }
+
+  function isPlainLeftPress(event) {
+    return event.button === 0 && event.buttons === 1;
+  }
+
+  // Moves `window` while the left button stays down on `handle`.
+  function dragWindow(window, handle) {
+    handle.addEventListener("pointerdown", (event) => {
+      if (!isPlainLeftPress(event)) return;
+      const start = [event.clientX, event.clientY, window.offsetLeft, window.offsetTop];
+      handle.setPointerCapture(event.pointerId);
+      const move = (e) => {
+        window.style.left = start[2] + e.clientX - start[0] - window.offsetParent.offsetLeft + "px";
+        window.style.top = start[3] + e.clientY - start[1] - window.offsetParent.offsetTop + "px";
+      };
+      const stop = () => {
+        handle.removeEventListener("pointermove", move);
+        handle.removeEventListener("pointerup", stop);
+      };
+      handle.addEventListener("pointermove", move);
+      handle.addEventListener("pointerup", stop);
+    });
+  }
+
+  function openLink(address) {
+    window.open(address, "_blank", "noopener");
+  }
+
+  // ---- Message boxes -------------------------------------------------------------------------
+
+  const INFORMATION = "information";
+  const CRITICAL = "critical";
+
+  // Shows one message; resolves to true for OK, false for Cancel (or Escape).
+  function showMessage(text, icon, withCancel = false) {
+    const dialog = byId("message");
+    byId("messageCaption").textContent = settings.title;
+    byId("messageIcon").className = icon;
+    byId("messageText").textContent = text.replace(/\r/g, "\n");
+    byId("messageCancel").hidden = !withCancel;
+    return new Promise((resolve) => {
+      const answer = (ok) => {
+        byId("messageOk").onclick = byId("messageCancel").onclick = dialog.oncancel = null;
+        dialog.close();
+        resolve(ok);
+      };
+      byId("messageOk").onclick = () => answer(true);
+      byId("messageCancel").onclick = () => answer(false);
+      dialog.oncancel = (event) => {
+        event.preventDefault();
+        answer(!withCancel);
+      };
+      dialog.showModal();
+      byId("messageOk").focus();
+    });
+  }
+
+  // ---- The saves the page holds --------------------------------------------------------------
+
+  // Where the opened saves come from: files picked one by one, or a folder the page may write.
+  class SaveSource {
+    constructor(core) {
+      this.core = core;
+      this.folder = null;
+      this.mirroredBackups = new Set();
+    }
+
+    clear() {
+      const fs = this.core.FS;
+      const remove = (path) => {
+        for (const name of fs.readdir(path)) {
+          if (name === "." || name === "..") continue;
+          const child = path + "/" + name;
+          if (fs.isDir(fs.stat(child).mode)) {
+            remove(child);
+            fs.rmdir(child);
+          } else {
+            fs.unlink(child);
+          }
+        }
+      };
+      if (fs.analyzePath(SAVE_DIR).exists) remove(SAVE_DIR);
+      else fs.mkdir(SAVE_DIR);
+      this.mirroredBackups.clear();
+    }
+
+    path(name) {
+      return SAVE_DIR + "/" + name;
+    }
+
+    bytes(name) {
+      return this.core.FS.readFile(this.path(name));
+    }
+
+    // Files from the file input: kept in the page from now on.
+    async openFiles(files) {
+      this.clear();
+      this.folder = null;
+      for (const file of files) {
+        this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
+      }
+      return [...files].map((file) => file.name);
+    }
+
+    // A folder: its entries (and those of its backup folder) stand in the module's file system
+    // as empty stand-ins, so that the core lists the saves and names backups by its own rules.
+    async openFolder(folder) {
+      this.clear();
+      this.folder = folder;
+      const fs = this.core.FS;
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === "directory") {
+          fs.mkdir(this.path(name));
+          if (name === "backup") {
+            for await (const [backup, entry] of handle.entries()) {
+              if (entry.kind === "file") fs.writeFile(BACKUP_DIR + "/" + backup, new Uint8Array(0));
+            }
+          }
+        } else {
+          fs.writeFile(this.path(name), new Uint8Array(0));
+        }
+      }
+      return this.core.listSaveFiles(SAVE_DIR);
+    }
+
+    // Brings the page's copy of `name` up to date with the folder before a step reads or
+    // compares it; a file gone from the folder goes from the page too, and the core says so.
+    async refresh(name) {
+      if (!this.folder) return;
+      const fs = this.core.FS;
+      try {
+        const handle = await this.folder.getFileHandle(name);
+        fs.writeFile(this.path(name), new Uint8Array(await (await handle.getFile()).arrayBuffer()));
+      } catch (error) {
+        if (fs.analyzePath(this.path(name)).exists) fs.unlink(this.path(name));
+      }
+    }
+
+    // After the core saved into the page's copy: the backup it made goes into the folder first,
+    // then the bytes that changed, in place. Throws with the page's copy put back if either fails.
+    async writeBack(name, before) {
+      if (!this.folder) return;
+      const after = this.bytes(name);
+      try {
+        await this.writeBackups();
+        const handle = await this.folder.getFileHandle(name);
+        const writable = await handle.createWritable({ keepExistingData: true });
+        for (const [start, end] of changedRanges(before, after)) {
+          await writable.write({ type: "write", position: start, data: after.slice(start, end) });
+        }
+        await writable.close();
+      } catch (error) {
+        this.core.FS.writeFile(this.path(name), before);
+        throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
+      }
+    }
+
+    async writeBackups() {
+      const fs = this.core.FS;
+      if (!fs.analyzePath(BACKUP_DIR).exists) return;
+      for (const name of fs.readdir(BACKUP_DIR)) {
+        const path = BACKUP_DIR + "/" + name;
+        if (name === "." || name === ".." || this.mirroredBackups.has(name)) continue;
+        const bytes = fs.readFile(path);
+        if (bytes.length === 0) continue;  // a stand-in for a backup the folder already holds
+        const folder = await this.folder.getDirectoryHandle("backup", { create: true });
+        const exists = await folder.getFileHandle(name).then(() => true, () => false);
+        if (exists) throw new Error(`备份"${name}"已经存在`);
+        const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+        await writable.write(bytes);
+        await writable.close();
+        this.mirroredBackups.add(name);
+      }
+    }
+
+    download(name) {
+      const url = URL.createObjectURL(new Blob([this.bytes(name)], { type: "application/octet-stream" }));
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
+  }
+
+  function changedRanges(before, after) {
+    const ranges = [];
+    for (let i = 0; i < after.length; ++i) {
+      if (before[i] === after[i]) continue;
+      const start = i;
+      while (i < after.length && before[i] !== after[i]) ++i;
+      ranges.push([start, i]);
+    }
+    return ranges;
+  }
+
+  // The outside-change question, then the save itself once the player agreed.
+  async function saveGuarded(save) {
+    let result = save(false);
+    if (result.outcome === "changed") {
+      const overwrite = await showMessage(`存档文件"${result.message}"在读取之后被其他程序(例如游戏)修改过。\r` +
+        "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
+      if (!overwrite) return result;
+      result = save(true);
+    }
+    return result;
+  }
+
+  // ---- frmMain -------------------------------------------------------------------------------
+
+  class MainWindow {
+    constructor(core, source, names) {
+      this.core = core;
+      this.source = source;
+      this.names = names;
+      this.savedFiles = [];
+      this.shownFile = -1;
+      this.savePath = "";
+      this.shownRoster = -1;
+      this.runeSlot = 0;
+      this.runeNumbers = ["", "", "", ""];
+      this.unlistedArmour = [-1, -1, -1];
+      this.window = byId("frmMain");
+      this.build();
+      this.load();
+    }
+
+    build() {
+      const w = this.window;
+      this.imgURL = IMG_URL.map(([[l, t, r, b], picture, stretched], k) => {
+        const image = make(w, "img", { id: "imgURL_" + k, src: "skin/" + picture, alt: "", draggable: false },
+          stretched ? [l, t, r - l, b - t] : [l, t]);
+        if (k < BANNER_COUNT) image.className = "banner";
+        return image;
+      });
+      for (const [index, text, x, y] of CAPTIONS) {
+        make(w, "div", { id: "Label1_" + index, className: "caption", textContent: text }, [x, y]);
+      }
+      byId("Label1_12").style.color = "#000";
+      byId("Label1_11").style.letterSpacing = "-1.5px";
+
+      this.lbMe = make(w, "div", { id: "lbMe" }, [12, 9, 469, 19]);
+      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: "_", title: "最小化" }, [489, 6, 13, 19]);
+      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: "X", title: "关闭" }, [513, 6, 13, 19]);
+
+      this.cbSavedFiles = make(w, "select", { id: "cbSavedFiles" }, [9, 267, 109, 20]);
+      this.txtMyName = make(w, "input", { id: "txtMyName", maxLength: 4 }, [180, 267, 82, 19]);
+      this.txtMoney = make(w, "input", { id: "txtMoney", maxLength: 6 }, [300, 267, 82, 19]);
+      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: "保存" }, [396, 270, 31, 19]);
+
+      this.cbmyMan = make(w, "select", { id: "cbmyMan" }, [102, 48, 82, 20]);
+      fill(this.cbmyMan, this.names.roster);
+      this.Text1 = TEXT1.map(([x, y], i) => make(w, "input", { id: "Text1_" + i }, [x, y, 43, 19]));
+      for (const i of MAGIC_TEXTS) this.Text1[i].maxLength = 2;
+      this.Text1[WEAPON_LEVEL_TEXT].readOnly = true;
+      this.lbWZ = RUNE_SLOTS.map(([x, y], k) => make(w, "div", { id: "lbWZ_" + k, className: "runeSlot" }, [x, y, 97, 19]));
+      this.cbZB = ARMOUR.map(([x, y], k) => {
+        const combo = make(w, "select", { id: "cbZB_" + k }, [x, y, 67, 20]);
+        fill(combo, this.names.gear);
+        return combo;
+      });
+      this.cbWZ = make(w, "select", { id: "cbWZ", hidden: true }, [...PICKER_START, 97, 20]);
+      fill(this.cbWZ, this.names.runes);
+
+      this.lstCurMan = make(w, "select", { id: "lstCurMan", size: 5 }, [369, 174, 133, 76]);
+      this.lbManEditor = PARTY_LABELS.map(([text, x, y], k) =>
+        make(w, "div", { id: "lbManEditor_" + k, className: "button partyLabel", textContent: text }, [x, y]));
+
+      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: "修改论坛" }, [273, 219, 58, 16]);
+      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: "物品编辑器" }, [264, 237, 79, 16]);
+      this.connect();
+    }
+
+    connect() {
+      const act = (handler) => (event) => queue(() => handler(event));
+      this.cbSavedFiles.addEventListener("change", act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
+      this.cbmyMan.addEventListener("change", act(() => this.chooseCharacter()));
+      this.cbWZ.addEventListener("change", () => this.chooseRune(this.cbWZ.selectedIndex));
+      this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
+      this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));
+      this.lbManEditor.forEach((label, k) => {
+        label.addEventListener("click", () => this.runPartyCommand(k));
+        label.addEventListener("pointerdown", () => label.classList.add("pressed"));
+        label.addEventListener("pointerup", () => label.classList.remove("pressed"));
+      });
+      this.lstCurMan.addEventListener("click", act((event) => {
+        if (event.target instanceof HTMLOptionElement) return this.choosePartyMember(this.lstCurMan.selectedIndex);
+      }));
+      this.lbSave.addEventListener("click", act(() => this.save()));
+      this.lbItemEditor.addEventListener("click", act(() => this.openItemEditor()));
+      this.lbFocum.addEventListener("click", () => openLink(settings.forum));
+      this.imgURL.forEach((image, k) => image.addEventListener("mousedown", (event) => {
+        if (k < BANNER_COUNT && isPlainLeftPress(event)) openLink(settings.banners[k]);
+      }));
+      dragWindow(this.window, this.lbMe);
+      this.lbMini.addEventListener("click", () => this.minimise());
+      this.lbClose.addEventListener("click", () => this.close());
+    }
+
+    load() {
+      shapeWindow(this.window, IMG_URL.map(([rectangle]) => rectangle));
+      this.lbMe.textContent = settings.title + " 版本:" + settings.version;
+    }
+
+    listSaveFiles(names) {
+      this.savedFiles = names;
+      this.shownFile = -1;
+      this.savePath = "";
+      fill(this.cbSavedFiles, names);
+    }
+
+    revertChoice(select, index, failure) {
+      select.selectedIndex = index;
+      return showMessage(failure, CRITICAL);
+    }
+
+    async chooseSaveFile(index) {
+      if (index < 0 || index >= this.savedFiles.length) return;
+      const name = this.savedFiles[index];
+      await this.source.refresh(name);
+      const save = this.core.openSave(name);
+      if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
+      // The shown character comes from the new file too, or the choice does not happen at all.
+      let sheet = null;
+      if (this.shownRoster >= 0) {
+        sheet = this.core.readCharacter(name, this.shownRoster);
+        if (sheet.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, sheet.failure);
+      }
+      this.savePath = name;
+      this.shownFile = index;
+      this.txtMyName.value = save.heroName;
+      this.txtMoney.value = save.money;
+      this.lstCurMan.replaceChildren();
+      for (const number of save.party) {
+        const listed = number <= this.names.roster.length;
+        this.addPartyLine(listed ? this.names.roster[number - 1] : String(number), number);
+      }
+      if (sheet) this.showRecord(sheet);
+    }
+
+    async chooseCharacter() {
+      const index = this.cbmyMan.selectedIndex;
+      if (index < 0) return;
+      if (this.savePath) {
+        await this.source.refresh(this.savePath);
+        const sheet = this.core.readCharacter(this.savePath, index);
+        if (sheet.failure) return this.revertChoice(this.cbmyMan, this.shownRoster, sheet.failure);
+        this.showRecord(sheet);
+      }
+      this.shownRoster = index;
+    }
+
+    showRecord(sheet) {
+      this.cbWZ.hidden = true;
+      sheet.texts.forEach((text, i) => { this.Text1[i].value = text; });
+      sheet.runes.forEach((rune, k) => {
+        this.lbWZ[k].textContent = rune.caption;
+        this.runeNumbers[k] = rune.stored;
+      });
+      sheet.armour.forEach((slot, k) => {
+        const combo = this.cbZB[k];
+        combo.querySelector("option.unlisted")?.remove();
+        if (slot.selected < 0) {
+          const placeholder = new Option(slot.caption);
+          placeholder.className = "unlisted";
+          combo.add(placeholder);
+          combo.selectedIndex = combo.length - 1;
+        } else {
+          combo.selectedIndex = slot.selected;
+        }
+        this.unlistedArmour[k] = slot.unlisted;
+      });
+    }
+
+    sheetOnScreen() {
+      return {
+        texts: this.Text1.map((box) => box.value),
+        runes: this.lbWZ.map((slot, k) => ({ caption: slot.textContent, stored: this.runeNumbers[k] })),
+        armour: this.cbZB.map((combo, k) => ({
+          selected: this.unlistedArmour[k] >= 0 ? -1 : combo.selectedIndex,
+          unlisted: this.unlistedArmour[k],
+        })),
+      };
+    }
+
+    clickRuneSlot(k) {
+      const stored = this.runeNumbers[k];
+      if (stored === "") return;
+      this.cbWZ.hidden = false;
+      this.runeSlot = k;
+      this.cbWZ.style.left = this.lbWZ[k].style.left;
+      this.cbWZ.style.top = this.lbWZ[k].style.top;
+      const entry = Number(stored);
+      this.cbWZ.selectedIndex = entry < this.cbWZ.length ? entry : -1;
+    }
+
+    chooseRune(index) {
+      if (index < 0) return;
+      this.lbWZ[this.runeSlot].textContent = this.core.runeCaption(index);
+      this.runeNumbers[this.runeSlot] = String(index);
+    }
+
+    chooseArmour(k) {
+      if (this.unlistedArmour[k] < 0) return;
+      const combo = this.cbZB[k];
+      const chosen = combo.selectedIndex;
+      combo.querySelector("option.unlisted")?.remove();
+      combo.selectedIndex = chosen;
+      this.unlistedArmour[k] = -1;
+    }
+
+    addPartyLine(text, number) {
+      const line = new Option(text);
+      line.dataset.number = number;
+      this.lstCurMan.add(line);
+    }
+
+    runPartyCommand(command) {
+      const selected = this.lstCurMan.selectedIndex;
+      const roster = this.cbmyMan.selectedIndex;
+      const lines = this.lstCurMan.options;
+      if (command === ADD) {
+        if (lines.length >= PARTY_LIMIT) return queue(() => showMessage("只能使用6个角色哦,^_^", INFORMATION));
+        if (roster >= 0) this.addPartyLine(this.names.roster[roster], roster + 1);
+      } else if (command === REMOVE) {
+        if (lines.length === 1 || selected < 0) return;
+        lines[selected].remove();
+        this.lstCurMan.selectedIndex = -1;
+      } else if (command === REPLACE) {
+        if (roster < 0 || selected < 0) return;
+        lines[selected].text = this.names.roster[roster];
+        lines[selected].dataset.number = roster + 1;
+      }
+    }
+
+    async choosePartyMember(line) {
+      if (line < 0) return;
+      // The line's own number, not its text: two roster entries share one name.
+      const number = Number(this.lstCurMan.options[line].dataset.number);
+      const index = number >= 1 && number <= this.names.roster.length ? number - 1 : -1;
+      this.cbmyMan.selectedIndex = index;
+      if (index < 0) {
+        this.shownRoster = -1;
+        return;
+      }
+      await this.chooseCharacter();
+    }
+
+    async save() {
+      if (!this.savePath) return showMessage("请打开存档", INFORMATION);
+      const name = this.savePath;
+      await this.source.refresh(name);
+      const before = this.core.FS.analyzePath(this.source.path(name)).exists ? this.source.bytes(name) : null;
+      const plan = {
+        roster: this.shownRoster,
+        sheet: this.sheetOnScreen(),
+        heroName: this.txtMyName.value,
+        money: this.txtMoney.value,
+        party: [...this.lstCurMan.options].map((line) => Number(line.dataset.number)),
+      };
+      const result = await saveGuarded((overwrite) => this.core.saveMain(name, plan, overwrite));
+      if (!(await this.reportSave(result, name, before))) return;
+      await showMessage("保存完成", INFORMATION);
+      if (!this.source.folder) this.source.download(name);
+    }
+
+    // Shows a save's failure, or finishes a save in the folder; true when it was saved.
+    async reportSave(result, name, before) {
+      if (result.outcome === "changed") return false;
+      if (result.outcome === "overflow") {
+        await showMessage("你输入的部分数值过大!", INFORMATION);
+        return false;
+      }
+      if (result.outcome === "failure") {
+        await showMessage(result.message, CRITICAL);
+        return false;
+      }
+      try {
+        await this.source.writeBack(name, before);
+      } catch (error) {
+        await showMessage(error.message, CRITICAL);
+        return false;
+      }
+      return true;
+    }
+
+    async openItemEditor() {
+      if (!this.savePath) return showMessage("先打开存档文件", INFORMATION);
+      await this.source.refresh(this.savePath);
+      const inventory = this.core.readInventory(this.savePath);
+      if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
+      this.window.hidden = true;
+      await new ItemEditor(this, inventory).closed;
+      this.window.hidden = false;
+    }
+
+    minimise() {
+      this.window.hidden = true;
+      const restore = byId("restore");
+      restore.textContent = settings.title;
+      restore.hidden = false;
+      restore.onclick = () => {
+        restore.hidden = true;
+        this.window.hidden = false;
+      };
+    }
+
+    close() {
+      // Ends the program as it stands: nothing is saved and nothing is asked.
+      this.window.remove();
+      byId("opening").remove();
+      byId("closed").hidden = false;
+    }
+  }
+
+  // ---- frmItemEditor -------------------------------------------------------------------------
+
+  class ItemEditor {
+    constructor(main, inventory) {
+      this.main = main;
+      this.core = main.core;
+      this.inventory = inventory;
+      this.window = byId("frmItemEditor");
+      this.window.replaceChildren();
+      this.window.style.left = this.window.style.top = "";
+      this.build();
+      this.showLists();
+      this.window.hidden = false;
+      this.closed = new Promise((resolve) => { this.finish = resolve; });
+    }
+
+    build() {
+      const w = this.window;
+      const names = this.main.names;
+      this.Image1 = IMAGE1.map(([l, t, r, b], k) => make(w, "div", { id: "Image1_" + k }, [l, t, r - l, b - t]));
+      shapeWindow(w, IMAGE1);
+      for (const image of this.Image1) dragWindow(w, image);
+      this.Combo1 = make(w, "select", { id: "Combo1" }, [339, 54, 169, 20]);
+      fill(this.Combo1, names.categories.map((row) => row.caption));
+      this.lstItemAll = make(w, "select", { id: "lstItemAll", size: 2 }, [339, 81, 169, 254]);
+      fill(this.lstItemAll, names.items);
+      this.lstItem = make(w, "select", { id: "lstItem", size: 2 }, [144, 54, 184, 134]);
+      this.lstItemEx = make(w, "select", { id: "lstItemEx", size: 2 }, [144, 201, 184, 134]);
+      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: "保存" }, [417, 15, 50, 16]);
+      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: "X" }, [501, 15, 10, 22]);
+
+      // The program's own choice of a catalogue entry (the category jump) raises no click here,
+      // so it never adds an item; only a click or Enter/Space on an entry acts.
+      this.Combo1.addEventListener("change", () => this.jumpToCategory(this.Combo1.selectedIndex));
+      const onChoose = (list, handler) => {
+        list.addEventListener("click", (event) => {
+          if (event.target instanceof HTMLOptionElement) queue(() => handler(list.selectedIndex));
+        });
+        list.addEventListener("keydown", (event) => {
+          if (event.key !== "Enter" && event.key !== " ") return;
+          event.preventDefault();
+          queue(() => handler(list.selectedIndex));
+        });
+      };
+      onChoose(this.lstItemAll, (index) => this.addItem(index));
+      onChoose(this.lstItem, (index) => this.removeEntry("normal", index));
+      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index));
+      this.lbItemSave.addEventListener("click", () => queue(() => this.save()));
+      this.lbItemClose.addEventListener("click", () => queue(() => this.close()));
+    }
+
+    jumpToCategory(row) {
+      if (row < 0) return;
+      const first = this.main.names.categories[row].first;
+      this.lstItemAll.selectedIndex = first;
+      this.lstItemAll.scrollTop = this.lstItemAll.options[first].offsetTop - this.lstItemAll.offsetTop;
+    }
+
+    async addItem(index) {
+      if (index < 0) return;
+      const result = this.core.addItem(this.inventory, index);
+      if (result.refusal) return showMessage(result.refusal, INFORMATION);
+      this.inventory = { normal: result.normal, special: result.special };
+      this.showLists();
+    }
+
+    removeEntry(list, index) {
+      if (index < 0 || index >= this.inventory[list].length) return;
+      this.inventory[list].splice(index, 1);
+      this.showLists();
+    }
+
+    showLists() {
+      fill(this.lstItem, this.inventory.normal);
+      fill(this.lstItemEx, this.inventory.special);
+    }
+
+    async save() {
+      const name = this.main.savePath;
+      const source = this.main.source;
+      await source.refresh(name);
+      const before = this.core.FS.analyzePath(source.path(name)).exists ? source.bytes(name) : null;
+      const result = await saveGuarded((overwrite) => this.core.saveInventory(name, this.inventory, overwrite));
+      if (!(await this.main.reportSave(result, name, before))) return;
+      if (!(await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true))) return;
+      if (!source.folder) source.download(name);
+      this.close();
+    }
+
+    close() {
+      this.window.hidden = true;
+      this.window.replaceChildren();
+      this.finish();
+    }
+  }
+
+  // ---- Start -------------------------------------------------------------------------------
+
+  // Handlers run one after another, as on the desktop's single thread, though some wait for
+  // the folder or a message box.
+  let pending = Promise.resolve();
+  function queue(task) {
+    pending = pending.then(task).catch((error) => showMessage(String(error.message || error), CRITICAL));
+    return pending;
+  }
+
+  OsvCore().then((core) => {
+    const source = new SaveSource(core);
+    source.clear();
+    const main = new MainWindow(core, source, core.catalogues());
+    byId("openSave").addEventListener("change", (event) => queue(async () => {
+      main.listSaveFiles(await source.openFiles(event.target.files));
+      event.target.value = "";
+    }));
+    if (window.showDirectoryPicker) {
+      const button = byId("openFolder");
+      button.hidden = false;
+      button.addEventListener("click", () => queue(async () => {
+        const folder = await window.showDirectoryPicker({ mode: "readwrite" }).catch(() => null);
+        if (folder) main.listSaveFiles(await source.openFolder(folder));
+      }));
+    }
+    document.body.dataset.ready = "true";
+  });
+})();
