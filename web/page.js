@@ -105,6 +105,35 @@
     });
   }
 
+  // Runs `handler` with the chosen line of list box `list` when the player clicks a line (also
+  // one already chosen) or presses Enter or Space on it; moving with the arrow keys only moves.
+  function onChoose(list, handler) {
+    let handled = false;
+    let keyboard = false;
+    const choose = () => {
+      if (list.selectedIndex >= 0) queue(() => handler(list.selectedIndex));
+    };
+    list.addEventListener("pointerdown", () => {
+      handled = false;
+      keyboard = false;
+    });
+    list.addEventListener("keydown", (event) => {
+      keyboard = true;
+      if (event.key !== "Enter" && event.key !== " ") return;
+      event.preventDefault();
+      choose();
+    });
+    list.addEventListener("change", () => {
+      if (keyboard) return;
+      handled = true;
+      choose();
+    });
+    list.addEventListener("click", () => {
+      if (!handled) choose();
+      handled = false;
+    });
+  }
+
   function openLink(address) {
     window.open(address, "_blank", "noopener");
   }
@@ -368,9 +397,7 @@
         label.addEventListener("pointerdown", () => label.classList.add("pressed"));
         label.addEventListener("pointerup", () => label.classList.remove("pressed"));
       });
-      this.lstCurMan.addEventListener("click", act((event) => {
-        if (event.target instanceof HTMLOptionElement) return this.choosePartyMember(this.lstCurMan.selectedIndex);
-      }));
+      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line));
       this.lbSave.addEventListener("click", act(() => this.save()));
       this.lbItemEditor.addEventListener("click", act(() => this.openItemEditor()));
       this.lbFocum.addEventListener("click", () => openLink(settings.forum));
@@ -574,9 +601,9 @@
       await this.source.refresh(this.savePath);
       const inventory = this.core.readInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
+      // Modal as on the desktop: the main window is hidden until the editor closes.
       this.window.hidden = true;
-      await new ItemEditor(this, inventory).closed;
-      this.window.hidden = false;
+      new ItemEditor(this, inventory, () => { this.window.hidden = false; });
     }
 
     minimise() {
@@ -601,7 +628,7 @@
   // ---- frmItemEditor -------------------------------------------------------------------------
 
   class ItemEditor {
-    constructor(main, inventory) {
+    constructor(main, inventory, onClose) {
       this.main = main;
       this.core = main.core;
       this.inventory = inventory;
@@ -611,7 +638,7 @@
       this.build();
       this.showLists();
       this.window.hidden = false;
-      this.closed = new Promise((resolve) => { this.finish = resolve; });
+      this.onClose = onClose;
     }
 
     build() {
@@ -630,18 +657,8 @@
       this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: "X" }, [501, 15, 10, 22]);
 
       // The program's own choice of a catalogue entry (the category jump) raises no click here,
-      // so it never adds an item; only a click or Enter/Space on an entry acts.
+      // so it never adds an item.
       this.Combo1.addEventListener("change", () => this.jumpToCategory(this.Combo1.selectedIndex));
-      const onChoose = (list, handler) => {
-        list.addEventListener("click", (event) => {
-          if (event.target instanceof HTMLOptionElement) queue(() => handler(list.selectedIndex));
-        });
-        list.addEventListener("keydown", (event) => {
-          if (event.key !== "Enter" && event.key !== " ") return;
-          event.preventDefault();
-          queue(() => handler(list.selectedIndex));
-        });
-      };
       onChoose(this.lstItemAll, (index) => this.addItem(index));
       onChoose(this.lstItem, (index) => this.removeEntry("normal", index));
       onChoose(this.lstItemEx, (index) => this.removeEntry("special", index));
@@ -690,7 +707,7 @@
     close() {
       this.window.hidden = true;
       this.window.replaceChildren();
-      this.finish();
+      this.onClose();
     }
   }
 
@@ -720,6 +737,7 @@
         if (folder) main.listSaveFiles(await source.openFolder(folder));
       }));
     }
+    document.body.dataset.readyAt = String(Math.round(performance.now()));
     document.body.dataset.ready = "true";
   });
 })();

@@ -1,0 +1,296 @@
+"""The page in headless Chromium, driven as a player would: open synthetic saves, edit in both
+windows, save, confirm, and compare the downloaded file with the bytes the edits must give.
+
+Usage: page_test.py SITE_DIR   (Debian's chromium, chromedriver and python3-selenium)
+"""
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build-web")
+TIMEOUT = 20
+
+# Offsets of the save file.
+RECORD = lambda index: 2660 + 36 * index  # noqa: E731
+PARTY, NORMAL_ITEMS, SPECIAL_ITEMS, MONEY, HERO_NAME, MINIMUM_SIZE = 5687, 5760, 5820, 5834, 6674, 6678
+
+
+def synthetic_save(seed, size=MINIMUM_SIZE):
+    """Random bytes with a readable name, a party of three and short item lists."""
+    save = bytearray(random.Random(seed).randrange(256) for _ in range(size))
+    save[HERO_NAME:HERO_NAME + 4] = "阿龙".encode("gbk")
+    save[MONEY:MONEY + 4] = (12345).to_bytes(4, "little")
+    save[PARTY:PARTY + 6] = bytes([2, 3, 4, 0, 0, 0])
+    for index in range(81):  # every record's armour and runes within their lists
+        save[RECORD(index) + 20:RECORD(index) + 27] = bytes([1, 2, 3, 4, 1, 13, 38])
+    save[NORMAL_ITEMS:SPECIAL_ITEMS + 10] = bytes(70)
+    save[NORMAL_ITEMS:NORMAL_ITEMS + 4] = bytes([0x01, 0x09, 0x01, 0x10])  # [0901], [1001]
+    save[SPECIAL_ITEMS] = 0x24  # [0924]
+    return save
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="osv-page-")
+        cls.downloads = os.path.join(cls.folder, "downloads")
+        os.mkdir(cls.downloads)
+        cls.port = free_port()
+        cls.server = subprocess.Popen(
+            [sys.executable, "-m", "http.server", str(cls.port), "--bind", "127.0.0.1", "-d", SITE],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        options = webdriver.ChromeOptions()
+        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=800,600",
+                     "--user-data-dir=" + os.path.join(cls.folder, "profile")):
+            options.add_argument(flag)
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium refuses to start as root otherwise
+        options.add_experimental_option("prefs", {
+            "download.default_directory": cls.downloads,
+            "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1,
+        })
+        driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+        cls.driver = webdriver.Chrome(service=Service(executable_path=driver), options=options)
+        for _ in range(100):  # the server is up once it answers
+            try:
+                socket.create_connection(("127.0.0.1", cls.port), timeout=0.1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.terminate()
+        cls.server.wait()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    # ---- helpers ------------------------------------------------------------------------------
+
+    def load(self, *saves):
+        """Loads the page and opens `saves` (name, bytes) through the file input."""
+        self.driver.get(f"http://127.0.0.1:{self.port}/index.html")
+        WebDriverWait(self.driver, TIMEOUT).until(
+            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        paths = []
+        for name, data in saves:
+            path = os.path.join(self.folder, name)
+            with open(path, "wb") as file:
+                file.write(data)
+            paths.append(path)
+        if paths:
+            self.by_id("openSave").send_keys("\n".join(paths))
+            WebDriverWait(self.driver, TIMEOUT).until(
+                lambda d: len(Select(self.by_id("cbSavedFiles")).options) == len(paths))
+
+    def by_id(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def choose(self, element_id, index=None, text=None):
+        select = Select(self.by_id(element_id))
+        if text is not None:
+            select.select_by_visible_text(text)
+        else:
+            select.select_by_index(index)
+        self.settle()
+
+    def settle(self):
+        """Waits until the page's queued handlers have run."""
+        self.driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
+
+    def type_into(self, element_id, text):
+        box = self.by_id(element_id)
+        box.clear()
+        box.send_keys(text)
+
+    def click(self, element_id):
+        self.by_id(element_id).click()
+        self.settle()
+
+    def message(self):
+        """The shown message's text (line breaks as the page shows them), waiting for it."""
+        WebDriverWait(self.driver, TIMEOUT).until(
+            lambda d: d.execute_script("return document.getElementById('message').open"))
+        return self.driver.execute_script("return document.getElementById('messageText').textContent")
+
+    def answer(self, ok=True):
+        self.click("messageOk" if ok else "messageCancel")
+
+    def wait_for_download(self, name):
+        path = os.path.join(self.downloads, name)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: os.path.exists(path))
+        with open(path, "rb") as file:
+            data = file.read()
+        os.remove(path)
+        return data
+
+    def no_download(self):
+        time.sleep(0.5)
+        return os.listdir(self.downloads) == []
+
+    def options(self, element_id):
+        return [option.text for option in Select(self.by_id(element_id)).options]
+
+    # ---- tests --------------------------------------------------------------------------------
+
+    def test_edits_in_both_windows_reach_the_downloaded_save(self):
+        original = synthetic_save(15)
+        expected = bytearray(original)
+        self.load(("demo.osv", bytes(original)), ("short.osv", bytes(100)))
+        self.assertEqual(self.options("cbSavedFiles"), ["demo.osv", "short.osv"])
+        self.choose("cbSavedFiles", text="demo.osv")
+        self.assertEqual(self.by_id("txtMyName").get_attribute("value"), "阿龙")
+        self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "12345")
+        roster = self.options("cbmyMan")
+        self.assertEqual(self.options("lstCurMan"), roster[1:4])
+
+        # Party: add the character chosen in the roster, then remove the first member.
+        self.choose("cbmyMan", 5)
+        self.click("lbManEditor_0")
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstCurMan option")[0].click()
+        self.settle()
+        self.assertEqual(Select(self.by_id("cbmyMan")).first_selected_option.text, roster[1])
+        self.click("lbManEditor_1")
+        self.assertEqual(self.options("lstCurMan"), [roster[2], roster[3], roster[5]])
+        expected[PARTY:PARTY + 6] = bytes([3, 4, 6, 0, 0, 0])
+
+        # The sheet of the character chosen by the party line (roster 1).
+        record = RECORD(1)
+        level = int.from_bytes(original[record:record + 2], "little", signed=True)
+        self.assertEqual(self.by_id("Text1_0").get_attribute("value"), str(level))
+        self.type_into("Text1_0", "20")
+        expected[record:record + 2] = (20).to_bytes(2, "little")
+        self.type_into("txtMoney", "5000")
+        expected[MONEY:MONEY + 4] = (5000).to_bytes(4, "little")
+        self.click("lbWZ_1")
+        self.assertTrue(self.by_id("cbWZ").is_displayed())
+        self.choose("cbWZ", 7)
+        self.assertEqual(self.by_id("lbWZ_1").text, self.options("cbWZ")[7])
+        expected[record + 21] = 7
+        self.choose("cbZB_2", 40)
+        expected[record + 26] = 40
+        # A name stored with blanks behind it comes back so.
+        self.type_into("txtMyName", "AB")
+        expected[HERO_NAME:HERO_NAME + 4] = b"AB  "
+
+        # Items: jump to the specials, add one, add a normal item, remove the first normal one.
+        self.click("lbItemEditor")
+        self.assertFalse(self.by_id("frmMain").is_displayed())
+        self.assertEqual(self.options("lstItem"), ["[0901]草药", "[1001]头巾"])
+        self.choose("Combo1", text="特殊")
+        self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
+                         self.options("lstItemAll")[121][6:])
+        self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]"])  # the jump added nothing
+        all_items = self.driver.find_elements(By.CSS_SELECTOR, "#lstItemAll option")
+        all_items[122].click()  # [0924]布[特殊]
+        self.settle()
+        all_items[88].click()  # [0902]特效药
+        self.settle()
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstItem option")[0].click()
+        self.settle()
+        self.assertEqual(self.options("lstItem"), ["[1001]头巾", "[0902]特效药"])
+        self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]", "[0924]布[特殊]"])
+        self.click("lbItemSave")
+        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.assertTrue(self.no_download(), "a download before the message was confirmed")
+        self.answer(ok=True)
+        items = bytearray(original)
+        items[NORMAL_ITEMS:NORMAL_ITEMS + 6] = bytes([0x01, 0x10, 0x02, 0x09, 0, 0])
+        items[SPECIAL_ITEMS:SPECIAL_ITEMS + 3] = bytes([0x24, 0x24, 0])
+        self.assertEqual(self.wait_for_download("demo.osv"), bytes(items))
+        self.assertTrue(self.by_id("frmMain").is_displayed())
+        expected[NORMAL_ITEMS:SPECIAL_ITEMS + 10] = items[NORMAL_ITEMS:SPECIAL_ITEMS + 10]
+
+        # The main window's save: the message first, the download only after it is confirmed.
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.assertTrue(self.no_download(), "a download before the message was confirmed")
+        self.answer(ok=True)
+        saved = self.wait_for_download("demo.osv")
+        self.assertEqual(len(saved), len(expected))
+        differences = [i for i in range(len(saved)) if saved[i] != expected[i]]
+        self.assertEqual(differences[:10], [])
+
+        # A short file: its message, no download, and the window keeps the save it showed.
+        self.choose("cbSavedFiles", text="short.osv")
+        self.assertEqual(self.message(), '存档文件"short.osv"只有 100 字节, 不足 6678 字节, 不是有效的存档')
+        self.answer()
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "demo.osv")
+        self.assertTrue(self.no_download())
+
+    def test_refusals_give_their_messages_and_no_download(self):
+        full = synthetic_save(16)
+        for slot in range(30):
+            full[NORMAL_ITEMS + 2 * slot:NORMAL_ITEMS + 2 * slot + 2] = bytes([0x01, 0x09])
+        self.load()
+        for element_id, text in (("lbSave", "请打开存档"), ("lbItemEditor", "先打开存档文件")):
+            self.click(element_id)
+            self.assertEqual(self.message(), text, element_id)
+            self.answer()
+
+        self.load(("full.osv", bytes(full)))
+        self.choose("cbSavedFiles", 0)
+        self.choose("cbmyMan", 0)
+        for _ in range(3):
+            self.click("lbManEditor_0")
+        self.assertEqual(len(self.options("lstCurMan")), 6)
+        self.click("lbManEditor_0")
+        self.assertEqual(self.message(), "只能使用6个角色哦,^_^")
+        self.answer()
+        self.assertEqual(len(self.options("lstCurMan")), 6)
+
+        for box, text in (("Text1_0", "32768"), ("Text1_4", "256"), ("txtMoney", "1e10"), ("Text1_11", "16")):
+            shown = self.by_id(box).get_attribute("value")
+            self.type_into(box, text)
+            self.click("lbSave")
+            self.assertEqual(self.message(), "你输入的部分数值过大!", box)
+            self.answer()
+            self.assertTrue(self.no_download(), box)
+            self.type_into(box, shown)
+
+        self.click("lbItemEditor")
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstItemAll option")[87].click()
+        self.assertEqual(self.message(), "普通物品最多30个")
+        self.answer()
+        self.assertEqual(len(self.options("lstItem")), 30)
+        self.click("lbItemClose")
+        self.assertTrue(self.by_id("frmMain").is_displayed())
+        self.assertTrue(self.no_download())
+
+    def test_time_from_load_to_a_shown_save(self):
+        start = time.perf_counter()
+        self.load(("timed.osv", bytes(synthetic_save(17))))
+        ready = float(self.by_id("frmMain").parent.execute_script("return document.body.dataset.readyAt"))
+        self.choose("cbSavedFiles", 0)
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        elapsed = (time.perf_counter() - start) * 1000
+        print(f"\npage: ready {ready:.0f} ms after navigation; load to a shown save {elapsed:.0f} ms",
+              file=sys.stderr)
+        self.answer()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
