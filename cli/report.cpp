@@ -7,8 +7,7 @@
 #include "cli/fields.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_file.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 namespace {
@@ -65,19 +64,20 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<std::s
 
 }  // namespace
 
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters) {
+SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
+                  const std::vector<int>& characters) {
   try {
-    SaveFile file;
-    file.Open(path);
+    SaveSession session(run, path);
+    session.Open();
     SaveView view;
-    view.name = ReadHeroName(file);
-    view.money = ReadMoney(file);
-    view.party = ReadParty(file);
-    view.inventory = GetItemData(file);
+    SaveFields fields = session.ReadFields();
+    view.name = std::move(fields.heroName);
+    view.money = fields.money;
+    view.party = std::move(fields.party);
+    view.inventory = session.ReadInventory();
     for (const int index : characters) {
-      view.characters.push_back({index, FillSheet(ReadRecord(file, layout::RecordOffset(index)))});
+      view.characters.push_back({index, FillSheet(session.ReadCharacter(index))});
     }
-    file.Close();
     return view;
   } catch (const Failure& failure) {
     throw FileError(failure.description());

@@ -39,7 +39,7 @@ CharacterRecord ReadRecord(SaveFile& file, std::int32_t offset) {
   return CharacterRecord(bytes);
 }
 
-void WriteRecord(SaveFile& file, std::int32_t offset, const CharacterRecord& record) {
+void WriteRecord(ByteWriter& file, std::int32_t offset, const CharacterRecord& record) {
   file.WriteAt(offset, record.bytes());
 }
 

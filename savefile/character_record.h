@@ -11,6 +11,7 @@
 
 namespace osv {
 
+class ByteWriter;
 class SaveFile;
 
 class CharacterRecord {
@@ -56,7 +57,7 @@ class CharacterRecord {
 
 // The record of the character whose record begins at `offset`.
 CharacterRecord ReadRecord(SaveFile& file, std::int32_t offset);
-void WriteRecord(SaveFile& file, std::int32_t offset, const CharacterRecord& record);
+void WriteRecord(ByteWriter& file, std::int32_t offset, const CharacterRecord& record);
 
 // A rune slot as the sheet shows it: the rune's name and its stored number as decimal text.
 struct RuneSlotValue {

@@ -272,7 +272,7 @@ TEST_F(RecordFileTest, ReadsAndWritesWholeRecordOnly) {
   for (const int index : {0, 1, 40, layout::kRosterSize - 1}) {
     SCOPED_TRACE(testing::Message() << "roster index " << index);
     const std::int32_t offset = layout::RecordOffset(index);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(Hex(ReadRecord(file, offset).bytes()),
               Hex(std::span(save).subspan(static_cast<std::size_t>(offset), layout::kRecordSize)));

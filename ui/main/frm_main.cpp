@@ -15,9 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
-#include "savefile/save_file.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
@@ -25,7 +23,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/save_guard.h"
+#include "ui/shell/overwrite_question.h"
 #include "ui/shell/window_shell.h"
 
 
@@ -175,8 +173,9 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
 
 }  // namespace
 
-frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent)
-    : QWidget(parent), messages_(messages) {
+frmMain::frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+                 QWidget* parent)
+    : QWidget(parent), messages_(messages), run_(run) {
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
@@ -346,7 +345,7 @@ void frmMain::ConnectHandlers() {
   connect(lbFocum, &LabelButton::clicked, this,
           [] { OpenLink(QString::fromUtf8(settings::kForumUrl)); });
   connect(lbItemEditor, &LabelButton::clicked, this,
-          [this] { OpenItemEditor(messages_, SavePath(), *this); });
+          [this] { OpenItemEditor(messages_, run_, SavePath(), *this); });
 }
 
 void frmMain::Load(const std::filesystem::path& programDir) {
@@ -379,18 +378,10 @@ void frmMain::ListSaveFiles() {
 void frmMain::ChooseSaveFile(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= savedFileNames_.size()) return;
   const std::filesystem::path path = SaveDir / savedFileNames_[static_cast<std::size_t>(index)];
-  std::string name;
-  std::int32_t money = 0;
-  std::vector<std::uint8_t> party;
-  SeenBytes seen;
+  auto session = std::make_unique<SaveSession>(run_, path);
+  SaveFields fields;
   try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(path);
-    name = ReadHeroName(file);
-    money = ReadMoney(file);
-    party = ReadParty(file);
-    file.Close();
+    fields = session->ReadFields();
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     cbSavedFiles->setCurrentIndex(shownFile_);
@@ -399,7 +390,7 @@ void frmMain::ChooseSaveFile(int index) {
   // The shown character comes from the new file too, or the choice does not happen at all.
   std::optional<CharacterRecord> record;
   if (RecordPos != 0) {
-    record = ReadCharacter(path, RecordPos, seen);
+    record = ReadCharacter(*session, recordIndex_);
     if (!record) {
       cbSavedFiles->setCurrentIndex(shownFile_);
       return;
@@ -407,12 +398,12 @@ void frmMain::ChooseSaveFile(int index) {
   }
 
   SavePath() = path;
-  seen_ = std::move(seen);
+  session_ = std::move(session);
   shownFile_ = index;
-  txtMyName->setText(Text(name));
-  moneyLimit_->SetText(Text(NumberToText(money)));
+  txtMyName->setText(Text(fields.heroName));
+  moneyLimit_->SetText(Text(NumberToText(fields.money)));
   lstCurMan->clear();
-  for (const std::uint8_t number : party) {
+  for (const std::uint8_t number : fields.party) {
     const bool listed = number <= cbmyMan->count();
     AddPartyLine(listed ? cbmyMan->itemText(number - 1) : Text(NumberToText(number)), number);
   }
@@ -422,28 +413,22 @@ void frmMain::ChooseSaveFile(int index) {
 void frmMain::ChooseCharacter() {
   const int index = cbmyMan->currentIndex();
   if (index < 0) return;
-  const std::int32_t offset = layout::RecordOffset(index);
-  if (!SavePath().empty()) {
-    const std::optional<CharacterRecord> record = ReadCharacter(SavePath(), offset, seen_);
+  if (session_) {
+    const std::optional<CharacterRecord> record = ReadCharacter(*session_, index);
     if (!record) {
       cbmyMan->setCurrentIndex(shownRoster_);
       return;
     }
     ShowRecord(*record);
   }
-  RecordPos = offset;
+  RecordPos = layout::RecordOffset(index);
+  recordIndex_ = index;
   shownRoster_ = index;
 }
 
-std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::path& path,
-                                                      std::int32_t offset, SeenBytes& seen) {
+std::optional<CharacterRecord> frmMain::ReadCharacter(SaveSession& session, int index) {
   try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(path);
-    CharacterRecord record = ReadRecord(file, offset);
-    file.Close();
-    return record;
+    return session.ReadCharacter(index);
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     return std::nullopt;
@@ -452,7 +437,6 @@ std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::pat
 
 void frmMain::ShowRecord(const CharacterRecord& record) {
   cbWZ->hide();
-  record_ = record;
   const SheetValues sheet = FillSheet(record);
   for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(sheet.texts[i]));
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
@@ -567,45 +551,27 @@ void frmMain::AddPartyLine(const QString& text, int rosterNumber) {
 }
 
 void frmMain::Save() {
-  if (SavePath().empty()) {
+  if (!session_) {
     messages_.Show(QStringLiteral("请打开存档"), MessageIcon::Information);
     return;
   }
-  SaveFile file;
-  try {
-    // Every value is converted before the file is touched, so a bad one writes nothing.
-    std::optional<CharacterRecord> composed;
-    if (RecordPos != 0) composed = ComposeRecord(SheetOnScreen(), record_);
-    const HeroNameBytes name = EncodeHeroName(Utf8(txtMyName->text()));
-    const std::int32_t money = NarrowToInt32(ParseNumber(Utf8(txtMoney->text())));
-    std::vector<std::uint8_t> party;
-    for (int i = 0; i < lstCurMan->count(); ++i) {
-      party.push_back(NarrowToByte(std::int32_t{lstCurMan->item(i)->data(Qt::UserRole).toInt()}));
-    }
-
-    file.Track(&seen_);
-    file.Open(SavePath());
-    std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField,
-                                        layout::kPartyBytes};
-    if (composed) written.push_back({RecordPos, layout::kRecordSize});
-    if (!ReadyToOverwrite(messages_, file, seen_, written)) return;
-    if (composed) WriteRecord(file, RecordPos, *composed);
-    WriteHeroName(file, name);
-    WriteMoney(file, money);
-    WriteParty(file, party);
-    file.Close();
-    if (composed) record_ = *composed;
-  } catch (const Failure& failure) {
-    file.Close();
-    if (failure.number() == Failure::kOverflow) {
+  SavePlan plan;
+  if (RecordPos != 0) plan.records.push_back({recordIndex_, SheetOnScreen()});
+  plan.heroName = Utf8(txtMyName->text());
+  plan.money = Utf8(txtMoney->text());
+  plan.party.emplace();
+  for (int i = 0; i < lstCurMan->count(); ++i) {
+    plan.party->push_back(lstCurMan->item(i)->data(Qt::UserRole).toInt());
+  }
+  const SaveResult result = session_->Save(
+      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (!result.saved()) {
+    if (result.failure->number() == Failure::kOverflow) {
       messages_.Show(QStringLiteral("你输入的部分数值过大!"), MessageIcon::Information);
     } else {
-      messages_.Show(Text(failure.description()), MessageIcon::Critical);
+      messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     }
-    return;
-  } catch (const std::exception& failure) {
-    file.Close();
-    messages_.Show(Text(failure.what()), MessageIcon::Critical);
     return;
   }
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
