@@ -223,7 +223,7 @@ EditRequest SetRequest(const ParsedArgs& args) {
       if (!character) character.emplace();
       character->index = ResolveCharacter({label, option.value});
     } else if (field != kNumberFields.end()) {
-      character->numbers[field->text] = {label, option.value};
+      character->numbers[&*field] = {label, option.value};
     } else if (option.name == "magic") {
       int row = 0;
       MagicEdit edit = MagicOption(option, row);

@@ -62,19 +62,18 @@ struct SheetChange {
 
 std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const CharacterRecord& read) {
   std::vector<SheetChange> changes;
-  for (const auto& [text, given] : edit.numbers) {
-    const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
-                                    [&](const SheetNumberField& f) { return f.text == text; });
+  for (const auto& [field, given] : edit.numbers) {
     changes.push_back({given.Shown(), std::string(RangeText(field->range)),
-                       [text, value = given.text](SheetValues& sheet) {
-                         sheet.texts[static_cast<std::size_t>(text)] = value;
+                       [value = field->value, text = given.text](SheetValues& sheet) {
+                         sheet.*value = text;
                        }});
   }
   for (const auto& [row, magic] : edit.magic) {
     changes.push_back({magic.label + " " + magic.shown, std::string(kMagicRangeText),
                        [row, magic](SheetValues& sheet) {
-                         if (magic.left) sheet.texts[MagicLeftText(row)] = *magic.left;
-                         if (magic.right) sheet.texts[MagicRightText(row)] = *magic.right;
+                         MagicRowValue& value = sheet.magic[static_cast<std::size_t>(row)];
+                         if (magic.left) value.left = *magic.left;
+                         if (magic.right) value.right = *magic.right;
                        }});
   }
   for (const auto& [slot, given] : edit.runes) {

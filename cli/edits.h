@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "savefile/character_record.h"
+#include "cli/fields.h"
 #include "savefile/save_session.h"
 
 namespace osv::cli {
@@ -46,7 +47,7 @@ struct MagicEdit {
 struct CharacterEdit {
   int index = -1;  // roster index
   std::string label;
-  std::map<int, Given> numbers;   // SheetValues text index (0..10) -> text
+  std::map<const SheetNumberField*, Given> numbers;  // a row of kNumberFields -> text
   std::map<int, MagicEdit> magic;  // row 0..3
   std::map<int, Given> runes;     // slot -> rune index text
   std::map<int, Given> armour;    // slot -> gear index text

@@ -60,7 +60,7 @@ using Prepare = std::function<SavePlan(SaveSession&)>;
 
 SavePlan RecordPlan(SaveSession& session, int roster, const char* level) {
   SheetValues sheet = FillSheet(session.ReadCharacter(roster));
-  if (level != nullptr) sheet.texts[0] = level;
+  if (level != nullptr) sheet.level = level;
   SavePlan plan;
   plan.records.push_back({roster, sheet});
   return plan;
@@ -215,7 +215,7 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
     int failure;
   } cases[] = {
       {"money beyond 32 bits", [](SavePlan& p) { p.money = "1e10"; }, Failure::kOverflow},
-      {"level beyond 16 bits", [](SavePlan& p) { p.records.front().sheet.texts[0] = "40000"; },
+      {"level beyond 16 bits", [](SavePlan& p) { p.records.front().sheet.level = "40000"; },
        Failure::kOverflow},
       {"an empty rune number",
        [](SavePlan& p) { p.records.front().sheet.runes[0].storedNumber = ""; },
@@ -297,7 +297,7 @@ TEST_F(SaveSessionTest, OwnWritesAreNotTakenForAnOutsideChangeAndBackUpOnceARun)
   ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
   const Bytes first = test::ReadFileBytes(path);
   // The second save composes over the record as written, not as first read.
-  plan.records.front().sheet.texts[1] = "3";
+  plan.records.front().sheet.exp = "3";
   ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
   EXPECT_EQ(test::ReadFileBytes(path)[2734], 3);
   EXPECT_NE(test::ReadFileBytes(path), first);

@@ -79,11 +79,32 @@ constexpr Caption kCaptions[] = {
 };
 static_assert(std::size(kCaptions) + std::size(kUnusedLabel1) == frmMain::kLabel1Count);
 
-constexpr std::array<Place, SheetValues::kTextCount> kTextPlaces{{
+constexpr std::array<Place, frmMain::kText1Count> kTextPlaces{{
     {225, 48},  {300, 48},  {141, 78},  {225, 78},  {141, 108}, {141, 132}, {225, 105},
     {225, 132}, {300, 78},  {300, 105}, {300, 132}, {141, 156}, {141, 177}, {141, 198},
     {141, 219}, {198, 156}, {198, 177}, {198, 198}, {198, 219}, {429, 48},
 }};
+// Where the sheet's values stand: Text1 boxes 0..10, then the magic rows' left and right boxes
+// and the weapon level box.
+constexpr std::array<std::string SheetValues::*, 11> kNumberBoxes{
+    &SheetValues::level,   &SheetValues::exp,          &SheetValues::lifeLeft,
+    &SheetValues::lifeRight, &SheetValues::power,      &SheetValues::magicPower,
+    &SheetValues::defence, &SheetValues::magicDefence, &SheetValues::skill,
+    &SheetValues::speed,   &SheetValues::luck};
+constexpr std::size_t kMagicLeftBox = kNumberBoxes.size();
+constexpr std::size_t kMagicRightBox = kMagicLeftBox + CharacterRecord::kMagicRows;
+constexpr std::size_t kWeaponLevelBox = kMagicRightBox + CharacterRecord::kMagicRows;
+static_assert(kWeaponLevelBox + 1 == frmMain::kText1Count);
+
+// The sheet value that box Text1(box) shows: the window's one map from its boxes to the sheet.
+template <typename Sheet>
+auto& BoxValue(Sheet& sheet, std::size_t box) {
+  if (box < kMagicLeftBox) return sheet.*kNumberBoxes[box];
+  if (box < kMagicRightBox) return sheet.magic[box - kMagicLeftBox].left;
+  if (box < kWeaponLevelBox) return sheet.magic[box - kMagicRightBox].right;
+  return sheet.weaponLevel;
+}
+
 constexpr std::array<Place, CharacterRecord::kRuneSlots> kRuneSlotPlaces{{
     {429, 72}, {429, 93}, {429, 114}, {429, 135}}};
 constexpr int kRuneSlotWidth = 97;
@@ -264,11 +285,10 @@ void frmMain::BuildControls() {
   for (std::size_t i = 0; i < Text1.size(); ++i) {
     Text1[i] = MakeBox(this, {kTextPlaces[i].x, kTextPlaces[i].y, kTextWidth, kTextHeight});
   }
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    Text1[MagicLeftText(row)]->setMaxLength(kMagicTextLength);
-    Text1[MagicRightText(row)]->setMaxLength(kMagicTextLength);
+  for (std::size_t box = kMagicLeftBox; box < kWeaponLevelBox; ++box) {
+    Text1[box]->setMaxLength(kMagicTextLength);
   }
-  Text1[SheetValues::kWeaponLevelText]->setReadOnly(true);
+  Text1[kWeaponLevelBox]->setReadOnly(true);
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     lbWZ[k] = new LabelButton(QString(), this);
     lbWZ[k]->setGeometry(kRuneSlotPlaces[k].x, kRuneSlotPlaces[k].y, kRuneSlotWidth,
@@ -438,7 +458,7 @@ std::optional<CharacterRecord> frmMain::ReadCharacter(SaveSession& session, int 
 void frmMain::ShowRecord(const CharacterRecord& record) {
   cbWZ->hide();
   const SheetValues sheet = FillSheet(record);
-  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(sheet.texts[i]));
+  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(BoxValue(sheet, i)));
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     lbWZ[k]->setText(Text(sheet.runes[k].caption));
     runeNumbers_[k] = sheet.runes[k].storedNumber;
@@ -454,7 +474,7 @@ void frmMain::ShowRecord(const CharacterRecord& record) {
 
 SheetValues frmMain::SheetOnScreen() const {
   SheetValues sheet;
-  for (std::size_t i = 0; i < Text1.size(); ++i) sheet.texts[i] = Utf8(Text1[i]->text());
+  for (std::size_t i = 0; i < Text1.size(); ++i) BoxValue(sheet, i) = Utf8(Text1[i]->text());
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     sheet.runes[k] = {Utf8(lbWZ[k]->text()), runeNumbers_[k]};
   }

@@ -40,6 +40,9 @@ class frmMain : public QWidget {
   static constexpr int kWidth = 537;
   static constexpr int kHeight = 297;
   static constexpr int kLabel1Count = 28;  // indices 23 and 24 are unused
+  // The sheet's boxes: words and attributes 0..10, magic rows left 11..14 and right 15..18,
+  // the weapon level 19.
+  static constexpr int kText1Count = 20;
   static constexpr int kPartyLimit = 6;
   static constexpr int kImgUrlCount = 10;
   static constexpr int kBannerCount = 5;  // imgURL(0) to imgURL(4)
@@ -68,7 +71,7 @@ class frmMain : public QWidget {
   QLineEdit* txtMoney;
   LabelButton* lbSave;
   QComboBox* cbmyMan;
-  std::array<QLineEdit*, SheetValues::kTextCount> Text1;
+  std::array<QLineEdit*, kText1Count> Text1;
   std::array<QLabel*, kLabel1Count> Label1{};
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
