@@ -1,13 +1,13 @@
 // The page's way into the core. The page puts a save's bytes into the module's own file system
-// (under /save) and calls these functions with the file's name; they work on that file exactly as
-// the windows work on a file on disk, and the page takes the bytes back afterwards.
+// (under /save) and reads, edits and saves it through the core's save session, exactly as the
+// windows do with a file on disk; it takes the bytes back afterwards.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
 #include <exception>
-#include <map>
-#include <optional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,11 +16,8 @@
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
-#include "savefile/layout.h"
-#include "savefile/safety.h"
-#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
-#include "savefile/save_file.h"
+#include "savefile/save_session.h"
 
 namespace osv::web {
 namespace {
@@ -49,10 +46,20 @@ val Bytes(std::span<const std::uint8_t> bytes) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-// The bytes each open save was read as, for the outside-change question.
-std::map<std::string, SeenBytes>& Seen() {
-  static std::map<std::string, SeenBytes> seen;
-  return seen;
+// The page's run: the one open save and the backups made since the page was loaded.
+SaveRun& Run() {
+  static SaveRun run;
+  return run;
+}
+
+// The session of the save the main window shows, and the item editor's while it is open.
+std::unique_ptr<SaveSession>& MainSession() {
+  static std::unique_ptr<SaveSession> session;
+  return session;
+}
+std::unique_ptr<SaveSession>& ItemSession() {
+  static std::unique_ptr<SaveSession> session;
+  return session;
 }
 
 val Catalogues() {
@@ -75,37 +82,28 @@ val Catalogues() {
 
 std::filesystem::path PathOf(const std::string& name) { return kSaveDir / name; }
 
-// Hero name, money and party of the save `name`, or its failure.
-val OpenSave(const std::string& name) {
-  SeenBytes& seen = Seen()[name];
-  seen.Clear();
-  try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(PathOf(name));
-    val result = val::object();
-    result.set("heroName", ReadHeroName(file));
-    result.set("money", NumberToText(ReadMoney(file)));
-    val party = val::array();
-    for (const std::uint8_t number : ReadParty(file)) party.call<void>("push", number);
-    result.set("party", party);
-    file.Close();
-    return result;
-  } catch (const std::exception& failure) {
-    return Failed(failure);
-  }
-}
-
-// The record of the character the page shows, as last read or written.
-std::optional<CharacterRecord>& ShownRecord() {
-  static std::optional<CharacterRecord> record;
-  return record;
-}
+// The sheet's texts by the names the page gives them.
+constexpr std::pair<const char*, std::string SheetValues::*> kSheetTexts[] = {
+    {"level", &SheetValues::level},       {"exp", &SheetValues::exp},
+    {"lifeLeft", &SheetValues::lifeLeft}, {"lifeRight", &SheetValues::lifeRight},
+    {"power", &SheetValues::power},       {"magicPower", &SheetValues::magicPower},
+    {"defence", &SheetValues::defence},   {"magicDefence", &SheetValues::magicDefence},
+    {"skill", &SheetValues::skill},       {"speed", &SheetValues::speed},
+    {"luck", &SheetValues::luck},         {"weaponLevel", &SheetValues::weaponLevel},
+};
 
 val Sheet(const CharacterRecord& record) {
   const SheetValues sheet = FillSheet(record);
   val result = val::object();
-  result.set("texts", Strings({sheet.texts.begin(), sheet.texts.end()}));
+  for (const auto& [name, text] : kSheetTexts) result.set(name, sheet.*text);
+  val magic = val::array();
+  for (const MagicRowValue& row : sheet.magic) {
+    val entry = val::object();
+    entry.set("left", row.left);
+    entry.set("right", row.right);
+    magic.call<void>("push", entry);
+  }
+  result.set("magic", magic);
   val runes = val::array();
   for (const RuneSlotValue& rune : sheet.runes) {
     val slot = val::object();
@@ -128,8 +126,11 @@ val Sheet(const CharacterRecord& record) {
 
 SheetValues SheetFrom(const val& sheet) {
   SheetValues values;
-  const std::vector<std::string> texts = StringsFrom(sheet["texts"]);
-  for (std::size_t i = 0; i < values.texts.size() && i < texts.size(); ++i) values.texts[i] = texts[i];
+  for (const auto& [name, text] : kSheetTexts) values.*text = sheet[name].as<std::string>();
+  for (std::size_t row = 0; row < values.magic.size(); ++row) {
+    values.magic[row] = {sheet["magic"][row]["left"].as<std::string>(),
+                         sheet["magic"][row]["right"].as<std::string>()};
+  }
   for (std::size_t k = 0; k < values.runes.size(); ++k) {
     const val rune = sheet["runes"][k];
     values.runes[k] = {rune["caption"].as<std::string>(), rune["stored"].as<std::string>()};
@@ -141,66 +142,73 @@ SheetValues SheetFrom(const val& sheet) {
   return values;
 }
 
-val ReadCharacter(const std::string& name, int roster) {
+val Fields(const SaveFields& fields) {
+  val result = val::object();
+  result.set("heroName", fields.heroName);
+  result.set("money", NumberToText(fields.money));
+  val party = val::array();
+  for (const std::uint8_t number : fields.party) party.call<void>("push", number);
+  result.set("party", party);
+  return result;
+}
+
+// Chooses the save `name` for the main window: its fields and, for roster index `roster` (-1:
+// none), that character's sheet. On a failure the save shown before stays chosen.
+val OpenSave(const std::string& name, int roster) {
+  auto session = std::make_unique<SaveSession>(Run(), PathOf(name));
   try {
-    SaveFile file;
-    file.Track(&Seen()[name]);
-    file.Open(PathOf(name));
-    const CharacterRecord record = ReadRecord(file, layout::RecordOffset(roster));
-    file.Close();
-    ShownRecord() = record;
-    return Sheet(record);
+    val result = Fields(session->ReadFields());
+    if (roster >= 0) result.set("sheet", Sheet(session->ReadCharacter(roster)));
+    MainSession() = std::move(session);
+    return result;
   } catch (const std::exception& failure) {
     return Failed(failure);
   }
 }
 
-val Outcome(const char* kind, const std::string& message = {}) {
+val ReadCharacter(int roster) {
+  try {
+    if (!MainSession()) throw std::runtime_error("请打开存档");
+    return Sheet(MainSession()->ReadCharacter(roster));
+  } catch (const std::exception& failure) {
+    return Failed(failure);
+  }
+}
+
+// What a save came to: "saved"; "changed" (the file changed since it was read, and the page is
+// to ask before it saves again with `overwrite`); "overflow" (a value out of range); "failure"
+// with the failure's own words.
+val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
+  const SaveResult saved = session.Save(plan, [overwrite](const std::string&) { return overwrite; });
   val result = val::object();
-  result.set("outcome", std::string(kind));
-  result.set("message", message);
+  result.set("message", std::string());
+  switch (saved.outcome) {
+    case SaveResult::Outcome::Saved:
+      result.set("outcome", std::string("saved"));
+      break;
+    case SaveResult::Outcome::Declined:
+      result.set("outcome", std::string("changed"));
+      result.set("message", session.DisplayName());
+      break;
+    case SaveResult::Outcome::Refused:
+    case SaveResult::Outcome::Failed:
+      result.set("outcome", std::string(saved.failure->number() == Failure::kOverflow ? "overflow" : "failure"));
+      result.set("message", saved.failure->description());
+      break;
+  }
   return result;
 }
 
-val SaveFailed(const Failure& failure) {
-  return Outcome(failure.number() == Failure::kOverflow ? "overflow" : "failure",
-                 failure.description());
-}
-
-// Writes the main window's edits: plan = {roster (-1: none), sheet, heroName, money, party}.
-val SaveMain(const std::string& name, const val& plan, bool overwriteOutsideChange) {
-  SaveFile file;
-  try {
-    const int roster = plan["roster"].as<int>();
-    std::optional<CharacterRecord> composed;
-    if (roster >= 0 && ShownRecord()) composed = ComposeRecord(SheetFrom(plan["sheet"]), *ShownRecord());
-    const HeroNameBytes heroName = EncodeHeroName(plan["heroName"].as<std::string>());
-    const std::int32_t money = NarrowToInt32(ParseNumber(plan["money"].as<std::string>()));
-    std::vector<std::uint8_t> party;
-    for (const int number : emscripten::vecFromJSArray<int>(plan["party"])) {
-      party.push_back(NarrowToByte(std::int32_t{number}));
-    }
-    SeenBytes& seen = Seen()[name];
-    file.Track(&seen);
-    file.Open(PathOf(name));
-    std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField, layout::kPartyBytes};
-    if (composed) written.push_back({layout::RecordOffset(roster), layout::kRecordSize});
-    if (!overwriteOutsideChange && seen.ChangedWithin(file, written)) return Outcome("changed", file.DisplayName());
-    ProcessBackups().EnsureBackup(file.path());
-    if (composed) WriteRecord(file, layout::RecordOffset(roster), *composed);
-    WriteHeroName(file, heroName);
-    WriteMoney(file, money);
-    WriteParty(file, party);
-    file.Close();
-    if (composed) ShownRecord() = composed;
-    return Outcome("saved");
-  } catch (const Failure& failure) {
-    file.Close();
-    return SaveFailed(failure);
-  } catch (const std::exception& failure) {
-    file.Close();
-    return Outcome("failure", failure.what());
-  }
+// Saves the main window's values: plan = {roster (-1: none), sheet, heroName, money, party}.
+val SaveMain(const val& plan, bool overwrite) {
+  if (!MainSession()) return Failed(std::runtime_error("请打开存档"));
+  SavePlan edits;
+  const int roster = plan["roster"].as<int>();
+  if (roster >= 0) edits.records.push_back({roster, SheetFrom(plan["sheet"])});
+  edits.heroName = plan["heroName"].as<std::string>();
+  edits.money = plan["money"].as<std::string>();
+  edits.party = emscripten::vecFromJSArray<int>(plan["party"]);
+  return Outcome(*MainSession(), edits, overwrite);
 }
 
 Inventory InventoryFrom(const val& inventory) {
@@ -214,53 +222,38 @@ val InventoryValue(const Inventory& inventory) {
   return result;
 }
 
-val ReadInventory(const std::string& name) {
-  SeenBytes& seen = Seen()["items:" + name];
-  seen.Clear();
+// The item editor's load: the save `name`, held open until CloseInventory.
+val OpenInventory(const std::string& name) {
+  auto session = std::make_unique<SaveSession>(Run(), PathOf(name));
   try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(PathOf(name));
-    const Inventory inventory = GetItemData(file);
-    file.Close();
+    session->Open();
+    const Inventory inventory = session->ReadInventory();
+    ItemSession() = std::move(session);
     return InventoryValue(inventory);
   } catch (const std::exception& failure) {
     return Failed(failure);
   }
 }
 
+val SaveInventory(const val& inventory, bool overwrite) {
+  if (!ItemSession()) return Failed(std::runtime_error("先打开存档文件"));
+  SavePlan plan;
+  plan.inventory = InventoryFrom(inventory);
+  return Outcome(*ItemSession(), plan, overwrite);
+}
+
+void CloseInventory() { ItemSession().reset(); }
+
 // The lists with catalogue entry `index` added, or a refusal when its list is full.
 val AddCatalogueItem(const val& inventory, int index) {
   Inventory lists = InventoryFrom(inventory);
   const std::string& entry = ItemCatalogue().at(static_cast<std::size_t>(index));
-  val result = InventoryValue(lists);
   if (!AddItem(lists, entry)) {
-    result.set("refusal", std::string(ListFullMessage(IsSpecialItem(entry))));
-    return result;
+    val refused = InventoryValue(lists);
+    refused.set("refusal", std::string(ListFullMessage(IsSpecialItem(entry))));
+    return refused;
   }
   return InventoryValue(lists);
-}
-
-val SaveInventory(const std::string& name, const val& inventory, bool overwriteOutsideChange) {
-  constexpr layout::Region kItemRegions[] = {layout::kNormalItemSlots, layout::kSpecialItemSlots};
-  SaveFile file;
-  try {
-    const Inventory lists = InventoryFrom(inventory);
-    SeenBytes& seen = Seen()["items:" + name];
-    file.Track(&seen);
-    file.Open(PathOf(name));
-    if (!overwriteOutsideChange && seen.ChangedWithin(file, kItemRegions)) return Outcome("changed", file.DisplayName());
-    ProcessBackups().EnsureBackup(file.path());
-    PutItemData(file, lists);
-    file.Close();
-    return Outcome("saved");
-  } catch (const Failure& failure) {
-    file.Close();
-    return SaveFailed(failure);
-  } catch (const std::exception& failure) {
-    file.Close();
-    return Outcome("failure", failure.what());
-  }
 }
 
 // The saves of the folder `folder` as the desktop editor would list them.
@@ -279,6 +272,7 @@ std::string DecodeBytes(const val& bytes) {
   const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
   return DecodeCp936({reinterpret_cast<const char*>(raw.data()), raw.size()});
 }
+
 }  // namespace
 }  // namespace osv::web
 
@@ -290,9 +284,10 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("readCharacter", &ReadCharacter);
   emscripten::function("runeCaption", &osv::RuneCaption);
   emscripten::function("saveMain", &SaveMain);
-  emscripten::function("readInventory", &ReadInventory);
   emscripten::function("addItem", &AddCatalogueItem);
+  emscripten::function("openInventory", &OpenInventory);
   emscripten::function("saveInventory", &SaveInventory);
+  emscripten::function("closeInventory", &CloseInventory);
   emscripten::function("encodeCp936", &EncodeText);
   emscripten::function("decodeCp936", &DecodeBytes);
 }

@@ -47,7 +47,13 @@
   const TEXT1 = [[225, 48], [300, 48], [141, 78], [225, 78], [141, 108], [141, 132], [225, 105],
     [225, 132], [300, 78], [300, 105], [300, 132], [141, 156], [141, 177], [141, 198],
     [141, 219], [198, 156], [198, 177], [198, 198], [198, 219], [429, 48]];
-  const MAGIC_TEXTS = [11, 12, 13, 14, 15, 16, 17, 18];
+  // The sheet value each of Text1_0 .. Text1_10 shows; Text1_11 .. 14 and 15 .. 18 show the left
+  // and right numbers of the four magic rows, Text1_19 the weapon level.
+  const TEXT1_FIELDS = ["level", "exp", "lifeLeft", "lifeRight", "power", "magicPower", "defence",
+    "magicDefence", "skill", "speed", "luck"];
+  const MAGIC_LEFT = 11;
+  const MAGIC_RIGHT = 15;
+  const MAGIC_ROWS = 4;
   const WEAPON_LEVEL_TEXT = 19;
   const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
   const ARMOUR = [[276, 156], [276, 177], [276, 198]];
@@ -200,6 +206,10 @@
       return SAVE_DIR + "/" + name;
     }
 
+    has(name) {
+      return this.core.FS.analyzePath(this.path(name)).exists;
+    }
+
     bytes(name) {
       return this.core.FS.readFile(this.path(name));
     }
@@ -244,7 +254,7 @@
         const handle = await this.folder.getFileHandle(name);
         fs.writeFile(this.path(name), new Uint8Array(await (await handle.getFile()).arrayBuffer()));
       } catch (error) {
-        if (fs.analyzePath(this.path(name)).exists) fs.unlink(this.path(name));
+        if (this.has(name)) fs.unlink(this.path(name));
       }
     }
 
@@ -308,16 +318,34 @@
     return ranges;
   }
 
-  // The outside-change question, then the save itself once the player agreed.
-  async function saveGuarded(save) {
-    let result = save(false);
-    if (result.outcome === "changed") {
-      const overwrite = await showMessage(`存档文件"${result.message}"在读取之后被其他程序(例如游戏)修改过。\r` +
-        "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
-      if (!overwrite) return result;
-      result = save(true);
+  // One save through `save(overwrite)`, the core's save of the page's copy: first without
+  // overwriting outside changes, and if the core finds some, again once the player agreed; then,
+  // in a folder, the backup and the changed bytes written back. Shows what went wrong (a value
+  // out of range as `overflowMessage` where given) and resolves to true when saved.
+  async function saveWithGuards(source, name, save, overflowMessage = null) {
+    for (let overwrite = false; ; overwrite = true) {
+      await source.refresh(name);
+      const before = source.has(name) ? source.bytes(name) : null;
+      const result = save(overwrite);
+      if (result.outcome === "changed") {
+        const agreed = await showMessage(`存档文件"${result.message}"在读取之后被其他程序(例如游戏)修改过。\r` +
+          "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
+        if (!agreed || overwrite) return false;
+        continue;
+      }
+      if (result.outcome !== "saved") {
+        const overflow = result.outcome === "overflow" && overflowMessage;
+        await showMessage(overflow ? overflowMessage : result.message, overflow ? INFORMATION : CRITICAL);
+        return false;
+      }
+      try {
+        await source.writeBack(name, before);
+      } catch (error) {
+        await showMessage(error.message, CRITICAL);
+        return false;
+      }
+      return true;
     }
-    return result;
   }
 
   // ---- frmMain -------------------------------------------------------------------------------
@@ -365,7 +393,9 @@
       this.cbmyMan = make(w, "select", { id: "cbmyMan" }, [102, 48, 82, 20]);
       fill(this.cbmyMan, this.names.roster);
       this.Text1 = TEXT1.map(([x, y], i) => make(w, "input", { id: "Text1_" + i }, [x, y, 43, 19]));
-      for (const i of MAGIC_TEXTS) this.Text1[i].maxLength = 2;
+      for (let row = 0; row < MAGIC_ROWS; ++row) {
+        this.Text1[MAGIC_LEFT + row].maxLength = this.Text1[MAGIC_RIGHT + row].maxLength = 2;
+      }
       this.Text1[WEAPON_LEVEL_TEXT].readOnly = true;
       this.lbWZ = RUNE_SLOTS.map(([x, y], k) => make(w, "div", { id: "lbWZ_" + k, className: "runeSlot" }, [x, y, 97, 19]));
       this.cbZB = ARMOUR.map(([x, y], k) => {
@@ -430,14 +460,9 @@
       if (index < 0 || index >= this.savedFiles.length) return;
       const name = this.savedFiles[index];
       await this.source.refresh(name);
-      const save = this.core.openSave(name);
-      if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
       // The shown character comes from the new file too, or the choice does not happen at all.
-      let sheet = null;
-      if (this.shownRoster >= 0) {
-        sheet = this.core.readCharacter(name, this.shownRoster);
-        if (sheet.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, sheet.failure);
-      }
+      const save = this.core.openSave(name, this.shownRoster);
+      if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
       this.savePath = name;
       this.shownFile = index;
       this.txtMyName.value = save.heroName;
@@ -447,7 +472,7 @@
         const listed = number <= this.names.roster.length;
         this.addPartyLine(listed ? this.names.roster[number - 1] : String(number), number);
       }
-      if (sheet) this.showRecord(sheet);
+      if (save.sheet) this.showRecord(save.sheet);
     }
 
     async chooseCharacter() {
@@ -455,7 +480,7 @@
       if (index < 0) return;
       if (this.savePath) {
         await this.source.refresh(this.savePath);
-        const sheet = this.core.readCharacter(this.savePath, index);
+        const sheet = this.core.readCharacter(index);
         if (sheet.failure) return this.revertChoice(this.cbmyMan, this.shownRoster, sheet.failure);
         this.showRecord(sheet);
       }
@@ -464,7 +489,12 @@
 
     showRecord(sheet) {
       this.cbWZ.hidden = true;
-      sheet.texts.forEach((text, i) => { this.Text1[i].value = text; });
+      TEXT1_FIELDS.forEach((field, i) => { this.Text1[i].value = sheet[field]; });
+      sheet.magic.forEach((row, r) => {
+        this.Text1[MAGIC_LEFT + r].value = row.left;
+        this.Text1[MAGIC_RIGHT + r].value = row.right;
+      });
+      this.Text1[WEAPON_LEVEL_TEXT].value = sheet.weaponLevel;
       sheet.runes.forEach((rune, k) => {
         this.lbWZ[k].textContent = rune.caption;
         this.runeNumbers[k] = rune.stored;
@@ -485,8 +515,14 @@
     }
 
     sheetOnScreen() {
+      const texts = Object.fromEntries(TEXT1_FIELDS.map((field, i) => [field, this.Text1[i].value]));
       return {
-        texts: this.Text1.map((box) => box.value),
+        ...texts,
+        magic: Array.from({ length: MAGIC_ROWS }, (_, r) => ({
+          left: this.Text1[MAGIC_LEFT + r].value,
+          right: this.Text1[MAGIC_RIGHT + r].value,
+        })),
+        weaponLevel: this.Text1[WEAPON_LEVEL_TEXT].value,
         runes: this.lbWZ.map((slot, k) => ({ caption: slot.textContent, stored: this.runeNumbers[k] })),
         armour: this.cbZB.map((combo, k) => ({
           selected: this.unlistedArmour[k] >= 0 ? -1 : combo.selectedIndex,
@@ -560,9 +596,6 @@
 
     async save() {
       if (!this.savePath) return showMessage("请打开存档", INFORMATION);
-      const name = this.savePath;
-      await this.source.refresh(name);
-      const before = this.core.FS.analyzePath(this.source.path(name)).exists ? this.source.bytes(name) : null;
       const plan = {
         roster: this.shownRoster,
         sheet: this.sheetOnScreen(),
@@ -570,36 +603,17 @@
         money: this.txtMoney.value,
         party: [...this.lstCurMan.options].map((line) => Number(line.dataset.number)),
       };
-      const result = await saveGuarded((overwrite) => this.core.saveMain(name, plan, overwrite));
-      if (!(await this.reportSave(result, name, before))) return;
+      const saved = await saveWithGuards(this.source, this.savePath,
+        (overwrite) => this.core.saveMain(plan, overwrite), "你输入的部分数值过大!");
+      if (!saved) return;
       await showMessage("保存完成", INFORMATION);
-      if (!this.source.folder) this.source.download(name);
-    }
-
-    // Shows a save's failure, or finishes a save in the folder; true when it was saved.
-    async reportSave(result, name, before) {
-      if (result.outcome === "changed") return false;
-      if (result.outcome === "overflow") {
-        await showMessage("你输入的部分数值过大!", INFORMATION);
-        return false;
-      }
-      if (result.outcome === "failure") {
-        await showMessage(result.message, CRITICAL);
-        return false;
-      }
-      try {
-        await this.source.writeBack(name, before);
-      } catch (error) {
-        await showMessage(error.message, CRITICAL);
-        return false;
-      }
-      return true;
+      if (!this.source.folder) this.source.download(this.savePath);
     }
 
     async openItemEditor() {
       if (!this.savePath) return showMessage("先打开存档文件", INFORMATION);
       await this.source.refresh(this.savePath);
-      const inventory = this.core.readInventory(this.savePath);
+      const inventory = this.core.openInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
       // Modal as on the desktop: the main window is hidden until the editor closes.
       this.window.hidden = true;
@@ -695,16 +709,15 @@
     async save() {
       const name = this.main.savePath;
       const source = this.main.source;
-      await source.refresh(name);
-      const before = this.core.FS.analyzePath(source.path(name)).exists ? source.bytes(name) : null;
-      const result = await saveGuarded((overwrite) => this.core.saveInventory(name, this.inventory, overwrite));
-      if (!(await this.main.reportSave(result, name, before))) return;
+      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite));
+      if (!saved) return;
       if (!(await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true))) return;
       if (!source.folder) source.download(name);
       this.close();
     }
 
     close() {
+      this.core.closeInventory();
       this.window.hidden = true;
       this.window.replaceChildren();
       this.onClose();

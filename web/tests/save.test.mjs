@@ -9,17 +9,24 @@ import { differences, getSave, hex, layout, loadCore, putSave, syntheticSave } f
 const core = await loadCore();
 const ROSTER = core.catalogues().roster.length;
 
-// Reads a save as the page does on opening it and choosing character `roster`.
+// Reads a save as the page does on choosing it with character `roster` chosen.
 function openShown(name, roster) {
-  const save = core.openSave(name);
+  const save = core.openSave(name, roster);
   assert.equal(save.failure, undefined, save.failure);
-  const sheet = core.readCharacter(name, roster);
-  assert.equal(sheet.failure, undefined, sheet.failure);
-  return { save, sheet };
+  return save;
 }
 
-function planOf(roster, { save, sheet }) {
-  return { roster, sheet, heroName: save.heroName, money: save.money, party: save.party };
+function planOf(roster, save) {
+  return { roster, sheet: save.sheet, heroName: save.heroName, money: save.money, party: save.party };
+}
+
+// The item editor's load, save and close.
+function saveInventory(name, edit = (lists) => lists) {
+  const lists = core.openInventory(name);
+  assert.equal(lists.failure, undefined, lists.failure);
+  const result = core.saveInventory(edit(lists), false);
+  core.closeInventory();
+  return result;
 }
 
 // What saving both windows with nothing edited makes of a save.
@@ -57,9 +64,8 @@ test("a save with nothing edited comes back byte for byte, but for what the form
     putSave(core, name, original);
     const roster = (seed * 7) % ROSTER;
     const shown = openShown(name, roster);
-    const inventory = core.readInventory(name);
-    assert.equal(core.saveMain(name, planOf(roster, shown), false).outcome, "saved", `seed ${seed}`);
-    assert.equal(core.saveInventory(name, inventory, false).outcome, "saved", `seed ${seed}`);
+    assert.equal(core.saveMain(planOf(roster, shown), false).outcome, "saved", `seed ${seed}`);
+    assert.equal(saveInventory(name).outcome, "saved", `seed ${seed}`);
     const saved = getSave(core, name);
     assert.equal(saved.length, original.length);
     assert.ok(saved.every((b, i) => b === normalised(original)[i]),
@@ -85,11 +91,11 @@ function baseSave() {
 
 // Each edit: how it changes the shown values, and the bytes it writes (offset, bytes).
 const EDITS = [
-  ["level", (p) => { p.sheet.texts[0] = "20"; }, [[RECORD, le16(20)]]],
-  ["experience read as signed", (p) => { p.sheet.texts[1] = "-25536"; }, [[RECORD + 2, [0x40, 0x9c]]]],
-  ["life", (p) => { p.sheet.texts[2] = "-1"; }, [[RECORD + 4, [0xff, 0xff]]]],
-  ["attribute rounded before its range test", (p) => { p.sheet.texts[4] = "255.4"; }, [[RECORD + 12, [255]]]],
-  ["magic row carries into the high bits", (p) => { p.sheet.texts[11] = "1"; p.sheet.texts[15] = "20"; }, [[RECORD + 8, [0x24]]]],
+  ["level", (p) => { p.sheet.level = "20"; }, [[RECORD, le16(20)]]],
+  ["experience read as signed", (p) => { p.sheet.exp = "-25536"; }, [[RECORD + 2, [0x40, 0x9c]]]],
+  ["life", (p) => { p.sheet.lifeLeft = "-1"; }, [[RECORD + 4, [0xff, 0xff]]]],
+  ["attribute rounded before its range test", (p) => { p.sheet.power = "255.4"; }, [[RECORD + 12, [255]]]],
+  ["magic row carries into the high bits", (p) => { p.sheet.magic[0] = { left: "1", right: "20" }; }, [[RECORD + 8, [0x24]]]],
   ["rune", (p) => { p.sheet.runes[2] = { caption: core.runeCaption(5), stored: "5" }; }, [[RECORD + 22, [5]]]],
   ["armour", (p) => { p.sheet.armour[1] = { selected: 31, unlisted: -1 }; }, [[RECORD + 25, [31]]]],
   ["hero name filled with blanks", (p) => { p.heroName = "乔"; }, [[layout.heroName, [0xc7, 0xc7, 0x20, 0x20]]]],
@@ -104,7 +110,7 @@ test("one edit of each kind writes exactly its bytes", () => {
     const plan = planOf(ROSTER_INDEX, openShown("edit.osv", ROSTER_INDEX));
     const unedited = getSave(core, "edit.osv");
     edit(plan);
-    assert.equal(core.saveMain("edit.osv", plan, false).outcome, "saved", what);
+    assert.equal(core.saveMain(plan, false).outcome, "saved", what);
     const expected = Uint8Array.from(unedited);
     for (const [offset, bytes] of writes) expected.set(bytes, offset);
     const saved = getSave(core, "edit.osv");
@@ -114,20 +120,23 @@ test("one edit of each kind writes exactly its bytes", () => {
 
 test("the inventory: added, removed and written slot by slot", () => {
   putSave(core, "items.osv", baseSave());
-  core.openSave("items.osv");
-  let lists = core.readInventory("items.osv");
-  assert.deepEqual(lists, { normal: [], special: [] });
   const catalogue = core.catalogues().items;
-  for (const entry of ["[0901]草药", "[0924]布[特殊]", "[1001]头巾", "[0902]特效药"]) {
-    lists = core.addItem(lists, catalogue.indexOf(entry));
-  }
-  assert.deepEqual(lists.special, ["[0924]布[特殊]"]);
-  lists.normal.splice(1, 1);  // removes [1001]
-  assert.equal(core.saveInventory("items.osv", lists, false).outcome, "saved");
+  const result = saveInventory("items.osv", (read) => {
+    assert.deepEqual(read, { normal: [], special: [] });
+    let lists = read;
+    for (const entry of ["[0901]草药", "[0924]布[特殊]", "[1001]头巾", "[0902]特效药"]) {
+      lists = core.addItem(lists, catalogue.indexOf(entry));
+    }
+    assert.deepEqual(lists.special, ["[0924]布[特殊]"]);
+    lists.normal.splice(1, 1);  // removes [1001]
+    return lists;
+  });
+  assert.equal(result.outcome, "saved");
   const saved = getSave(core, "items.osv");
   assert.equal(hex(saved.subarray(layout.normalItems, layout.normalItems + 6)), "01 09 02 09 00 00");
   assert.equal(hex(saved.subarray(layout.specialItems, layout.specialItems + 2)), "24 00");
-  assert.deepEqual(core.readInventory("items.osv").normal, ["[0901]草药", "[0902]特效药"]);
+  assert.deepEqual(core.openInventory("items.osv").normal, ["[0901]草药", "[0902]特效药"]);
+  core.closeInventory();
 });
 
 test("refusals write nothing and say why", () => {
@@ -136,11 +145,12 @@ test("refusals write nothing and say why", () => {
   const before = getSave(core, "refuse.osv");
   const refused = [
     ["money beyond 32 bits", { ...plan, money: "1e10" }],
-    ["level beyond 16 bits", { ...plan, sheet: { ...plan.sheet, texts: plan.sheet.texts.map((t, i) => (i === 0 ? "32768" : t)) } }],
-    ["negative attribute", { ...plan, sheet: { ...plan.sheet, texts: plan.sheet.texts.map((t, i) => (i === 5 ? "-1" : t)) } }],
+    ["level beyond 16 bits", { ...plan, sheet: { ...plan.sheet, level: "32768" } }],
+    ["negative attribute", { ...plan, sheet: { ...plan.sheet, magicPower: "-1" } }],
+    ["magic row beyond a byte", { ...plan, sheet: { ...plan.sheet, magic: [{ left: "16", right: "0" }, ...plan.sheet.magic.slice(1)] } }],
   ];
   for (const [what, bad] of refused) {
-    assert.equal(core.saveMain("refuse.osv", bad, false).outcome, "overflow", what);
+    assert.equal(core.saveMain(bad, false).outcome, "overflow", what);
     assert.equal(hex(getSave(core, "refuse.osv")), hex(before), what);
   }
 
@@ -150,7 +160,7 @@ test("refusals write nothing and say why", () => {
   assert.equal(core.addItem(full, catalogue.indexOf("[0924]布[特殊]")).refusal, "特殊物品最多10个");
 
   putSave(core, "short.osv", syntheticSave(5, layout.minimumSize - 1));
-  for (const read of [core.openSave("short.osv"), core.readInventory("short.osv")]) {
+  for (const read of [core.openSave("short.osv", 0), core.openInventory("short.osv")]) {
     assert.equal(read.failure, '存档文件"short.osv"只有 6677 字节, 不足 6678 字节, 不是有效的存档');
   }
   assert.equal(getSave(core, "short.osv").length, layout.minimumSize - 1);
@@ -163,10 +173,10 @@ test("an outside change is found before anything is written, and overwritten onl
   changed[layout.money] ^= 0xff;  // the game saved meanwhile
   putSave(core, "outside.osv", changed);
   plan.money = "7";
-  const refused = core.saveMain("outside.osv", plan, false);
+  const refused = core.saveMain(plan, false);
   assert.deepEqual([refused.outcome, refused.message], ["changed", "outside.osv"]);
   assert.equal(hex(getSave(core, "outside.osv")), hex(changed));
-  assert.equal(core.saveMain("outside.osv", plan, true).outcome, "saved");
+  assert.equal(core.saveMain(plan, true).outcome, "saved");
   assert.equal(hex(getSave(core, "outside.osv").subarray(layout.money, layout.money + 4)), "07 00 00 00");
   assert.ok(core.FS.readdir("/save/backup").some((name) => name.startsWith("outside.osv.")), "no backup made");
 });
