@@ -11,14 +11,17 @@ WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: deps configure build test run bench check-deep clean
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages $(1) that are missing; as a normal user it prints the command.
+INSTALL_MISSING = missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -z "$$missing" ]; then echo "deps: all packages present"; exit 0; fi; \
+	if [ -z "$$missing" ]; then echo "$@: all packages present"; exit 0; fi; \
 	if [ "$$(id -u)" != 0 ]; then \
 	  echo "Missing packages. Run as root:"; \
 	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; fi; \
 	apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
+
+deps:
+	@$(call INSTALL_MISSING,$(PACKAGES))
 
 configure: deps
 	$(call CMAKE_CONFIGURE,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
@@ -93,6 +96,34 @@ check-valgrind: configure
 	cmake --build $(BUILD_DIR) --parallel --target osv_start_quit osv_make_demo_saves
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	fuzz/run_valgrind.sh $(BUILD_DIR)
+
+# The page (README, "In a browser"): the core in WebAssembly with Debian's emscripten, and the
+# static site in $(WEB_SITE_DIR). check-web runs the module's tests under Node and the page's
+# in headless Chromium.
+WEB_PACKAGES := cmake ninja-build g++ emscripten nodejs
+WEB_CHECK_PACKAGES := chromium chromium-driver python3-selenium
+WEB_BUILD_DIR ?= build-web-cmake
+WEB_SITE_DIR ?= $(CURDIR)/build-web
+# emscripten's own scripts need Debian's Node modules, which a Node.js from elsewhere does not
+# look for by itself.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: deps-web web check-web
+
+deps-web:
+	@$(call INSTALL_MISSING,$(WEB_PACKAGES))
+
+web: deps-web
+	$(WEB_ENV) emcmake $(call CMAKE_CONFIGURE,$(WEB_BUILD_DIR)) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DOSV_SITE_DIR=$(WEB_SITE_DIR) -DOSV_WERROR=$(WERROR)
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) --parallel
+	@echo "web: the page is in $(WEB_SITE_DIR); serve it with" \
+	  "python3 -m http.server 8000 --bind 127.0.0.1 -d $(WEB_SITE_DIR)"
+
+check-web: web
+	@$(call INSTALL_MISSING,$(WEB_CHECK_PACKAGES))
+	OSV_SITE_DIR=$(WEB_SITE_DIR) node --test web/tests/
+	/usr/bin/python3 web/tests/page_test.py $(WEB_SITE_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
