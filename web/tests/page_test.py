@@ -279,6 +279,100 @@ class Page(unittest.TestCase):
         self.assertTrue(self.by_id("frmMain").is_displayed())
         self.assertTrue(self.no_download())
 
+    # The page's private file system stands in for the player's folder: the same kind of folder
+    # handle that the folder picker gives.
+    FOLDER_SCRIPT = """
+        const [files, fresh, done] = arguments;
+        (async () => {
+          const root = await navigator.storage.getDirectory();
+          if (fresh) await root.removeEntry("save", { recursive: true }).catch(() => {});
+          const folder = await root.getDirectoryHandle("save", { create: true });
+          for (const [name, bytes] of files) {
+            if (bytes === null) {
+              await folder.getDirectoryHandle(name, { create: true });
+              continue;
+            }
+            const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+            await writable.write(new Uint8Array(bytes));
+            await writable.close();
+          }
+          window.showDirectoryPicker = async () => folder;
+          done();
+        })();"""
+
+    def folder_files(self, subfolder=None):
+        """The folder's files (name: bytes), or its subfolder's."""
+        files = self.driver.execute_async_script("""
+            const [subfolder, done] = arguments;
+            (async () => {
+              let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("save");
+              if (subfolder) folder = await folder.getDirectoryHandle(subfolder).catch(() => null);
+              const files = {};
+              for await (const [name, handle] of folder ? folder.entries() : []) {
+                if (handle.kind === "file") files[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+              }
+              done(files);
+            })();""", subfolder)
+        return {name: bytes(data) for name, data in files.items()}
+
+    def make_folder(self, files, fresh=True):
+        """Puts `files` (name: bytes, or None for a folder) into the stand-in folder."""
+        entries = [[name, None if data is None else list(data)] for name, data in files.items()]
+        self.driver.execute_async_script(self.FOLDER_SCRIPT, entries, fresh)
+
+    def test_a_folder_is_listed_and_its_saves_written_in_place_after_a_backup(self):
+        original = synthetic_save(18)
+        self.load()
+        self.make_folder({"a.osv": original, "B.OSV": synthetic_save(19), ".hidden.osv": original,
+                          "notes.txt": b"12", "old.osv": None})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.assertEqual(sorted(self.options("cbSavedFiles")), ["B.OSV", "a.osv"])
+
+        self.choose("cbSavedFiles", text="a.osv")
+        self.type_into("txtMoney", "777")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected = bytearray(original)
+        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
+        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+        backups = self.folder_files("backup")
+        self.assertEqual(len(backups), 1, backups.keys())
+        [(backup, kept)] = backups.items()
+        self.assertTrue(backup.startswith("a.osv.") and backup.endswith(".bak"), backup)
+        self.assertEqual(kept, bytes(original))
+
+        # The game saves meanwhile: the page asks, and Cancel writes nothing.
+        changed = bytearray(expected)
+        changed[MONEY:MONEY + 4] = (4242).to_bytes(4, "little")
+        self.make_folder({"a.osv": changed}, fresh=False)
+        self.type_into("txtMoney", "888")
+        question = '存档文件"a.osv"在读取之后被其他程序(例如游戏)修改过。\n按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。'
+        self.click("lbSave")
+        self.assertEqual(self.message(), question)
+        self.answer(ok=False)
+        self.assertEqual(self.folder_files()["a.osv"], bytes(changed))
+        self.click("lbSave")
+        self.assertEqual(self.message(), question)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected[MONEY:MONEY + 4] = (888).to_bytes(4, "little")
+        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+        self.assertEqual(list(self.folder_files("backup")), [backup])  # one backup a file a run
+        self.assertTrue(self.no_download())
+
+        # A save that has gone from the folder is not made anew.
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.storage.getDirectory().then((root) => root.getDirectoryHandle("save"))
+              .then((folder) => folder.removeEntry("a.osv")).then(done);""")
+        self.click("lbSave")
+        self.assertIn("文件不存在", self.message())
+        self.answer()
+        self.assertNotIn("a.osv", self.folder_files())
+
     def test_time_from_load_to_a_shown_save(self):
         start = time.perf_counter()
         self.load(("timed.osv", bytes(synthetic_save(17))))
