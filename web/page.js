@@ -96,11 +96,12 @@
   function dragWindow(window, handle) {
     handle.addEventListener("pointerdown", (event) => {
       if (!isPlainLeftPress(event)) return;
-      const start = [event.clientX, event.clientY, window.offsetLeft, window.offsetTop];
+      const [x, y] = [event.clientX, event.clientY];
+      const [left, top] = [parseFloat(window.style.left) || 0, parseFloat(window.style.top) || 0];
       handle.setPointerCapture(event.pointerId);
       const move = (e) => {
-        window.style.left = start[2] + e.clientX - start[0] - window.offsetParent.offsetLeft + "px";
-        window.style.top = start[3] + e.clientY - start[1] - window.offsetParent.offsetTop + "px";
+        window.style.left = left + e.clientX - x + "px";
+        window.style.top = top + e.clientY - y + "px";
       };
       const stop = () => {
         handle.removeEventListener("pointermove", move);
@@ -358,7 +359,8 @@
       this.savedFiles = [];
       this.shownFile = -1;
       this.savePath = "";
-      this.shownRoster = -1;
+      this.shownRoster = -1;  // the roster selector's choice, put back when a choice fails
+      this.recordIndex = -1;  // the character whose record the sheet shows and a save writes
       this.runeSlot = 0;
       this.runeNumbers = ["", "", "", ""];
       this.unlistedArmour = [-1, -1, -1];
@@ -461,7 +463,7 @@
       const name = this.savedFiles[index];
       await this.source.refresh(name);
       // The shown character comes from the new file too, or the choice does not happen at all.
-      const save = this.core.openSave(name, this.shownRoster);
+      const save = this.core.openSave(name, this.recordIndex);
       if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
       this.savePath = name;
       this.shownFile = index;
@@ -484,6 +486,7 @@
         if (sheet.failure) return this.revertChoice(this.cbmyMan, this.shownRoster, sheet.failure);
         this.showRecord(sheet);
       }
+      this.recordIndex = index;
       this.shownRoster = index;
     }
 
@@ -597,7 +600,7 @@
     async save() {
       if (!this.savePath) return showMessage("请打开存档", INFORMATION);
       const plan = {
-        roster: this.shownRoster,
+        roster: this.recordIndex,
         sheet: this.sheetOnScreen(),
         heroName: this.txtMyName.value,
         money: this.txtMoney.value,

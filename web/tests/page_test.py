@@ -240,6 +240,24 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "demo.osv")
         self.assertTrue(self.no_download())
 
+    def test_a_party_line_beyond_the_roster_keeps_the_shown_character(self):
+        original = synthetic_save(20)
+        original[PARTY:PARTY + 6] = bytes([2, 82, 0, 9, 9, 9])
+        self.load(("party.osv", bytes(original)))
+        self.choose("cbSavedFiles", 0)
+        self.assertEqual(self.options("lstCurMan")[1], "82")
+        self.choose("cbmyMan", 1)
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstCurMan option")[1].click()
+        self.settle()
+        self.assertEqual(Select(self.by_id("cbmyMan")).all_selected_options, [])
+        self.type_into("Text1_0", "33")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        saved = self.wait_for_download("party.osv")
+        self.assertEqual(saved[RECORD(1):RECORD(1) + 2], (33).to_bytes(2, "little"))
+        self.assertEqual(saved[PARTY:PARTY + 6], bytes([2, 82, 0, 0, 0, 0]))
+
     def test_refusals_give_their_messages_and_no_download(self):
         full = synthetic_save(16)
         for slot in range(30):
