@@ -687,7 +687,8 @@
       if (row < 0) return;
       const first = this.main.names.categories[row].first;
       this.lstItemAll.selectedIndex = first;
-      this.lstItemAll.scrollTop = this.lstItemAll.options[first].offsetTop - this.lstItemAll.offsetTop;
+      // The chosen category's first entry at the top, as the desktop list shows it.
+      this.lstItemAll.scrollTop = first * (this.lstItemAll.scrollHeight / this.lstItemAll.length);
     }
 
     async addItem(index) {

@@ -203,6 +203,10 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
                          self.options("lstItemAll")[121][6:])
         self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]"])  # the jump added nothing
+        first_shown = self.driver.execute_script(
+            "const list = document.getElementById('lstItemAll');"
+            "return Math.round(list.scrollTop / (list.scrollHeight / list.length));")
+        self.assertEqual(first_shown, 121)  # the category's first entry at the top
         all_items = self.driver.find_elements(By.CSS_SELECTOR, "#lstItemAll option")
         all_items[122].click()  # [0924]布[特殊]
         self.settle()
