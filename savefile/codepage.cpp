@@ -9,9 +9,7 @@
 
 #include "savefile/cp936_table.h"
 #else
-#include <iconv.h>
-
-#include <cerrno>
+#include "savefile/iconv_converter.h"
 #endif
 
 namespace osv {
@@ -136,42 +134,13 @@ std::string DecodeCharacter(std::string_view bytes) {
   return utf8;
 }
 #else
-class Converter {
- public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // The whole input as one character, or "" when the table refuses it.
-  std::string Convert(std::string_view input) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) return {};
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(handle_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0) {
-      return {};
-    }
-    return std::string(buffer, sizeof buffer - outLeft);
-  }
-
- private:
-  iconv_t handle_;
-};
-
 std::string EncodeCharacter(std::string_view sequence) {
-  thread_local Converter converter("CP936", "UTF-8");
+  thread_local IconvConverter converter("CP936", "UTF-8");
   return converter.Convert(sequence);
 }
 
 std::string DecodeCharacter(std::string_view bytes) {
-  thread_local Converter converter("UTF-8", "CP936");
+  thread_local IconvConverter converter("UTF-8", "CP936");
   return converter.Convert(bytes);
 }
 #endif

@@ -3,8 +3,6 @@
 // what iconv itself answered, so the two builds cannot drift apart.
 //
 // Usage: make_cp936_table OUTPUT.cpp
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "savefile/iconv_converter.h"
+
 namespace {
+
+using osv::IconvConverter;
 
 constexpr unsigned kFirstLead = 0x81;
 constexpr unsigned kLastLead = 0xFE;
@@ -26,33 +28,6 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
   std::exit(1);
 }
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) Stop(std::string("iconv has no ") + from + " to " + to);
-  }
-  ~Converter() { iconv_close(handle_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // The whole input converted, or "" when iconv refuses any of it.
-  std::string Convert(const std::string& input) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char buffer[16];
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(handle_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
-      return {};
-    }
-    return std::string(buffer, sizeof buffer - outLeft);
-  }
-
- private:
-  iconv_t handle_;
-};
-
 std::string Utf32(char32_t cp) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(cp >> (8 * i));
@@ -60,7 +35,7 @@ std::string Utf32(char32_t cp) {
 }
 
 // The one code point `bytes` decode to, or 0 when they are not exactly one character.
-char32_t Decode(Converter& toUtf32, const std::string& bytes) {
+char32_t Decode(IconvConverter& toUtf32, const std::string& bytes) {
   const std::string out = toUtf32.Convert(bytes);
   if (out.size() != 4) return 0;
   char32_t cp = 0;
@@ -81,8 +56,9 @@ void WriteRow(std::ostream& out, const std::vector<char32_t>& cells) {
 
 int main(int argc, char** argv) {
   if (argc != 2) Stop("usage: make_cp936_table OUTPUT.cpp");
-  Converter decoder("UTF-32LE", "CP936");
-  Converter encoder("CP936", "UTF-32LE");
+  IconvConverter decoder("UTF-32LE", "CP936");
+  IconvConverter encoder("CP936", "UTF-32LE");
+  if (!decoder.IsOpen() || !encoder.IsOpen()) Stop("this iconv has no \"CP936\"");
 
   std::vector<char32_t> single;
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) single.push_back(Decode(decoder, std::string(1, static_cast<char>(byte))));

@@ -36,6 +36,18 @@ std::vector<std::string> StringsFrom(const val& list) {
   return emscripten::vecFromJSArray<std::string>(list);
 }
 
+// A list of objects, one for each item, filled by `fill(object, item)`.
+template <typename Items, typename Fill>
+val Objects(const Items& items, Fill fill) {
+  val list = val::array();
+  for (const auto& item : items) {
+    val object = val::object();
+    fill(object, item);
+    list.call<void>("push", object);
+  }
+  return list;
+}
+
 val Failed(const std::exception& failure) {
   val result = val::object();
   result.set("failure", std::string(failure.what()));
@@ -68,14 +80,10 @@ val Catalogues() {
   result.set("gear", Strings(GearList()));
   result.set("runes", Strings(RuneList()));
   result.set("items", Strings(ItemCatalogue()));
-  val categories = val::array();
-  for (const ItemCategoryRow& row : ItemCategory()) {
-    val entry = val::object();
+  result.set("categories", Objects(ItemCategory(), [](val& entry, const ItemCategoryRow& row) {
     entry.set("caption", std::string(row.caption));
     entry.set("first", row.firstIndex);
-    categories.call<void>("push", entry);
-  }
-  result.set("categories", categories);
+  }));
   return result;
 }
 
@@ -96,31 +104,19 @@ val Sheet(const CharacterRecord& record) {
   const SheetValues sheet = FillSheet(record);
   val result = val::object();
   for (const auto& [name, text] : kSheetTexts) result.set(name, sheet.*text);
-  val magic = val::array();
-  for (const MagicRowValue& row : sheet.magic) {
-    val entry = val::object();
+  result.set("magic", Objects(sheet.magic, [](val& entry, const MagicRowValue& row) {
     entry.set("left", row.left);
     entry.set("right", row.right);
-    magic.call<void>("push", entry);
-  }
-  result.set("magic", magic);
-  val runes = val::array();
-  for (const RuneSlotValue& rune : sheet.runes) {
-    val slot = val::object();
-    slot.set("caption", rune.caption);
-    slot.set("stored", rune.storedNumber);
-    runes.call<void>("push", slot);
-  }
-  result.set("runes", runes);
-  val armour = val::array();
-  for (const ArmourSlotValue& slot : sheet.armour) {
-    val entry = val::object();
+  }));
+  result.set("runes", Objects(sheet.runes, [](val& entry, const RuneSlotValue& rune) {
+    entry.set("caption", rune.caption);
+    entry.set("stored", rune.storedNumber);
+  }));
+  result.set("armour", Objects(sheet.armour, [](val& entry, const ArmourSlotValue& slot) {
     entry.set("selected", slot.selected);
     entry.set("unlisted", slot.unlistedByte);
     entry.set("caption", slot.selected < 0 ? UnlistedGearCaption(slot.unlistedByte) : std::string());
-    armour.call<void>("push", entry);
-  }
-  result.set("armour", armour);
+  }));
   return result;
 }
 

@@ -56,6 +56,9 @@ class Page(unittest.TestCase):
         cls.server = subprocess.Popen(
             [sys.executable, "-m", "http.server", str(cls.port), "--bind", "127.0.0.1", "-d", SITE],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(cls.server.wait)
+        cls.addClassCleanup(cls.server.terminate)
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
         options = webdriver.ChromeOptions()
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
@@ -71,19 +74,13 @@ class Page(unittest.TestCase):
         })
         driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
         cls.driver = webdriver.Chrome(service=Service(executable_path=driver), options=options)
+        cls.addClassCleanup(cls.driver.quit)
         for _ in range(100):  # the server is up once it answers
             try:
                 socket.create_connection(("127.0.0.1", cls.port), timeout=0.1).close()
                 break
             except OSError:
                 time.sleep(0.05)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.terminate()
-        cls.server.wait()
-        shutil.rmtree(cls.folder, ignore_errors=True)
 
     # ---- helpers ------------------------------------------------------------------------------
 
