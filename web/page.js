@@ -255,6 +255,7 @@
         const handle = await this.folder.getFileHandle(name);
         fs.writeFile(this.path(name), new Uint8Array(await (await handle.getFile()).arrayBuffer()));
       } catch (error) {
+        if (error.name !== "NotFoundError") throw new Error(`读取存档文件"${name}"失败: ${error.message || error.name}`);
         if (this.has(name)) fs.unlink(this.path(name));
       }
     }
@@ -264,15 +265,19 @@
     async writeBack(name, before) {
       if (!this.folder) return;
       const after = this.bytes(name);
+      let writable = null;
       try {
         await this.writeBackups();
         const handle = await this.folder.getFileHandle(name);
-        const writable = await handle.createWritable({ keepExistingData: true });
+        // The browser writes into a copy and puts it in the file's place only on close, so a
+        // failure on the way leaves the file as it was.
+        writable = await handle.createWritable({ keepExistingData: true });
         for (const [start, end] of changedRanges(before, after)) {
           await writable.write({ type: "write", position: start, data: after.slice(start, end) });
         }
         await writable.close();
       } catch (error) {
+        await writable?.abort().catch(() => {});
         this.core.FS.writeFile(this.path(name), before);
         throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
       }
