@@ -169,9 +169,4 @@ std::uint8_t TextToByte(std::string_view text) { return TextToInteger<std::uint8
 
 std::string NumberToText(std::int32_t value) { return std::to_string(value); }
 
-std::string Format2(std::uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
 }  // namespace osv

@@ -49,7 +49,4 @@ std::uint8_t TextToByte(std::string_view text);
 // Plain decimal text: no leading zeros or blanks, "-" directly before a negative value.
 std::string NumberToText(std::int32_t value);
 
-// Two upper-case hexadecimal digits.
-std::string Format2(std::uint8_t byte);
-
 }  // namespace osv
