@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "savefile/codepage.h"
+#include "savefile/utf8.h"
 
 namespace osv {
 namespace {

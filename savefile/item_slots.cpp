@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/save_file.h"
 
 namespace osv {
