@@ -32,14 +32,12 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber)->DenseRange(0, kNumberTexts.size() - 1);
 
-std::string KeyOf(std::size_t index) { return ItemCatalogue()[index].substr(0, 6); }
-
 void BM_FindItem(benchmark::State& state) {
-  static const std::array<std::string, 4> keys{KeyOf(0), KeyOf(kItemCount / 2),
-                                               KeyOf(kItemCount - 1), "[FFFF]"};
+  static const std::array<ItemKey, 4> keys{ItemCatalogueKey(0), ItemCatalogueKey(kItemCount / 2),
+                                           ItemCatalogueKey(kItemCount - 1), ItemKey{0xFF, 0xFF}};
   static const std::array<const char*, 4> names{"first", "middle", "last", "missing"};
   const auto which = static_cast<std::size_t>(state.range(0));
-  state.SetLabel(std::string(names[which]) + " " + keys[which]);
+  state.SetLabel(std::string(names[which]) + " " + keys[which].Text());
   for (auto _ : state) benchmark::DoNotOptimize(FindItem(keys[which]));
 }
 BENCHMARK(BM_FindItem)->DenseRange(0, 3);

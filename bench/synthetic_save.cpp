@@ -75,10 +75,10 @@ void WriteSyntheticSave(const std::filesystem::path& path, unsigned seed) {
   Inventory inventory;
   std::size_t entry = 0;
   while (inventory.normal.size() < kNormalItems || inventory.special.size() < kSpecialItems) {
-    const std::string& text = ItemCatalogue()[entry++ * 7 % kItemCount];
-    auto& list = IsSpecialItem(text) ? inventory.special : inventory.normal;
+    const std::size_t index = entry++ * 7 % kItemCount;
+    auto& list = IsSpecialItem(ItemCatalogue()[index]) ? inventory.special : inventory.normal;
     const std::size_t limit = &list == &inventory.special ? kSpecialItems : kNormalItems;
-    if (list.size() < limit) list.push_back(text);
+    if (list.size() < limit) list.push_back(ItemCatalogueKey(index));
   }
   PutItemData(file, inventory);
   file.Close();

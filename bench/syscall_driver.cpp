@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "bench/editor_setup.h"
 #include "bench/recorded_messages.h"
 #include "ui/main/frm_main.h"
+#include "ui/shell/application.h"
 #include "ui/shell/label_button.h"
 
 #include <unistd.h>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  osv::bench::SetUpLikeTheEditor();
+  osv::SetUpApplication();
   osv::bench::RecordedMessages messages;
   osv::SaveRun saves;
   osv::frmMain window(messages, saves, std::filesystem::path(argv[1]));

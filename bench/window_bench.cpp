@@ -8,10 +8,10 @@
 #include <QComboBox>
 #include <memory>
 
-#include "bench/editor_setup.h"
 #include "bench/recorded_messages.h"
 #include "bench/synthetic_save.h"
 #include "ui/main/frm_main.h"
+#include "ui/shell/application.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ BENCHMARK(BM_ShowCharacter<true>)->Name("Window_ShowCharacter/+repaint");
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  bench::SetUpLikeTheEditor();
+  SetUpApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 #include "savefile/conversions.h"
 
+#include "catalogue/item_key.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "ui/shell/messages.h"
@@ -25,6 +26,14 @@ class RecordingMessages : public Messages {
   }
 
   QString last() const { return shown.empty() ? QString() : shown.back().text; }
+  // The icon and the buttons of the last message; nothing when none was shown, so that a test
+  // expecting one fails instead of reading past the end.
+  std::optional<MessageIcon> lastIcon() const {
+    return shown.empty() ? std::nullopt : std::optional(shown.back().icon);
+  }
+  std::optional<MessageButtons> lastButtons() const {
+    return shown.empty() ? std::nullopt : std::optional(shown.back().buttons);
+  }
 
   std::vector<Shown> shown;
   std::deque<MessageAnswer> answers;  // Ok once they run out

@@ -154,9 +154,10 @@ void frmItemEditor::Combo1_Click(int row) {
 
 void frmItemEditor::lstItemAll_Click(int index) {
   if (SkipClick || index < 0) return;
-  const std::string& entry = ItemCatalogue()[static_cast<std::size_t>(index)];
-  if (!AddItem(inventory_, entry)) {
-    messages_.Show(Text(ListFullMessage(IsSpecialItem(entry))), MessageIcon::Information);
+  const auto catalogueIndex = static_cast<std::size_t>(index);
+  if (!AddItem(inventory_, ItemCatalogueKey(catalogueIndex))) {
+    const bool special = IsSpecialItem(ItemCatalogue()[catalogueIndex]);
+    messages_.Show(Text(ListFullMessage(special)), MessageIcon::Information);
     return;
   }
   ShowLists();
@@ -170,9 +171,9 @@ void frmItemEditor::RemoveEntry(QListWidget* list, int index) {
 }
 
 void frmItemEditor::ShowLists() {
-  const auto show = [](QListWidget* list, const std::vector<std::string>& entries) {
+  const auto show = [](QListWidget* list, const std::vector<ItemKey>& keys) {
     list->clear();
-    for (const std::string& entry : entries) list->addItem(Text(entry));
+    for (const ItemKey key : keys) list->addItem(Text(ItemEntryText(key)));
   };
   show(lstItem, inventory_.normal);
   show(lstItemEx, inventory_.special);

@@ -150,7 +150,7 @@ TEST_F(ItemEditorTest, EachLimitRefusesWithItsMessageWhileTheOtherListStillTakes
   ASSERT_EQ(editor->lstItem->count(), 30);
   Click(*editor->lstItemAll, 0);
   EXPECT_EQ(messages_.last(), QStringLiteral("普通物品最多30个"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_EQ(editor->lstItem->count(), 30);
   for (int k = 0; k < 10; ++k) Click(*editor->lstItemAll, 121 + k);
   EXPECT_EQ(editor->lstItemEx->count(), 10);
@@ -172,7 +172,7 @@ TEST_F(ItemEditorTest, SavingWritesTheListsBackAndNothingOutsideTheItemRegions) 
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.last(), QStringLiteral("保存完成\r按[确定]回到主修改界面"));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
 
   const Bytes after = FileBytes();
   ExpectOnlyItemRegionsDiffer(before, after);
@@ -246,7 +246,7 @@ TEST_F(ItemEditorTest, ASaveChangedByAnotherProgramAsksBeforeOverwriting) {
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_TRUE(messages_.last().contains(QStringLiteral("test.osv")));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
   EXPECT_EQ(FileBytes(), changedByGame);
 
   messages_.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
@@ -276,7 +276,7 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
     QWidget mainWindow;
     mainWindow.show();
     OpenItemEditor(messages_, saves_, path, mainWindow);
-    EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Critical);
+    EXPECT_EQ(messages_.lastIcon(), MessageIcon::Critical);
     EXPECT_TRUE(messages_.last().contains(QString::fromStdString(path.filename().string())));
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_TRUE(SaveFileIsClosed(saves_, probe));
@@ -289,7 +289,7 @@ TEST_F(ItemEditorTest, WithoutAChosenSaveTheEditorDoesNotOpen) {
   mainWindow.show();
   OpenItemEditor(messages_, saves_, {}, mainWindow);
   EXPECT_EQ(messages_.last(), QStringLiteral("先打开存档文件"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_TRUE(mainWindow.isVisible());
 }
 
