@@ -58,7 +58,7 @@ std::string DecodeCharacter(std::string_view bytes) {
 }
 #elif defined(OSV_CP936_TABLE)
 std::string EncodeCharacter(std::string_view sequence) {
-  const char32_t cp = DecodeSequence(sequence);
+  const char32_t cp = DecodeUtf8Sequence(sequence);
   // iconv refuses malformed UTF-8 (a stray byte, an overlong form, a surrogate): so do we.
   std::string shortest;
   AppendUtf8(shortest, cp);

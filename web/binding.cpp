@@ -32,10 +32,6 @@ val Strings(const std::vector<std::string>& texts) {
   return list;
 }
 
-std::vector<std::string> StringsFrom(const val& list) {
-  return emscripten::vecFromJSArray<std::string>(list);
-}
-
 // A list of objects, one for each item, filled by `fill(object, item)`.
 template <typename Items, typename Fill>
 val Objects(const Items& items, Fill fill) {
@@ -207,14 +203,30 @@ val SaveMain(const val& plan, bool overwrite) {
   return Outcome(*MainSession(), edits, overwrite);
 }
 
+// The item lists as the page holds them: each entry its key and the text the list shows.
 Inventory InventoryFrom(const val& inventory) {
-  return {StringsFrom(inventory["normal"]), StringsFrom(inventory["special"])};
+  const auto keys = [](const val& entries) {
+    std::vector<ItemKey> list;
+    const auto length = entries["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < length; ++i) {
+      list.push_back({entries[i]["category"].as<std::uint8_t>(), entries[i]["number"].as<std::uint8_t>()});
+    }
+    return list;
+  };
+  return {keys(inventory["normal"]), keys(inventory["special"])};
 }
 
 val InventoryValue(const Inventory& inventory) {
+  const auto entries = [](const std::vector<ItemKey>& keys) {
+    return Objects(keys, [](val& entry, ItemKey key) {
+      entry.set("category", key.category);
+      entry.set("number", key.number);
+      entry.set("text", ItemEntryText(key));
+    });
+  };
   val result = val::object();
-  result.set("normal", Strings(inventory.normal));
-  result.set("special", Strings(inventory.special));
+  result.set("normal", entries(inventory.normal));
+  result.set("special", entries(inventory.special));
   return result;
 }
 
@@ -243,10 +255,10 @@ void CloseInventory() { ItemSession().reset(); }
 // The lists with catalogue entry `index` added, or a refusal when its list is full.
 val AddCatalogueItem(const val& inventory, int index) {
   Inventory lists = InventoryFrom(inventory);
-  const std::string& entry = ItemCatalogue().at(static_cast<std::size_t>(index));
-  if (!AddItem(lists, entry)) {
+  const auto entry = static_cast<std::size_t>(index);
+  if (!AddItem(lists, ItemCatalogueKey(entry))) {
     val refused = InventoryValue(lists);
-    refused.set("refusal", std::string(ListFullMessage(IsSpecialItem(entry))));
+    refused.set("refusal", std::string(ListFullMessage(IsSpecialItem(ItemCatalogue().at(entry)))));
     return refused;
   }
   return InventoryValue(lists);

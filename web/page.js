@@ -711,8 +711,8 @@
     }
 
     showLists() {
-      fill(this.lstItem, this.inventory.normal);
-      fill(this.lstItemEx, this.inventory.special);
+      fill(this.lstItem, this.inventory.normal.map((entry) => entry.text));
+      fill(this.lstItemEx, this.inventory.special.map((entry) => entry.text));
     }
 
     async save() {

@@ -20,6 +20,8 @@ function planOf(roster, save) {
   return { roster, sheet: save.sheet, heroName: save.heroName, money: save.money, party: save.party };
 }
 
+const texts = (entries) => entries.map((entry) => entry.text);
+
 // The item editor's load, save and close.
 function saveInventory(name, edit = (lists) => lists) {
   const lists = core.openInventory(name);
@@ -127,7 +129,7 @@ test("the inventory: added, removed and written slot by slot", () => {
     for (const entry of ["[0901]草药", "[0924]布[特殊]", "[1001]头巾", "[0902]特效药"]) {
       lists = core.addItem(lists, catalogue.indexOf(entry));
     }
-    assert.deepEqual(lists.special, ["[0924]布[特殊]"]);
+    assert.deepEqual(texts(lists.special), ["[0924]布[特殊]"]);
     lists.normal.splice(1, 1);  // removes [1001]
     return lists;
   });
@@ -135,7 +137,7 @@ test("the inventory: added, removed and written slot by slot", () => {
   const saved = getSave(core, "items.osv");
   assert.equal(hex(saved.subarray(layout.normalItems, layout.normalItems + 6)), "01 09 02 09 00 00");
   assert.equal(hex(saved.subarray(layout.specialItems, layout.specialItems + 2)), "24 00");
-  assert.deepEqual(core.openInventory("items.osv").normal, ["[0901]草药", "[0902]特效药"]);
+  assert.deepEqual(texts(core.openInventory("items.osv").normal), ["[0901]草药", "[0902]特效药"]);
   core.closeInventory();
 });
 
@@ -154,7 +156,8 @@ test("refusals write nothing and say why", () => {
     assert.equal(hex(getSave(core, "refuse.osv")), hex(before), what);
   }
 
-  const full = { normal: Array(30).fill("[0901]草药"), special: Array(10).fill("[0924]布[特殊]") };
+  const key = (category, number) => ({ category, number, text: "" });
+  const full = { normal: Array(30).fill(key(0x09, 0x01)), special: Array(10).fill(key(0x09, 0x24)) };
   const catalogue = core.catalogues().items;
   assert.equal(core.addItem(full, catalogue.indexOf("[0902]特效药")).refusal, "普通物品最多30个");
   assert.equal(core.addItem(full, catalogue.indexOf("[0924]布[特殊]")).refusal, "特殊物品最多10个");
