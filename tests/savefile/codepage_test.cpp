@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

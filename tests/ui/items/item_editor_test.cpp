@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "catalogue/catalogue.h"
-#include "recording_messages.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_file.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/shell/label_button.h"
 
