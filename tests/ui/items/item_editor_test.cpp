@@ -84,6 +84,23 @@ class ItemEditorTest : public test::TempDirTest {
   std::filesystem::path path_;
 };
 
+// Coloured through the palette like the main window's labels, so the style paints them.
+TEST_F(ItemEditorTest, LabelsShowTheirCaptionColourAndSize) {
+  auto editor = OpenEditor(SaveWithItems(20, {}, {}));
+  const struct {
+    LabelButton* label;
+    QColor colour;
+    double points;
+  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12}, {editor->lbClose, QColor(255, 0, 0), 14.25}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.label->text().toStdString());
+    EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+    EXPECT_EQ(l.label->font().pointSizeF(), l.points);
+    EXPECT_TRUE(l.label->font().bold());
+    EXPECT_FALSE(l.label->autoFillBackground());
+  }
+}
+
 TEST_F(ItemEditorTest, ShowsBothListsAndTheCatalogue) {
   auto editor = OpenEditor(SaveWithItems(1, {0x01, 0x05, 0x58, 0x10}, {0x24, 0xFF}));
   EXPECT_EQ(Entries(*editor->lstItem),
