@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bench/synthetic_save.h"
+#include "testsupport/save_bytes.h"
 #include "catalogue/catalogue.h"
 #include "savefile/character_record.h"
 #include "savefile/conversions.h"
@@ -45,7 +46,7 @@ BENCHMARK(BM_FindItem)->DenseRange(0, 3);
 // One record as a synthetic save holds it.
 CharacterRecord SampleRecord() {
   static const CharacterRecord record = [] {
-    bench::TempFolder folder;
+    test::TempFolder folder;
     const auto path = folder.path() / "sample.osv";
     bench::WriteSyntheticSave(path);
     OpenSaveSlot fileSlot;
@@ -73,7 +74,7 @@ BENCHMARK(BM_ComposeRecord);
 class OpenSave : public benchmark::Fixture {
  public:
   void SetUp(const benchmark::State&) override {
-    folder_ = std::make_unique<bench::TempFolder>();
+    folder_ = std::make_unique<test::TempFolder>();
     bench::WriteSyntheticSave(folder_->path() / "items.osv");
     file_.Open(folder_->path() / "items.osv");
   }
@@ -83,7 +84,7 @@ class OpenSave : public benchmark::Fixture {
   }
 
  protected:
-  std::unique_ptr<bench::TempFolder> folder_;
+  std::unique_ptr<test::TempFolder> folder_;
   OpenSaveSlot fileSlot_;
   SaveFile file_{fileSlot_};
 };

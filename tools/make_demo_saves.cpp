@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
+#include "testsupport/save_bytes.h"
 
 namespace {
 
@@ -92,17 +91,6 @@ const std::vector<Demo>& Demos() {
   return demos;
 }
 
-// Deterministic filler for the bytes the editor leaves alone.
-std::vector<char> Filler(std::uint32_t seed) {
-  std::vector<char> bytes(kDemoFileSize);
-  std::uint32_t state = seed;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
 CharacterRecord RecordOf(const Character& c, const CharacterRecord& filler) {
   CharacterRecord::Bytes bytes = filler.bytes();
   bytes[CharacterRecord::kWeaponLevelOffset] = c.weaponLevel;
@@ -130,12 +118,8 @@ CharacterRecord RecordOf(const Character& c, const CharacterRecord& filler) {
 
 void WriteDemo(const fs::path& dir, const Demo& demo) {
   const fs::path path = dir / demo.fileName;
-  {
-    const std::vector<char> filler = Filler(demo.seed);
-    std::ofstream out(path, std::ios::binary);
-    out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-  }
+  // Deterministic filler for the bytes the editor leaves alone.
+  osv::test::WriteFileBytes(path, osv::test::SyntheticSave(kDemoFileSize, demo.seed));
   osv::OpenSaveSlot fileSlot;
   osv::SaveFile file(fileSlot);
   file.Open(path);

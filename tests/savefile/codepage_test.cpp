@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

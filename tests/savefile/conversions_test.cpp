@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

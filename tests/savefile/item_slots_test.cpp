@@ -13,12 +13,13 @@
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
 
 using test::Bytes;
+using test::SameBytes;
 
 constexpr auto kNormal = layout::kNormalItemSlots;
 constexpr auto kSpecial = layout::kSpecialItemSlots;
@@ -82,24 +83,6 @@ Bytes AfterSave(Bytes before, const std::vector<Slot>& normal, const Bytes& spec
   std::fill_n(before.begin() + kSpecial.offset, kSpecial.length, std::uint8_t{0});
   PutSlots(before, normal, special);
   return before;
-}
-
-::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure()
-           << "size " << actual.size() << ", expected " << expected.size();
-  }
-  auto failure = ::testing::AssertionFailure();
-  int differences = 0;
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (actual[i] == expected[i]) continue;
-    if (++differences <= 8) {
-      failure << "\n  offset " << i << ": " << Format2(actual[i]) << ", expected "
-              << Format2(expected[i]);
-    }
-  }
-  if (differences == 0) return ::testing::AssertionSuccess();
-  return failure << "\n  " << differences << " bytes differ";
 }
 
 // A save on disk, held open through the handle the way the item editor holds it.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "catalogue/catalogue.h"
-#include "recording_messages.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_file.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/shell/label_button.h"
 
@@ -83,6 +83,23 @@ class ItemEditorTest : public test::TempDirTest {
   SaveRun saves_;
   std::filesystem::path path_;
 };
+
+// Coloured through the palette like the main window's labels, so the style paints them.
+TEST_F(ItemEditorTest, LabelsShowTheirCaptionColourAndSize) {
+  auto editor = OpenEditor(SaveWithItems(20, {}, {}));
+  const struct {
+    LabelButton* label;
+    QColor colour;
+    double points;
+  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12}, {editor->lbClose, QColor(255, 0, 0), 14.25}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.label->text().toStdString());
+    EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+    EXPECT_EQ(l.label->font().pointSizeF(), l.points);
+    EXPECT_TRUE(l.label->font().bold());
+    EXPECT_FALSE(l.label->autoFillBackground());
+  }
+}
 
 TEST_F(ItemEditorTest, ShowsBothListsAndTheCatalogue) {
   auto editor = OpenEditor(SaveWithItems(1, {0x01, 0x05, 0x58, 0x10}, {0x24, 0xFF}));

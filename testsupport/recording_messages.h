@@ -1,4 +1,5 @@
-// A Messages that records every message instead of showing it, and answers from a script.
+// A Messages that records every message instead of showing it, and answers from a script: the
+// window tests read what was shown, the benchmarks drive the windows without a modal box.
 #pragma once
 
 #include <deque>
