@@ -66,8 +66,12 @@ TEST(Cp936, SharedCaseTable) {
     const std::string bytes = FromHexList(bytesField, [](std::string& out, unsigned long byte) {
       out += static_cast<char>(byte);
     });
-    if (direction != "decode") EXPECT_EQ(Hex(EncodeCp936(text)), Hex(bytes));
-    if (direction != "encode") EXPECT_EQ(DecodeCp936(bytes), text);
+    if (direction != "decode") {
+      EXPECT_EQ(Hex(EncodeCp936(text)), Hex(bytes));
+    }
+    if (direction != "encode") {
+      EXPECT_EQ(DecodeCp936(bytes), text);
+    }
     ++cases;
   }
   EXPECT_GT(cases, 0) << "no case read";
