@@ -122,7 +122,7 @@ web: deps-web
 
 check-web: web
 	@$(call INSTALL_MISSING,$(WEB_CHECK_PACKAGES))
-	OSV_SITE_DIR=$(WEB_SITE_DIR) node --test web/tests/
+	OSV_SITE_DIR=$(WEB_SITE_DIR) node --test web/tests/*.test.mjs
 	/usr/bin/python3 web/tests/page_test.py $(WEB_SITE_DIR)
 
 clean:
