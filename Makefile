@@ -99,7 +99,7 @@ check-valgrind: configure
 
 # The page (README, "In a browser"): the core in WebAssembly with Debian's emscripten, and the
 # static site in $(WEB_SITE_DIR). check-web runs the module's tests under Node and the page's
-# in headless Chromium.
+# in headless Chromium; bench-web prints the page's download size and its time to a shown save.
 WEB_PACKAGES := cmake ninja-build g++ emscripten nodejs
 WEB_CHECK_PACKAGES := chromium chromium-driver python3-selenium
 WEB_BUILD_DIR ?= build-web-cmake
@@ -108,10 +108,13 @@ WEB_SITE_DIR ?= $(CURDIR)/build-web
 # look for by itself.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-web web check-web
+.PHONY: deps-web deps-browser web check-web bench-web
 
 deps-web:
 	@$(call INSTALL_MISSING,$(WEB_PACKAGES))
+
+deps-browser:
+	@$(call INSTALL_MISSING,$(WEB_CHECK_PACKAGES))
 
 web: deps-web
 	$(WEB_ENV) emcmake $(call CMAKE_CONFIGURE,$(WEB_BUILD_DIR)) -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -120,10 +123,12 @@ web: deps-web
 	@echo "web: the page is in $(WEB_SITE_DIR); serve it with" \
 	  "python3 -m http.server 8000 --bind 127.0.0.1 -d $(WEB_SITE_DIR)"
 
-check-web: web
-	@$(call INSTALL_MISSING,$(WEB_CHECK_PACKAGES))
+check-web: web deps-browser
 	OSV_SITE_DIR=$(WEB_SITE_DIR) node --test web/tests/*.test.mjs
 	/usr/bin/python3 web/tests/page_test.py $(WEB_SITE_DIR)
+
+bench-web: web deps-browser
+	/usr/bin/python3 web/tests/page_bench.py $(WEB_SITE_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -759,7 +759,7 @@
         if (folder) main.listSaveFiles(await source.openFolder(folder));
       }));
     }
-    document.body.dataset.readyAt = String(Math.round(performance.now()));
+    performance.mark("ready");
     document.body.dataset.ready = "true";
   });
 })();

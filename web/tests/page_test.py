@@ -4,46 +4,20 @@ windows, save, confirm, and compare the downloaded file with the bytes the edits
 Usage: page_test.py SITE_DIR   (Debian's chromium, chromedriver and python3-selenium)
 """
 import os
-import random
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
+from page_support import (HERO_NAME, MONEY, NORMAL_ITEMS, PARTY, RECORD, SPECIAL_ITEMS, chromium,
+                          serve, synthetic_save)
+
 SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build-web")
 TIMEOUT = 20
-
-# Offsets of the save file.
-RECORD = lambda index: 2660 + 36 * index  # noqa: E731
-PARTY, NORMAL_ITEMS, SPECIAL_ITEMS, MONEY, HERO_NAME, MINIMUM_SIZE = 5687, 5760, 5820, 5834, 6674, 6678
-
-
-def synthetic_save(seed, size=MINIMUM_SIZE):
-    """Random bytes with a readable name, a party of three and short item lists."""
-    save = bytearray(random.Random(seed).randrange(256) for _ in range(size))
-    save[HERO_NAME:HERO_NAME + 4] = "阿龙".encode("gbk")
-    save[MONEY:MONEY + 4] = (12345).to_bytes(4, "little")
-    save[PARTY:PARTY + 6] = bytes([2, 3, 4, 0, 0, 0])
-    for index in range(81):  # every record's armour and runes within their lists
-        save[RECORD(index) + 20:RECORD(index) + 27] = bytes([1, 2, 3, 4, 1, 13, 38])
-    save[NORMAL_ITEMS:SPECIAL_ITEMS + 10] = bytes(70)
-    save[NORMAL_ITEMS:NORMAL_ITEMS + 4] = bytes([0x01, 0x09, 0x01, 0x10])  # [0901], [1001]
-    save[SPECIAL_ITEMS] = 0x24  # [0924]
-    return save
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class Page(unittest.TestCase):
@@ -52,41 +26,18 @@ class Page(unittest.TestCase):
         cls.folder = tempfile.mkdtemp(prefix="osv-page-")
         cls.downloads = os.path.join(cls.folder, "downloads")
         os.mkdir(cls.downloads)
-        cls.port = free_port()
-        cls.server = subprocess.Popen(
-            [sys.executable, "-m", "http.server", str(cls.port), "--bind", "127.0.0.1", "-d", SITE],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.server, cls.address = serve(SITE)
         cls.addClassCleanup(cls.server.wait)
         cls.addClassCleanup(cls.server.terminate)
         cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
-        options = webdriver.ChromeOptions()
-        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--window-size=800,600",
-                     "--user-data-dir=" + os.path.join(cls.folder, "profile")):
-            options.add_argument(flag)
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # Chromium refuses to start as root otherwise
-        options.add_experimental_option("prefs", {
-            "download.default_directory": cls.downloads,
-            "download.prompt_for_download": False,
-            "profile.default_content_setting_values.automatic_downloads": 1,
-        })
-        driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        cls.driver = webdriver.Chrome(service=Service(executable_path=driver), options=options)
+        cls.driver = chromium(os.path.join(cls.folder, "profile"), cls.downloads)
         cls.addClassCleanup(cls.driver.quit)
-        for _ in range(100):  # the server is up once it answers
-            try:
-                socket.create_connection(("127.0.0.1", cls.port), timeout=0.1).close()
-                break
-            except OSError:
-                time.sleep(0.05)
 
     # ---- helpers ------------------------------------------------------------------------------
 
     def load(self, *saves):
         """Loads the page and opens `saves` (name, bytes) through the file input."""
-        self.driver.get(f"http://127.0.0.1:{self.port}/index.html")
+        self.driver.get(self.address)
         WebDriverWait(self.driver, TIMEOUT).until(
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         for name in os.listdir(self.downloads):
@@ -391,18 +342,6 @@ class Page(unittest.TestCase):
         self.assertIn("文件不存在", self.message())
         self.answer()
         self.assertNotIn("a.osv", self.folder_files())
-
-    def test_time_from_load_to_a_shown_save(self):
-        start = time.perf_counter()
-        self.load(("timed.osv", bytes(synthetic_save(17))))
-        ready = float(self.by_id("frmMain").parent.execute_script("return document.body.dataset.readyAt"))
-        self.choose("cbSavedFiles", 0)
-        self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
-        elapsed = (time.perf_counter() - start) * 1000
-        print(f"\npage: ready {ready:.0f} ms after navigation; load to a shown save {elapsed:.0f} ms",
-              file=sys.stderr)
-        self.answer()
 
 
 if __name__ == "__main__":
