@@ -720,9 +720,10 @@
       const source = this.main.source;
       const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite));
       if (!saved) return;
-      if (!(await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true))) return;
+      // Either answer leaves the save made; Cancel only stays in this window.
+      const back = await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true);
       if (!source.folder) source.download(name);
-      this.close();
+      if (back) this.close();
     }
 
     close() {

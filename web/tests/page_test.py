@@ -210,6 +210,23 @@ class Page(unittest.TestCase):
         self.assertEqual(saved[RECORD(1):RECORD(1) + 2], (33).to_bytes(2, "little"))
         self.assertEqual(saved[PARTY:PARTY + 6], bytes([2, 82, 0, 0, 0, 0]))
 
+    def test_an_item_save_answered_with_cancel_is_downloaded_and_stays_in_the_item_editor(self):
+        original = synthetic_save(21)
+        self.load(("stay.osv", bytes(original)))
+        self.choose("cbSavedFiles", 0)
+        self.click("lbItemEditor")
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstItem option")[0].click()
+        self.settle()
+        self.click("lbItemSave")
+        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.answer(ok=False)
+        expected = bytearray(original)
+        expected[NORMAL_ITEMS:NORMAL_ITEMS + 4] = bytes([0x01, 0x10, 0, 0])
+        self.assertEqual(self.wait_for_download("stay.osv"), bytes(expected))
+        self.assertTrue(self.by_id("frmItemEditor").is_displayed())
+        self.assertFalse(self.by_id("frmMain").is_displayed())
+        self.assertEqual(self.options("lstItem"), ["[1001]头巾"])
+
     def test_refusals_give_their_messages_and_no_download(self):
         full = synthetic_save(16)
         for slot in range(30):
