@@ -141,6 +141,10 @@
     });
   }
 
+  function setOpeningEnabled(enabled) {
+    byId("openSave").disabled = byId("openFolder").disabled = !enabled;
+  }
+
   function openLink(address) {
     window.open(address, "_blank", "noopener");
   }
@@ -623,9 +627,14 @@
       await this.source.refresh(this.savePath);
       const inventory = this.core.openInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
-      // Modal as on the desktop: the main window is hidden until the editor closes.
+      // Modal as on the desktop: the main window is hidden and no other save can be opened
+      // until the editor closes.
       this.window.hidden = true;
-      new ItemEditor(this, inventory, () => { this.window.hidden = false; });
+      setOpeningEnabled(false);
+      new ItemEditor(this, inventory, () => {
+        this.window.hidden = false;
+        setOpeningEnabled(true);
+      });
     }
 
     minimise() {

@@ -210,7 +210,7 @@ class Page(unittest.TestCase):
         self.assertEqual(saved[RECORD(1):RECORD(1) + 2], (33).to_bytes(2, "little"))
         self.assertEqual(saved[PARTY:PARTY + 6], bytes([2, 82, 0, 0, 0, 0]))
 
-    def test_an_item_save_answered_with_cancel_is_downloaded_and_stays_in_the_item_editor(self):
+    def test_an_item_save_answered_with_cancel_is_downloaded_and_stays_in_the_modal_item_editor(self):
         original = synthetic_save(21)
         self.load(("stay.osv", bytes(original)))
         self.choose("cbSavedFiles", 0)
@@ -226,6 +226,15 @@ class Page(unittest.TestCase):
         self.assertTrue(self.by_id("frmItemEditor").is_displayed())
         self.assertFalse(self.by_id("frmMain").is_displayed())
         self.assertEqual(self.options("lstItem"), ["[1001]头巾"])
+
+        # No other save can be opened while the item editor holds this one, as on the desktop.
+        other = os.path.join(self.folder, "other.osv")
+        with open(other, "wb") as file:
+            file.write(bytes(synthetic_save(22)))
+        self.assertFalse(self.by_id("openSave").is_enabled())
+        self.click("lbItemClose")
+        self.by_id("openSave").send_keys(other)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles") == ["other.osv"])
 
     def test_refusals_give_their_messages_and_no_download(self):
         full = synthetic_save(16)
