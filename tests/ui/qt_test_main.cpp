@@ -5,6 +5,7 @@
 
 #include "ui/shell/fonts.h"
 #include "ui/shell/skin_resources.h"
+#include "ui/shell/standard_texts.h"
 #include "ui/shell/window_shell.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setStyle(osv::CreateShellStyle());
   osv::InitSkinResources();
   osv::InstallFontSubstitutions();
+  osv::InstallChineseStandardTexts();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

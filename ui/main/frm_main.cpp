@@ -22,8 +22,10 @@
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
+#include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
+#include "ui/shell/list_box.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/save_guard.h"
 #include "ui/shell/window_shell.h"
@@ -95,6 +97,9 @@ constexpr std::array<Place, CharacterRecord::kArmourSlots> kArmourPlaces{{
 constexpr int kArmourWidth = 67;
 constexpr Place kPickerStart{-9, 243};
 constexpr int kPickerWidth = 97;
+// Text1 boxes in the order the screen shows them, row by row from the top, left to right.
+constexpr int kSheetRows[] = {0, 1, SheetValues::kWeaponLevelText, 2, 3, 8, 4, 6, 9, 5, 7, 10};
+static_assert(std::size(kSheetRows) + 2 * CharacterRecord::kMagicRows == SheetValues::kTextCount);
 constexpr std::array<const char*, 3> kPartyCaptions{"+", "-", "#"};
 constexpr std::array<Place, 3> kPartyLabelPlaces{{{513, 177}, {513, 204}, {513, 231}}};
 
@@ -164,7 +169,7 @@ QStringList Texts(const std::vector<std::string>& entries) {
 }
 
 QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new DropDownList(parent);
   combo->setGeometry(geometry);
   SetFieldColour(combo);
   // One insertion: the model announces the rows once instead of once per entry.
@@ -180,6 +185,7 @@ frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* 
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
+  SetTabOrder();
   ConnectHandlers();
   Load(programDir);
 }
@@ -248,9 +254,7 @@ void frmMain::BuildControls() {
   }
 
   // Bottom strip.
-  cbSavedFiles = new QComboBox(this);
-  cbSavedFiles->setGeometry(9, 267, 109, kComboHeight);
-  SetFieldColour(cbSavedFiles);
+  cbSavedFiles = MakeList(this, {9, 267, 109, kComboHeight}, {});
   txtMyName = MakeBox(this, {180, 267, 82, 19});
   txtMyName->setMaxLength(kNameTextLength);
   txtMoney = MakeBox(this, {300, 267, 82, 19});
@@ -282,6 +286,10 @@ void frmMain::BuildControls() {
     cbZB[k] = MakeList(this, {kArmourPlaces[k].x, kArmourPlaces[k].y, kArmourWidth, kComboHeight},
                        gear);
     cbZB[k]->setCurrentIndex(-1);
+    // An armour byte without a gear entry is the slot's value, not a hint: it reads as one.
+    QPalette armourPalette = cbZB[k]->palette();
+    armourPalette.setColor(QPalette::PlaceholderText, armourPalette.color(QPalette::ButtonText));
+    cbZB[k]->setPalette(armourPalette);
   }
   cbmyMan->setCurrentIndex(-1);
   cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight},
@@ -290,7 +298,7 @@ void frmMain::BuildControls() {
   cbWZ->hide();
 
   // Party editor.
-  lstCurMan = new QListWidget(this);
+  lstCurMan = new ListBox(this);
   lstCurMan->setGeometry(369, 174, 133, 76);
   lstCurMan->setSelectionMode(QAbstractItemView::SingleSelection);
   SetFieldColour(lstCurMan);
@@ -319,6 +327,23 @@ void frmMain::BuildControls() {
       {lstCurMan, "lstCurMan"}, {lbFocum, "lbFocum"},     {lbItemEditor, "lbItemEditor"},
   };
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+}
+
+void frmMain::SetTabOrder() {
+  // The sheet row by row (the picker stands at the rune slots, right of the first row; the armour
+  // lists end the magic rows), then the party list beside the sheet, then the bottom strip.
+  std::vector<QWidget*> order{cbmyMan};
+  for (const int text : kSheetRows) {
+    order.push_back(Text1[static_cast<std::size_t>(text)]);
+    if (text == SheetValues::kWeaponLevelText) order.push_back(cbWZ);
+  }
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    order.push_back(Text1[static_cast<std::size_t>(MagicLeftText(row))]);
+    order.push_back(Text1[static_cast<std::size_t>(MagicRightText(row))]);
+    if (static_cast<std::size_t>(row) < cbZB.size()) order.push_back(cbZB[static_cast<std::size_t>(row)]);
+  }
+  order.insert(order.end(), {lstCurMan, cbSavedFiles, txtMyName, txtMoney});
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void frmMain::ConnectHandlers() {
@@ -608,6 +633,8 @@ void frmMain::Save() {
     messages_.Show(Text(failure.what()), MessageIcon::Critical);
     return;
   }
+  // The name as stored: cut to its bytes, as choosing the file again would show it.
+  txtMyName->setText(Text(DecodeHeroName(EncodeHeroName(Utf8(txtMyName->text())))));
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
 }
 

@@ -87,6 +87,7 @@ class frmMain : public QWidget {
 
   void BuildSkin();
   void BuildControls();
+  void SetTabOrder();
   void ConnectHandlers();
   void Load(const std::filesystem::path& programDir);
   void SetUpShell();
