@@ -102,8 +102,6 @@ QFont NarrowedToFit(const QFont& font, const QString& text, int width) {
   const int natural = QFontMetrics(font).horizontalAdvance(text);
   if (natural <= width || natural == 0) return font;
   QFont narrowed = font;
-  // Smoothed, narrowed strokes turn grey; plain pixels stay as dark as the unnarrowed text.
-  narrowed.setStyleStrategy(QFont::NoAntialias);
   // Glyph widths round per character, so the proportional guess may still be a little wide.
   for (int stretch = std::max(kMinimumStretch, width * QFont::Unstretched / natural);; --stretch) {
     narrowed.setStretch(stretch);

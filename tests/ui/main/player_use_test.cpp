@@ -108,9 +108,12 @@ TEST_F(PlayerUseTest, WheelOverTheItemEditorsUnfocusedCategoryListChangesNothing
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
   editor.lstItem->setFocus();
   editor.Combo1->setCurrentIndex(2);
+  // Its field is a text box: the wheel reaches the list through it.
+  TurnWheel(*editor.Combo1->lineEdit(), -1);
   TurnWheel(*editor.Combo1, -1);
   EXPECT_EQ(editor.Combo1->currentIndex(), 2);
   EXPECT_EQ(editor.lstItemAll->currentRow(), -1);  // no jump
+  EXPECT_TRUE(editor.lstItem->hasFocus());
 }
 
 TEST_F(PlayerUseTest, ArrowKeysInThePartyListChooseTheMemberAsAClickDoes) {
@@ -193,15 +196,6 @@ TEST_F(PlayerUseTest, DropDownFieldsHaveExactlyTheFieldColour) {
   }
 }
 
-// Pixels of exactly this colour: drawn solid, not blended into the background.
-int SolidPixels(const QImage& image, const QColor& colour) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += QColor(image.pixel(x, y)) == colour;
-  }
-  return count;
-}
-
 TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   CharacterRecord record = SampleRecord(0);
   record.setArmour(0, 200);
@@ -219,12 +213,16 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
     const QString caption = combo.placeholderText();
     ASSERT_EQ(caption, Q(UnlistedGearCaption(slot == 0 ? 200 : 88)));
     const QImage whole = Field(combo);
-    // In the colour of a chosen entry's text, not the paler colour of a hint.
-    EXPECT_GT(SolidPixels(whole, combo.palette().color(QPalette::ButtonText)), 0);
     // Whole: the caption's last character shows, so the field differs without it.
     combo.setPlaceholderText(caption.chopped(1));
     EXPECT_NE(Field(combo), whole);
     combo.setPlaceholderText(caption);
+    // Drawn as a chosen entry of the same text would be, not in the paler colour of a hint.
+    combo.addItem(caption);
+    combo.setCurrentIndex(combo.count() - 1);
+    EXPECT_EQ(Field(combo), whole);
+    combo.removeItem(combo.count() - 1);
+    combo.setCurrentIndex(-1);
   }
 }
 
