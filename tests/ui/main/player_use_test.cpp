@@ -60,7 +60,7 @@ class PlayerUseTest : public ::testing::Test {
     save.party({1, 6, 10, 0, 0, 0}).name("AB\0\0");
     for (int roster : {0, 5, 9}) save.record(roster, SampleRecord(roster));
     folder.Write("a.osv", save);
-    window = std::make_unique<frmMain>(messages, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.path());
     window->show();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -77,6 +77,7 @@ class PlayerUseTest : public ::testing::Test {
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<frmMain> window;
 };
 
@@ -102,7 +103,7 @@ TEST_F(PlayerUseTest, WheelOverAnUnfocusedDropDownChangesNothing) {
 
 TEST_F(PlayerUseTest, WheelOverTheItemEditorsUnfocusedCategoryListChangesNothing) {
   OpenWithSave();
-  frmItemEditor editor(messages, SavePath());
+  frmItemEditor editor(messages, saves, SavePath());
   editor.show();
   editor.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
@@ -201,7 +202,7 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   record.setArmour(0, 200);
   record.setArmour(1, 88);
   folder.Write("a.osv", SaveBytes(4).record(0, record));
-  window = std::make_unique<frmMain>(messages, folder.path());
+  window = std::make_unique<frmMain>(messages, saves, folder.path());
   frmMain& w = *window;
   w.show();
   w.cbSavedFiles->setCurrentIndex(0);
