@@ -19,9 +19,10 @@
 
 #include "catalogue/catalogue.h"
 #include "combo_probe.h"
-#include "save_fixture.h"
 #include "savefile/character_record.h"
 #include "savefile/codepage.h"
+#include "testsupport/recording_messages.h"
+#include "testsupport/save_bytes.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/save_path.h"
