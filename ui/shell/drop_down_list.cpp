@@ -44,8 +44,8 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
 void DropDownList::showPopup() {
   // Prepared here rather than when built: most lists are never opened, and their popup costs
   // time at start-up.
-  if (dynamic_cast<WholeGlyphRows*>(view()->itemDelegate()) == nullptr) {
-    view()->setItemDelegate(new WholeGlyphRows(view()));
+  if (dynamic_cast<WholeGlyphRows*>(itemDelegate()) == nullptr) {
+    setItemDelegate(new WholeGlyphRows(this));
   }
   FitDroppedListWidth(*this);
   QComboBox::showPopup();
@@ -72,8 +72,14 @@ void DropDownList::paintEvent(QPaintEvent* /*event*/) {
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   if (!isEditable()) {
-    // Styles draw the field as a button, lightened into a gradient.
-    painter.fillRect(field, option.palette.button());
+    // Styles draw the field as a button, lightened into a gradient. Inside its frame and up to the
+    // arrow it gets the palette's colour itself, as a text box does.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    QRect inside = option.rect.adjusted(frame, frame, -frame, -frame);
+    inside.setRight(
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).left() -
+        1);
+    painter.fillRect(inside, option.palette.button());
     // The label leaves a pixel free on either side.
     const QFont narrowed = NarrowedToFit(font(), option.currentText, field.width() - 2);
     painter.setFont(narrowed);

@@ -171,14 +171,24 @@ TEST_F(PlayerUseTest, DroppedListsShowTheirWidestEntriesWhole) {
   }
 }
 
-// The field of a closed drop-down list, as painted.
-QImage Field(QComboBox& combo) {
+// A closed drop-down list as painted, cut to one of its parts: the field where its text stands,
+// or all that lies inside its frame and left of its arrow.
+enum class Part { TextField, InsideFrame };
+QImage Painted(QComboBox& combo, Part part = Part::TextField) {
   QStyleOptionComboBox option;
   option.initFrom(&combo);
   option.editable = combo.isEditable();
-  const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                    QStyle::SC_ComboBoxEditField, &combo);
-  return combo.grab().toImage().copy(field);
+  QStyle& style = *combo.style();
+  QRect cut = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                   &combo);
+  if (part == Part::InsideFrame) {
+    const int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &combo);
+    cut = combo.rect().adjusted(frame, frame, -frame, -frame);
+    cut.setRight(
+        style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).left() -
+        1);
+  }
+  return combo.grab().toImage().copy(cut);
 }
 
 TEST_F(PlayerUseTest, DropDownFieldsHaveExactlyTheFieldColour) {
@@ -188,8 +198,9 @@ TEST_F(PlayerUseTest, DropDownFieldsHaveExactlyTheFieldColour) {
     entry.list->setCurrentIndex(-1);  // no text over the background
     entry.list->setPlaceholderText(QString());
     entry.list->show();
-    const QImage field = Field(*entry.list);
+    const QImage field = Painted(*entry.list, Part::InsideFrame);
     ASSERT_FALSE(field.isNull());
+    ASSERT_GT(field.width(), Painted(*entry.list).width());  // the margins beside the text too
     int other = 0;
     for (int y = 0; y < field.height(); ++y) {
       for (int x = 0; x < field.width(); ++x) other += QColor(field.pixel(x, y)) != kFieldColour;
@@ -214,15 +225,15 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
     QComboBox& combo = *w.cbZB[static_cast<std::size_t>(slot)];
     const QString caption = combo.placeholderText();
     ASSERT_EQ(caption, Q(UnlistedGearCaption(slot == 0 ? 200 : 88)));
-    const QImage whole = Field(combo);
+    const QImage whole = Painted(combo);
     // Whole: the caption's last character shows, so the field differs without it.
     combo.setPlaceholderText(caption.chopped(1));
-    EXPECT_NE(Field(combo), whole);
+    EXPECT_NE(Painted(combo), whole);
     combo.setPlaceholderText(caption);
     // Drawn as a chosen entry of the same text would be, not in the paler colour of a hint.
     combo.addItem(caption);
     combo.setCurrentIndex(combo.count() - 1);
-    EXPECT_EQ(Field(combo), whole);
+    EXPECT_EQ(Painted(combo), whole);
     combo.removeItem(combo.count() - 1);
     combo.setCurrentIndex(-1);
   }

@@ -38,7 +38,7 @@ QStringList ActionTexts(const QMenu& menu) {
 }
 
 // Shows a message through `messages`, runs `look` on the box while it is up, then answers it.
-void WhileShown(QtMessages& messages, MessageButtons buttons,
+void WhileShown(QtMessages& messages, MessageIcon icon, MessageButtons buttons,
                 const std::function<void(QMessageBox&)>& look) {
   bool looked = false;
   QTimer::singleShot(0, [&] {
@@ -48,26 +48,30 @@ void WhileShown(QtMessages& messages, MessageButtons buttons,
     looked = true;
     box->button(QMessageBox::Ok)->click();
   });
-  messages.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), MessageIcon::Information, buttons);
+  messages.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), icon, buttons);
   EXPECT_TRUE(looked);
 }
 
 TEST(QtMessages, ButtonsReadChineseAndTheBoxIsWideEnoughForItsTitle) {
   struct Case {
     const char* name;
+    MessageIcon icon;
     MessageButtons buttons;
     QStringList texts;
   };
+  const QStringList ok{QStringLiteral("确定")};
+  const QStringList okCancel{QStringLiteral("确定"), QStringLiteral("取消")};
   const Case cases[] = {
-      {"OK", MessageButtons::Ok, {QStringLiteral("确定")}},
-      {"OK and Cancel", MessageButtons::OkCancel, {QStringLiteral("确定"), QStringLiteral("取消")}},
+      {"information", MessageIcon::Information, MessageButtons::Ok, ok},
+      {"question", MessageIcon::Information, MessageButtons::OkCancel, okCancel},
+      {"error", MessageIcon::Critical, MessageButtons::Ok, ok},
   };
   QWidget window;
   window.show();
   QtMessages messages(&window);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WhileShown(messages, c.buttons, [&](QMessageBox& box) {
+    WhileShown(messages, c.icon, c.buttons, [&](QMessageBox& box) {
       QStringList shown;
       for (const QAbstractButton* button : box.buttons()) shown << button->text();
       shown.sort();
@@ -86,13 +90,13 @@ TEST(QtMessages, BoxBelongsToTheModalWindowThatIsShowingElseToItsOwnWindow) {
   QWidget mainWindow;
   mainWindow.show();
   QtMessages messages(&mainWindow);
-  WhileShown(messages, MessageButtons::Ok,
+  WhileShown(messages, MessageIcon::Information, MessageButtons::Ok,
              [&](QMessageBox& box) { EXPECT_EQ(box.parentWidget(), &mainWindow); });
 
   QDialog editor;
   bool looked = false;
   QTimer::singleShot(0, [&] {
-    WhileShown(messages, MessageButtons::Ok,
+    WhileShown(messages, MessageIcon::Critical, MessageButtons::Ok,
                [&](QMessageBox& box) { EXPECT_EQ(box.parentWidget(), &editor); });
     looked = true;
     editor.reject();
