@@ -108,6 +108,8 @@ QFont NarrowedToFit(const QFont& font, const QString& text, int width) {
   const int natural = QFontMetrics(font).horizontalAdvance(text);
   if (natural <= width || natural == 0) return font;
   QFont narrowed = font;
+  // Smoothed, narrowed strokes fade to the grey of a hint; plain pixels stay as dark as a value.
+  narrowed.setStyleStrategy(QFont::NoAntialias);
   // Glyph widths round per character, so the proportional guess may still be a little wide.
   for (int stretch = std::max(kMinimumStretch, width * QFont::Unstretched / natural);; --stretch) {
     narrowed.setStretch(stretch);

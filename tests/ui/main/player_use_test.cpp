@@ -14,6 +14,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -209,6 +210,15 @@ TEST_F(PlayerUseTest, DropDownFieldsHaveExactlyTheFieldColour) {
   }
 }
 
+// The darkest grey of a picture's pixels: how strongly its text stands out of a light field.
+int Darkest(const QImage& image) {
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  }
+  return darkest;
+}
+
 TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   CharacterRecord record = SampleRecord(0);
   record.setArmour(0, 200);
@@ -220,12 +230,17 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   w.cbSavedFiles->setCurrentIndex(0);
   emit w.cbSavedFiles->activated(0);
   ChooseCharacter(0);
+  // The shield's short name fits its field as it is.
+  const int listedInk = Darkest(Painted(*w.cbZB[2]));
+  ASSERT_GE(w.cbZB[2]->currentIndex(), 0);
   for (int slot : {0, 1}) {
     SCOPED_TRACE(slot);
     QComboBox& combo = *w.cbZB[static_cast<std::size_t>(slot)];
     const QString caption = combo.placeholderText();
     ASSERT_EQ(caption, Q(UnlistedGearCaption(slot == 0 ? 200 : 88)));
     const QImage whole = Painted(combo);
+    // Narrowed to fit, its strokes still stand out as darkly as a listed name's.
+    EXPECT_LE(Darkest(whole), listedInk);
     // Whole: the caption's last character shows, so the field differs without it.
     combo.setPlaceholderText(caption.chopped(1));
     EXPECT_NE(Painted(combo), whole);
