@@ -18,6 +18,12 @@ CharacterRecord::Attribute AttributeAt(int i) {
       static_cast<int>(CharacterRecord::Attribute::Power) + i);
 }
 
+// The sheet's boxes are numbered like the window's control array, by int.
+std::string& Box(SheetValues& sheet, int box) { return sheet.texts[static_cast<std::size_t>(box)]; }
+const std::string& Box(const SheetValues& sheet, int box) {
+  return sheet.texts[static_cast<std::size_t>(box)];
+}
+
 }  // namespace
 
 std::int16_t CharacterRecord::word(Word field) const {
@@ -59,13 +65,12 @@ SheetValues FillSheet(const CharacterRecord& record) {
     sheet.texts[i] = NumberToText(record.word(kWords[i]));
   }
   for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    sheet.texts[static_cast<std::size_t>(kFirstAttributeText + i)] =
-        NumberToText(record.attribute(AttributeAt(i)));
+    Box(sheet, kFirstAttributeText + i) = NumberToText(record.attribute(AttributeAt(i)));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     const std::uint8_t pair = record.magicPair(row);
-    sheet.texts[MagicLeftText(row)] = NumberToText(pair >> 4);
-    sheet.texts[MagicRightText(row)] = NumberToText(pair & 0x0F);
+    Box(sheet, MagicLeftText(row)) = NumberToText(pair >> 4);
+    Box(sheet, MagicRightText(row)) = NumberToText(pair & 0x0F);
   }
   sheet.texts[SheetValues::kWeaponLevelText] = NumberToText(record.weaponLevel());
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
@@ -90,13 +95,13 @@ CharacterRecord ComposeRecord(const SheetValues& sheet, const CharacterRecord& r
     record.setWord(kWords[i], NarrowToInt16(ParseNumber(sheet.texts[i])));
   }
   for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    const auto& text = sheet.texts[static_cast<std::size_t>(kFirstAttributeText + i)];
+    const auto& text = Box(sheet, kFirstAttributeText + i);
     record.setAttribute(AttributeAt(i), NarrowToByte(ParseNumber(text)));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     // The range check applies to the composed byte only: a right number above 15 carries.
-    const double pair = ParseNumber(sheet.texts[MagicLeftText(row)]) * 16 +
-                        ParseNumber(sheet.texts[MagicRightText(row)]);
+    const double pair = ParseNumber(Box(sheet, MagicLeftText(row))) * 16 +
+                        ParseNumber(Box(sheet, MagicRightText(row)));
     record.setMagicPair(row, NarrowToByte(pair));
   }
   for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {

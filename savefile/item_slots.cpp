@@ -23,7 +23,12 @@ constexpr std::size_t kNormalSlotSize = layout::kNormalSlotSize;
 
 std::string EntryText(const std::string& key) {
   const int index = FindItem(key);
-  if (index < 0) return key + std::string(UnrecognisedMark);
+  if (index < 0) {
+    // Appending in place: GCC 12 warns falsely (-Wrestrict) on key + std::string(...).
+    std::string text = key;
+    text += UnrecognisedMark;
+    return text;
+  }
   return ItemCatalogue()[static_cast<std::size_t>(index)];
 }
 
@@ -60,7 +65,11 @@ double ReadHexDigits(const std::string& entry, std::size_t first, std::size_t co
 }  // namespace
 
 std::string ItemKey(std::uint8_t category, std::uint8_t number) {
-  return "[" + Format2(category) + Format2(number) + "]";
+  std::string key = "[";
+  key += Format2(category);
+  key += Format2(number);
+  key += ']';
+  return key;
 }
 
 Inventory GetItemData(SaveFile& file) {
