@@ -79,7 +79,7 @@ class MainWindowShellTest : public ::testing::Test {
   }
 
   CountingDrags& Open() {
-    window = std::make_unique<CountingDrags>(messages, folder.path());
+    window = std::make_unique<CountingDrags>(messages, folder.saveDir());
     window->show();
     return *window;
   }
@@ -332,7 +332,7 @@ TEST_F(MainWindowShellTest, TitleBarDragsOnlyWithThePlainLeftButton) {
 }
 
 TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWindows) {
-  frmMain w(messages, folder.path());
+  frmMain w(messages, folder.saveDir());
   w.show();
   QTest::mousePress(w.lbMe, Qt::LeftButton);
   QTest::mouseRelease(w.lbMe, Qt::LeftButton);

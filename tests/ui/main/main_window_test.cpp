@@ -54,7 +54,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   frmMain& Open() {
-    window = std::make_unique<frmMain>(messages, folder.path());
+    window = std::make_unique<frmMain>(messages, folder.saveDir());
     window->show();
     return *window;
   }
