@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "savefile/save_folder.h"
+#include "savefile/save_session.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/fonts.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   const osv::SaveLocation start = osv::StartSaveFolder(
       PathOf(QCoreApplication::applicationDirPath()),
       PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-  osv::frmMain window(messages, start.folder);
+  osv::SaveRun saves;
+  osv::frmMain window(messages, saves, start.folder);
   messages.setParent(&window);
   window.show();
   if (!start.problem.empty()) {

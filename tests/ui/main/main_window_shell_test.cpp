@@ -79,13 +79,14 @@ class MainWindowShellTest : public ::testing::Test {
   }
 
   CountingDrags& Open() {
-    window = std::make_unique<CountingDrags>(messages, folder.saveDir());
+    window = std::make_unique<CountingDrags>(messages, saves, folder.saveDir());
     window->show();
     return *window;
   }
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<CountingDrags> window;
   std::vector<QUrl> opened;
 
@@ -332,7 +333,7 @@ TEST_F(MainWindowShellTest, TitleBarDragsOnlyWithThePlainLeftButton) {
 }
 
 TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWindows) {
-  frmMain w(messages, folder.saveDir());
+  frmMain w(messages, saves, folder.saveDir());
   w.show();
   QTest::mousePress(w.lbMe, Qt::LeftButton);
   QTest::mouseRelease(w.lbMe, Qt::LeftButton);

@@ -55,7 +55,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   frmMain& Open() {
-    window = std::make_unique<frmMain>(messages, folder.saveDir());
+    window = std::make_unique<frmMain>(messages, saves, folder.saveDir());
     window->show();
     return *window;
   }
@@ -102,6 +102,7 @@ class MainWindowTest : public ::testing::Test {
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<frmMain> window;
 };
 
