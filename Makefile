@@ -106,7 +106,8 @@ check-valgrind: configure
 	fuzz/run_valgrind.sh $(BUILD_DIR)
 
 # The Debian package and the portable archive (README, "Installing"): a Release build of its own
-# with Debian's hardening flags, warnings as errors, and no tests.
+# with Debian's hardening flags, warnings as errors, and no tests. CPack finds the libraries'
+# packages with dpkg-shlibdeps (dpkg-dev), which needs `file`.
 PACKAGE_DIR ?= build-package
 BUILD_DIRS += $(PACKAGE_DIR)
 BUILD_FLAGS = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
@@ -114,7 +115,7 @@ BUILD_FLAGS = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(
 .PHONY: package check-package
 
 package: deps
-	$(call INSTALL_PACKAGES,dpkg-dev)
+	$(call INSTALL_PACKAGES,dpkg-dev file)
 	$(call CMAKE_CONFIGURE,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DOSV_WERROR=ON \
 	  -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
 	  "-DCMAKE_CXX_FLAGS=$(call BUILD_FLAGS,CPPFLAGS) $(call BUILD_FLAGS,CXXFLAGS)" \
