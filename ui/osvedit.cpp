@@ -8,10 +8,8 @@
 #include "savefile/save_session.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/app_settings.h"
-#include "ui/shell/fonts.h"
+#include "ui/shell/application.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/skin_resources.h"
-#include "ui/shell/window_shell.h"
 
 namespace {
 
@@ -24,9 +22,7 @@ int main(int argc, char** argv) {
   // The names behind the player's data folder (~/.local/share/osvedit) and the desktop entry.
   QApplication::setApplicationName(QStringLiteral("osvedit"));
   QApplication::setDesktopFileName(QString::fromUtf8(osv::settings::kAppId));
-  QApplication::setStyle(osv::CreateShellStyle());
-  osv::InitSkinResources();
-  osv::InstallFontSubstitutions();
+  osv::SetUpApplication();
   osv::QtMessages messages;
   const osv::SaveLocation start = osv::StartSaveFolder(
       PathOf(QCoreApplication::applicationDirPath()),

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
