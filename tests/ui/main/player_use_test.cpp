@@ -62,7 +62,7 @@ class PlayerUseTest : public ::testing::Test {
     save.party({1, 6, 10, 0, 0, 0}).name("AB\0\0");
     for (int roster : {0, 5, 9}) save.record(roster, SampleRecord(roster));
     folder.Write("a.osv", save);
-    window = std::make_unique<frmMain>(messages, saves, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.saveDir());
     window->show();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -224,7 +224,7 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   record.setArmour(0, 200);
   record.setArmour(1, 88);
   folder.Write("a.osv", SaveBytes(4).record(0, record));
-  window = std::make_unique<frmMain>(messages, saves, folder.path());
+  window = std::make_unique<frmMain>(messages, saves, folder.saveDir());
   frmMain& w = *window;
   w.show();
   w.cbSavedFiles->setCurrentIndex(0);
