@@ -271,6 +271,14 @@ val ListSaves(const std::string& folder) {
   return names;
 }
 
+// Why the windows would not list the file `name` of folder `folder` when it is dropped on the
+// main window, in their own words; empty when they would. The name is given relative, so that the
+// message names the file as the player knows it.
+std::string DropProblem(const std::string& folder, const std::string& name) {
+  std::filesystem::current_path(folder);
+  return LocateSaves(name).problem;
+}
+
 val EncodeText(const std::string& text) {
   const std::string bytes = EncodeCp936(text);
   return Bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -288,6 +296,7 @@ EMSCRIPTEN_BINDINGS(osv) {
   using namespace osv::web;
   emscripten::function("catalogues", &Catalogues);
   emscripten::function("listSaveFiles", &ListSaves);
+  emscripten::function("dropProblem", &DropProblem);
   emscripten::function("openSave", &OpenSave);
   emscripten::function("readCharacter", &ReadCharacter);
   emscripten::function("runeCaption", &osv::RuneCaption);

@@ -8,6 +8,7 @@
 (() => {
   const SAVE_DIR = "/save";
   const BACKUP_DIR = SAVE_DIR + "/backup";
+  const DROP_DIR = "/dropped";
   const settings = {
     title: document.body.dataset.title,
     version: document.body.dataset.version,
@@ -55,6 +56,8 @@
   const MAGIC_RIGHT = 15;
   const MAGIC_ROWS = 4;
   const WEAPON_LEVEL_TEXT = 19;
+  // The sheet's rows, left to right, for the Tab key (the magic rows follow with the armour lists).
+  const SHEET_ROWS = [0, 1, 19, 2, 3, 8, 4, 6, 9, 5, 7, 10];
   const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
   const ARMOUR = [[276, 156], [276, 177], [276, 198]];
   const PICKER_START = [-9, 243];
@@ -113,8 +116,9 @@
   }
 
   // Runs `handler` with the chosen line of list box `list` when the player clicks a line (also
-  // one already chosen) or presses Enter or Space on it; moving with the arrow keys only moves.
-  function onChoose(list, handler) {
+  // one already chosen) or presses Enter or Space on it; moving with the arrow keys only moves,
+  // unless `arrowsChoose`.
+  function onChoose(list, handler, arrowsChoose = false) {
     let handled = false;
     let keyboard = false;
     const choose = () => {
@@ -131,7 +135,7 @@
       choose();
     });
     list.addEventListener("change", () => {
-      if (keyboard) return;
+      if (keyboard && !arrowsChoose) return;
       handled = true;
       choose();
     });
@@ -186,6 +190,7 @@
       this.core = core;
       this.folder = null;
       this.mirroredBackups = new Set();
+      core.FS.mkdir(DROP_DIR);
     }
 
     clear() {
@@ -227,6 +232,20 @@
         this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
       }
       return [...files].map((file) => file.name);
+    }
+
+    // Why `file` would not be listed, checked apart from the opened saves; empty when it would.
+    async dropProblem(file) {
+      const fs = this.core.FS;
+      const path = DROP_DIR + "/" + file.name;
+      try {
+        fs.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+        return this.core.dropProblem(DROP_DIR, file.name);
+      } catch {
+        return `无法读取存档文件"${file.name}"`;  // a dropped folder, or a file gone meanwhile
+      } finally {
+        if (fs.analyzePath(path).exists) fs.unlink(path);
+      }
     }
 
     // A folder: its entries (and those of its backup folder) stand in the module's file system
@@ -423,7 +442,25 @@
 
       this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: "修改论坛" }, [273, 219, 58, 16]);
       this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: "物品编辑器" }, [264, 237, 79, 16]);
+      this.setTabOrder();
       this.connect();
+    }
+
+    // The sheet row by row (the rune picker after the weapon level, each armour list after its
+    // magic row), then the party list beside it, then the bottom strip. Every control stands at
+    // its own place, so the order of the window's children is the Tab order alone.
+    setTabOrder() {
+      const order = [this.cbmyMan];
+      for (const box of SHEET_ROWS) {
+        order.push(this.Text1[box]);
+        if (box === WEAPON_LEVEL_TEXT) order.push(this.cbWZ);
+      }
+      for (let row = 0; row < MAGIC_ROWS; ++row) {
+        order.push(this.Text1[MAGIC_LEFT + row], this.Text1[MAGIC_RIGHT + row]);
+        if (row < this.cbZB.length) order.push(this.cbZB[row]);
+      }
+      order.push(this.lstCurMan, this.cbSavedFiles, this.txtMyName, this.txtMoney);
+      this.window.append(...order);
     }
 
     connect() {
@@ -438,7 +475,7 @@
         label.addEventListener("pointerdown", () => label.classList.add("pressed"));
         label.addEventListener("pointerup", () => label.classList.remove("pressed"));
       });
-      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line));
+      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), true);
       this.lbSave.addEventListener("click", act(() => this.save()));
       this.lbItemEditor.addEventListener("click", act(() => this.openItemEditor()));
       this.lbFocum.addEventListener("click", () => openLink(settings.forum));
@@ -446,6 +483,14 @@
         if (k < BANNER_COUNT && isPlainLeftPress(event)) openLink(settings.banners[k]);
       }));
       dragWindow(this.window, this.lbMe);
+      this.window.addEventListener("dragover", (event) => {
+        if (event.dataTransfer.types.includes("Files")) event.preventDefault();
+      });
+      this.window.addEventListener("drop", (event) => {
+        event.preventDefault();
+        const files = event.dataTransfer.files;
+        if (files.length === 1) queue(() => this.openDropped(files[0]));
+      });
       this.lbMini.addEventListener("click", () => this.minimise());
       this.lbClose.addEventListener("click", () => this.close());
     }
@@ -460,6 +505,16 @@
       this.shownFile = -1;
       this.savePath = "";
       fill(this.cbSavedFiles, names);
+    }
+
+    // A save dropped on the window is listed and chosen, as a pick would; anything the windows
+    // would not list gives their message and changes nothing.
+    async openDropped(file) {
+      const problem = await this.source.dropProblem(file);
+      if (problem) return showMessage(problem, CRITICAL);
+      this.listSaveFiles(await this.source.openFiles([file]));
+      this.cbSavedFiles.selectedIndex = 0;
+      await this.chooseSaveFile(0);
     }
 
     revertChoice(select, index, failure) {

@@ -11,6 +11,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 from page_support import (HERO_NAME, MONEY, NORMAL_ITEMS, PARTY, RECORD, SPECIAL_ITEMS, chromium,
@@ -235,6 +236,67 @@ class Page(unittest.TestCase):
         self.click("lbItemClose")
         self.by_id("openSave").send_keys(other)
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles") == ["other.osv"])
+
+    def test_the_keyboard_runs_as_in_the_windows(self):
+        original = synthetic_save(23)
+        self.load(("keys.osv", bytes(original)))
+        self.choose("cbSavedFiles", 0)
+
+        # Tab: the sheet row by row (the hidden rune picker left out), then the party list, then
+        # the bottom strip.
+        self.driver.execute_script("document.getElementById('cbmyMan').focus()")
+        visited = []
+        while len(visited) < 30 and (not visited or visited[-1] != "txtMoney"):
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            visited.append(self.driver.switch_to.active_element.get_attribute("id"))
+        self.assertEqual(visited, [
+            "Text1_0", "Text1_1", "Text1_19", "Text1_2", "Text1_3", "Text1_8", "Text1_4", "Text1_6",
+            "Text1_9", "Text1_5", "Text1_7", "Text1_10",
+            "Text1_11", "Text1_15", "cbZB_0", "Text1_12", "Text1_16", "cbZB_1",
+            "Text1_13", "Text1_17", "cbZB_2", "Text1_14", "Text1_18",
+            "lstCurMan", "cbSavedFiles", "txtMyName", "txtMoney"])
+
+        # The arrow keys in the party list choose the member as a click does.
+        roster = self.options("cbmyMan")
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstCurMan option")[0].click()
+        self.settle()
+        self.by_id("lstCurMan").send_keys(Keys.ARROW_DOWN)
+        self.settle()
+        self.assertEqual(Select(self.by_id("cbmyMan")).first_selected_option.text, roster[2])
+        level = int.from_bytes(original[RECORD(2):RECORD(2) + 2], "little", signed=True)
+        self.assertEqual(self.by_id("Text1_0").get_attribute("value"), str(level))
+
+    # Drops a file (name, bytes) on the main window, as a player drags one there.
+    DROP_SCRIPT = """
+        const [name, bytes] = arguments;
+        const files = new DataTransfer();
+        files.items.add(new File([new Uint8Array(bytes)], name));
+        const window = document.getElementById("frmMain");
+        for (const type of ["dragover", "drop"]) {
+          window.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
+        }"""
+
+    def test_a_save_dropped_on_the_main_window_is_listed_and_shown(self):
+        original = synthetic_save(24)
+        self.load(("kept.osv", bytes(original)))
+        self.driver.execute_script(self.DROP_SCRIPT, "notes.txt", list(b"12"))
+        self.assertEqual(self.message(), '"notes.txt"既不是文件夹, 也不是.osv存档文件')
+        self.answer()
+        self.assertEqual(self.options("cbSavedFiles"), ["kept.osv"])
+
+        dropped = bytearray(original)
+        dropped[MONEY:MONEY + 4] = (999).to_bytes(4, "little")
+        self.driver.execute_script(self.DROP_SCRIPT, "dropped.osv", list(dropped))
+        self.settle()
+        self.assertEqual(self.options("cbSavedFiles"), ["dropped.osv"])
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "dropped.osv")
+        self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "999")
+        self.type_into("txtMoney", "1000")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        dropped[MONEY:MONEY + 4] = (1000).to_bytes(4, "little")
+        self.assertEqual(self.wait_for_download("dropped.osv"), bytes(dropped))
 
     def test_refusals_give_their_messages_and_no_download(self):
         full = synthetic_save(16)
