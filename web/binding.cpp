@@ -16,6 +16,7 @@
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
+#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/save_session.h"
 
@@ -203,6 +204,9 @@ val SaveMain(const val& plan, bool overwrite) {
   return Outcome(*MainSession(), edits, overwrite);
 }
 
+// The hero name `typed` as a save stores it, cut to its bytes, as choosing the file again shows it.
+std::string StoredHeroName(const std::string& typed) { return DecodeHeroName(EncodeHeroName(typed)); }
+
 // The item lists as the page holds them: each entry its key and the text the list shows.
 Inventory InventoryFrom(const val& inventory) {
   const auto keys = [](const val& entries) {
@@ -301,6 +305,7 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("readCharacter", &ReadCharacter);
   emscripten::function("runeCaption", &osv::RuneCaption);
   emscripten::function("saveMain", &SaveMain);
+  emscripten::function("storedHeroName", &StoredHeroName);
   emscripten::function("addItem", &AddCatalogueItem);
   emscripten::function("openInventory", &OpenInventory);
   emscripten::function("saveInventory", &SaveInventory);

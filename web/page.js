@@ -673,6 +673,7 @@
       const saved = await saveWithGuards(this.source, this.savePath,
         (overwrite) => this.core.saveMain(plan, overwrite), "你输入的部分数值过大!");
       if (!saved) return;
+      this.txtMyName.value = this.core.storedHeroName(plan.heroName);
       await showMessage("保存完成", INFORMATION);
       if (!this.source.folder) this.source.download(this.savePath);
     }

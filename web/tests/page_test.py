@@ -298,6 +298,16 @@ class Page(unittest.TestCase):
         dropped[MONEY:MONEY + 4] = (1000).to_bytes(4, "little")
         self.assertEqual(self.wait_for_download("dropped.osv"), bytes(dropped))
 
+    def test_after_a_save_the_name_box_shows_the_name_as_stored(self):
+        self.load(("name.osv", bytes(synthetic_save(25))))
+        self.choose("cbSavedFiles", 0)
+        self.type_into("txtMyName", "张三李四")  # four characters, but room for two
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.by_id("txtMyName").get_attribute("value"), "张三")
+        self.answer()
+        self.assertEqual(self.wait_for_download("name.osv")[HERO_NAME:HERO_NAME + 4], "张三".encode("gbk"))
+
     def test_refusals_give_their_messages_and_no_download(self):
         full = synthetic_save(16)
         for slot in range(30):
