@@ -483,11 +483,7 @@
         if (k < BANNER_COUNT && isPlainLeftPress(event)) openLink(settings.banners[k]);
       }));
       dragWindow(this.window, this.lbMe);
-      this.window.addEventListener("dragover", (event) => {
-        if (event.dataTransfer.types.includes("Files")) event.preventDefault();
-      });
       this.window.addEventListener("drop", (event) => {
-        event.preventDefault();
         const files = event.dataTransfer.files;
         if (files.length === 1) queue(() => this.openDropped(files[0]));
       });
@@ -807,6 +803,13 @@
   function queue(task) {
     pending = pending.then(task).catch((error) => showMessage(String(error.message || error), CRITICAL));
     return pending;
+  }
+
+  // Files dropped anywhere else would make the browser leave the page, and the edits with it.
+  for (const type of ["dragover", "drop"]) {
+    document.addEventListener(type, (event) => {
+      if (event.dataTransfer.types.includes("Files")) event.preventDefault();
+    });
   }
 
   OsvCore().then((core) => {

@@ -266,28 +266,35 @@ class Page(unittest.TestCase):
         level = int.from_bytes(original[RECORD(2):RECORD(2) + 2], "little", signed=True)
         self.assertEqual(self.by_id("Text1_0").get_attribute("value"), str(level))
 
-    # Drops a file (name, bytes) on the main window, as a player drags one there.
-    DROP_SCRIPT = """
-        const [name, bytes] = arguments;
-        const files = new DataTransfer();
-        files.items.add(new File([new Uint8Array(bytes)], name));
-        const window = document.getElementById("frmMain");
-        for (const type of ["dragover", "drop"]) {
-          window.dispatchEvent(new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true }));
-        }"""
+    def drop(self, name, data, x, y):
+        """Drags the file `name` (with `data`) from outside and drops it at page point x, y, as
+        the browser's own drag and drop does."""
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as file:
+            file.write(data)
+        drag = {"items": [], "files": [path], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.driver.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": drag})
+        self.settle()
 
     def test_a_save_dropped_on_the_main_window_is_listed_and_shown(self):
         original = synthetic_save(24)
         self.load(("kept.osv", bytes(original)))
-        self.driver.execute_script(self.DROP_SCRIPT, "notes.txt", list(b"12"))
+        page = self.driver.current_url
+        window = self.driver.execute_script("return document.getElementById('frmMain').getBoundingClientRect().toJSON()")
+        title = (window["left"] + 100, window["top"] + 15)
+        # Beside the windows: nothing is opened, and the browser does not leave the page for the file.
+        self.drop("beside.osv", bytes(original), window["right"] + 40, window["top"] + 100)
+        self.assertEqual(self.driver.current_url, page)
+        self.assertEqual(self.options("cbSavedFiles"), ["kept.osv"])
+        self.drop("notes.txt", b"12", *title)
         self.assertEqual(self.message(), '"notes.txt"既不是文件夹, 也不是.osv存档文件')
         self.answer()
         self.assertEqual(self.options("cbSavedFiles"), ["kept.osv"])
 
         dropped = bytearray(original)
         dropped[MONEY:MONEY + 4] = (999).to_bytes(4, "little")
-        self.driver.execute_script(self.DROP_SCRIPT, "dropped.osv", list(dropped))
-        self.settle()
+        self.drop("dropped.osv", bytes(dropped), *title)
         self.assertEqual(self.options("cbSavedFiles"), ["dropped.osv"])
         self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "dropped.osv")
         self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "999")
