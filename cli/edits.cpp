@@ -7,7 +7,9 @@
 #include "catalogue/catalogue.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
+#include "cli/report.h"
 #include "savefile/conversions.h"
+#include "savefile/guarded_save.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
@@ -284,10 +286,11 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
 }
 
 std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
-                                    const Hooks& hooks) {
+                                    std::ostream& err, const Hooks& hooks) {
   try {
     SaveFile file;
     file.Open(path);
+    PrintRecoveryNotice(err, file);
     SeenBytes seen;
     file.Track(&seen);
 
@@ -338,16 +341,18 @@ std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const Edi
     }
     if (hooks.afterCompose) hooks.afterCompose();
 
-    ProcessBackups().EnsureBackup(path);
+    GuardedSave guard(file, regions);
     if (!request.force && seen.ChangedWithin(file, regions)) {
       throw InputError(file.DisplayName() +
                        ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
     }
-    for (const auto& [offset, record] : records) WriteRecord(file, offset, record);
-    if (name) WriteHeroName(file, *name);
-    if (money) WriteMoney(file, *money);
-    if (party) WriteParty(file, *party);
-    if (inventory) PutItemData(file, *inventory);
+    guard.Write(ProcessBackups(), [&] {
+      for (const auto& [offset, record] : records) WriteRecord(file, offset, record);
+      if (name) WriteHeroName(file, *name);
+      if (money) WriteMoney(file, *money);
+      if (party) WriteParty(file, *party);
+      if (inventory) PutItemData(file, *inventory);
+    });
     file.Close();
     return written;
   } catch (const Failure& failure) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -94,7 +95,8 @@ struct Hooks {
 // Applies `request` to the save at `path` and returns the captions of what was written. Throws
 // InputError (nothing written) for a value that does not convert, a list that would overflow
 // or a file changed since it was read, and FileError for a file that cannot be used.
+// What opening did about an interrupted earlier save goes to `err`.
 std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
-                                    const Hooks& hooks = {});
+                                    std::ostream& err, const Hooks& hooks = {});
 
 }  // namespace osv::cli

@@ -65,10 +65,16 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<std::s
 
 }  // namespace
 
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters) {
+void PrintRecoveryNotice(std::ostream& err, const SaveFile& file) {
+  if (!file.recoveryNotice().empty()) err << "osvtool: " << file.recoveryNotice() << "\n";
+}
+
+SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters,
+                  std::ostream& err) {
   try {
     SaveFile file;
     file.Open(path);
+    PrintRecoveryNotice(err, file);
     SaveView view;
     view.name = ReadHeroName(file);
     view.money = ReadMoney(file);

@@ -13,6 +13,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
+#include "savefile/save_file.h"
 
 namespace osv::cli {
 
@@ -30,7 +31,12 @@ struct SaveView {
 };
 
 // Reads the save's fields and the records of `characters` (roster indices). Throws FileError.
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters);
+// What opening did about an interrupted earlier save goes to `err`.
+SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters,
+                  std::ostream& err);
+
+// The notice of the save's recovery from an interrupted save, if opening made one.
+void PrintRecoveryNotice(std::ostream& err, const SaveFile& file);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);

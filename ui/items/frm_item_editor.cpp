@@ -112,6 +112,7 @@ frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& sa
 
   file_.Track(&seen_);
   file_.Open(savePath);
+  ShowRecoveryNotice(messages_, file_);
   inventory_ = GetItemData(file_);
   ShowLists();
 }
@@ -184,8 +185,10 @@ void frmItemEditor::ShowLists() {
 
 void frmItemEditor::lbSave_Click() {
   try {
-    if (!ReadyToOverwrite(messages_, file_, seen_, kItemRegions)) return;
-    PutItemData(file_, inventory_);
+    if (!WriteGuarded(messages_, file_, seen_, {kItemRegions.begin(), kItemRegions.end()},
+                      [&] { PutItemData(file_, inventory_); })) {
+      return;
+    }
   } catch (const Failure& failure) {
     messages_.Show(Text(failure.description()), MessageIcon::Critical);
     return;

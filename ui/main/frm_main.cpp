@@ -387,6 +387,7 @@ void frmMain::ChooseSaveFile(int index) {
     SaveFile file;
     file.Track(&seen);
     file.Open(path);
+    ShowRecoveryNotice(messages_, file);
     name = ReadHeroName(file);
     money = ReadMoney(file);
     party = ReadParty(file);
@@ -441,6 +442,7 @@ std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::pat
     SaveFile file;
     file.Track(&seen);
     file.Open(path);
+    ShowRecoveryNotice(messages_, file);
     CharacterRecord record = ReadRecord(file, offset);
     file.Close();
     return record;
@@ -585,14 +587,17 @@ void frmMain::Save() {
 
     file.Track(&seen_);
     file.Open(SavePath());
+    ShowRecoveryNotice(messages_, file);
     std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField,
                                         layout::kPartyBytes};
     if (composed) written.push_back({RecordPos, layout::kRecordSize});
-    if (!ReadyToOverwrite(messages_, file, seen_, written)) return;
-    if (composed) WriteRecord(file, RecordPos, *composed);
-    WriteHeroName(file, name);
-    WriteMoney(file, money);
-    WriteParty(file, party);
+    const bool saved = WriteGuarded(messages_, file, seen_, written, [&] {
+      if (composed) WriteRecord(file, RecordPos, *composed);
+      WriteHeroName(file, name);
+      WriteMoney(file, money);
+      WriteParty(file, party);
+    });
+    if (!saved) return;
     file.Close();
     if (composed) record_ = *composed;
   } catch (const Failure& failure) {

@@ -1,7 +1,8 @@
 // The last step before either window overwrites part of a save.
 #pragma once
 
-#include <span>
+#include <functional>
+#include <vector>
 
 #include "savefile/layout.h"
 
@@ -11,10 +12,13 @@ class Messages;
 class SaveFile;
 class SeenBytes;
 
-// Clears the way for overwriting `regions` of the open save: when another program (the game,
-// say) changed them since `seen` was taken, asks first (false: the player declined); then makes
-// the run's backup, throwing Failure when it cannot. Nothing is written either way.
-bool ReadyToOverwrite(Messages& messages, SaveFile& file, const SeenBytes& seen,
-                      std::span<const layout::Region> regions);
+// Tells the player what opening `file` did about an interrupted earlier save, if anything.
+void ShowRecoveryNotice(Messages& messages, const SaveFile& file);
+
+// Writes `regions` of the open save through `writes` behind the core's write guards (lock, same
+// file, backup, journal). When another program (the game, say) changed the regions since `seen`
+// was taken, asks first (false: the player declined, nothing written). Throws Failure.
+bool WriteGuarded(Messages& messages, SaveFile& file, const SeenBytes& seen,
+                  std::vector<layout::Region> regions, const std::function<void()>& writes);
 
 }  // namespace osv

@@ -1,0 +1,49 @@
+// The one way bytes reach a save. A writer
+//   1. locks the open save (GuardedSave's constructor): another writer is waited for briefly,
+//      then refused; a read-only file, a file that is no longer the one its path names, and a
+//      file cut shorter than the regions are refused;
+//   2. compares what it read with what the file holds now (SeenBytes), under the lock;
+//   3. writes (Write): backup, disk space, journal of the old bytes, the writes, flush, journal
+//      removed. A write that fails puts the old bytes back at once.
+// Nothing is written before every check that can refuse has passed.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "savefile/layout.h"
+
+namespace osv {
+
+class BackupKeeper;
+class SaveFile;
+
+class GuardedSave {
+ public:
+  // How long a writer waits for another one to finish.
+  static constexpr std::chrono::milliseconds kWriterWait{3000};
+
+  // Locks `file` for writing `regions`, or throws Failure (nothing written, nothing left locked).
+  GuardedSave(SaveFile& file, std::vector<layout::Region> regions);
+  ~GuardedSave();
+  GuardedSave(const GuardedSave&) = delete;
+  GuardedSave& operator=(const GuardedSave&) = delete;
+
+  // Backs the save up (once a run), journals the regions, runs `writes` (which may write only
+  // inside the regions) and makes them last. Throws Failure when anything fails: before the
+  // writes the save is untouched; after a failed write the message says that the old bytes are
+  // back or, if even that failed, that the save is partly written and where the backup and the
+  // journal (which the next opening replays) are.
+  void Write(BackupKeeper& backups, const std::function<void()>& writes);
+
+ private:
+  // Refuses a save that is no longer the one its path names, or whose size is not `size`.
+  void RequireSameFile(std::int64_t size) const;
+
+  SaveFile& file_;
+  std::vector<layout::Region> regions_;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace osv
