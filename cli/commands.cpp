@@ -288,6 +288,9 @@ nlohmann::json ReadDocument(const std::filesystem::path& path) {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& failure) {
     throw InputError(name + ": 不是有效的 JSON (第 " + std::to_string(failure.byte) + " 字节)");
+  } catch (const nlohmann::json::out_of_range&) {
+    // The parser's only range failure: a number beyond the double range, such as 1e400.
+    throw InputError(name + ": 有超出范围的数字 (超过 ±1.8e308), 不是有效的修改文件");
   }
 }
 
@@ -347,7 +350,10 @@ int Dispatch(std::span<const std::string> args, std::ostream& out, std::ostream&
 int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                const Hooks& hooks) {
   try {
-    return Dispatch(args, out, err, hooks);
+    const int status = Dispatch(args, out, err, hooks);
+    // A report that never arrived (a full disk behind a redirection) is no success.
+    if (!out.flush()) throw FileError("无法写入标准输出");
+    return status;
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "catalogue/catalogue.h"
 #include "cli/errors.h"
@@ -57,6 +58,23 @@ Json ItemsJson(const std::vector<std::string>& entries) {
   return list;
 }
 
+// Control characters as \xHH: a name read from a save must not move the cursor, change colours
+// or ring the bell of the terminal that shows it.
+std::string ShownOnTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
                 std::size_t limit) {
   out << caption << " (" << entries.size() << "/" << limit << "):\n";
@@ -91,7 +109,7 @@ SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& cha
 }
 
 void PrintSave(std::ostream& out, const SaveView& view) {
-  out << "主角名: " << view.name << "\n";
+  out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << "金钱: " << NumberToText(view.money) << "\n";
   out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
   for (const std::uint8_t number : view.party) {

@@ -36,7 +36,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+char32_t DecodeSequence(std::string_view sequence);
+
 // Length of the UTF-8 sequence that starts at text[pos]; a malformed sequence counts as one byte.
+// An overlong form (C0 80 for NUL, say), a surrogate or a value beyond U+10FFFF is malformed:
+// read as its value it would slip a character past every check made on the text.
 std::size_t SequenceLength(std::string_view text, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   std::size_t length = 1;
@@ -51,6 +55,10 @@ std::size_t SequenceLength(std::string_view text, std::size_t pos) {
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
   }
+  if (length == 1) return 1;
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const char32_t cp = DecodeSequence(text.substr(pos, length));
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
   return length;
 }
 

@@ -20,13 +20,7 @@ GuardedSave::GuardedSave(SaveFile& file, std::vector<layout::Region> regions)
   if (!file_.writable()) file_.Fail("写入", own_error::kReadOnly);
   if (!file_.Lock(kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
   try {
-    size_ = file_.CurrentSize();
-    RequireSameFile(size_);
-    for (const layout::Region& region : regions_) {
-      if (size_ < layout::kMinimumFileSize || region.end() > size_) {
-        file_.Fail("写入", own_error::kOutsideFile);
-      }
-    }
+    RequireSameFile();
   } catch (...) {
     file_.Unlock();
     throw;
@@ -35,10 +29,13 @@ GuardedSave::GuardedSave(SaveFile& file, std::vector<layout::Region> regions)
 
 GuardedSave::~GuardedSave() { file_.Unlock(); }
 
-void GuardedSave::RequireSameFile(std::int64_t size) const {
+void GuardedSave::RequireSameFile() const {
   const auto atPath = SaveFile::IdentityAt(file_.path());
   if (!atPath || *atPath != file_.Identity()) file_.Fail("写入", own_error::kGone);
-  if (file_.CurrentSize() != size) file_.Fail("写入", own_error::kSizeChanged);
+  // Every region lies inside a file of the size that opening accepted.
+  const std::int64_t size = file_.CurrentSize();
+  if (size < file_.openedSize()) file_.Fail("写入", own_error::kOutsideFile);
+  if (size > file_.openedSize()) file_.Fail("写入", own_error::kSizeChanged);
 }
 
 void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes) {
@@ -48,14 +45,14 @@ void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writ
   try {
     writes();
     // The game may have replaced or cut the file meanwhile without asking for our lock.
-    RequireSameFile(size_);
+    RequireSameFile();
     file_.Flush();
   } catch (const Failure& failure) {
     try {
       journal.PutBack(file_);
     } catch (const Failure& putBack) {
       throw Failure(Failure::kFileError,
-                    failure.description() + "。存档只写入了一部分, 恢复原来的内容也失败了 (" +
+                    failure.description() + "。存档可能只写入了一部分, 恢复原来的内容也失败了 (" +
                         putBack.description() + ")。备份在\"" +
                         PathText(backups.BackupOf(file_.path())) + "\", 保存日志在\"" +
                         PathText(journal.path()) + "\", 下次打开这个存档时会用日志恢复。");

@@ -1,7 +1,7 @@
 // The one way bytes reach a save. A writer
 //   1. locks the open save (GuardedSave's constructor): another writer is waited for briefly,
 //      then refused; a read-only file, a file that is no longer the one its path names, and a
-//      file cut shorter than the regions are refused;
+//      file whose size changed since it was opened are refused;
 //   2. compares what it read with what the file holds now (SeenBytes), under the lock;
 //   3. writes (Write): backup, disk space, journal of the old bytes, the writes, flush, journal
 //      removed. A write that fails puts the old bytes back at once.
@@ -38,12 +38,12 @@ class GuardedSave {
   void Write(BackupKeeper& backups, const std::function<void()>& writes);
 
  private:
-  // Refuses a save that is no longer the one its path names, or whose size is not `size`.
-  void RequireSameFile(std::int64_t size) const;
+  // Refuses a save that is no longer the one its path names, or whose size has changed since
+  // it was opened.
+  void RequireSameFile() const;
 
   SaveFile& file_;
   std::vector<layout::Region> regions_;
-  std::int64_t size_ = 0;
 };
 
 }  // namespace osv

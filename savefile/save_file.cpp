@@ -39,7 +39,7 @@ std::string DescribeSystemError(int error) {
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
     case kGone: return "文件在打开后被删除或替换了";
     case kAnotherWriter: return "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试";
-    case kSizeChanged: return "文件在保存时被其他程序改变了长度";
+    case kSizeChanged: return "文件在打开后被其他程序改变了长度";
 #ifdef _WIN32
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "文件不存在";

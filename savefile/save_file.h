@@ -79,6 +79,8 @@ class SaveFile {
 
   // The guards of the one write path (save_file_guards.cpp).
   bool writable() const { return writable_; }
+  // The size the file had when it was opened.
+  std::int64_t openedSize() const { return size_; }
   // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
   // `wait` for another writer to finish; false when it did not.
   bool Lock(std::chrono::milliseconds wait);
