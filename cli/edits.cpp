@@ -291,6 +291,11 @@ std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const Edi
     SaveFile file;
     file.Open(path);
     PrintRecoveryNotice(err, file);
+    // A run reads and writes at once, so it holds the writers' lock from its reads on: runs
+    // started together then take their turns instead of refusing each other's changes.
+    if (file.writable() && !file.Lock(GuardedSave::kWriterWait)) {
+      file.Fail("写入", own_error::kAnotherWriter);
+    }
     SeenBytes seen;
     file.Track(&seen);
 

@@ -40,7 +40,11 @@ void GuardedSave::RequireSameFile() const {
 
 void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes) {
   backups.EnsureBackup(file_);
-  file_.ReserveSpace(regions_);
+  try {
+    file_.ReserveSpace(regions_);
+  } catch (const Failure& failure) {
+    throw Failure(Failure::kFileError, failure.description() + "。存档没有被修改。");
+  }
   const SaveJournal journal(file_, regions_);
   try {
     writes();

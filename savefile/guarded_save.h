@@ -24,7 +24,9 @@ class GuardedSave {
   // How long a writer waits for another one to finish.
   static constexpr std::chrono::milliseconds kWriterWait{3000};
 
-  // Locks `file` for writing `regions`, or throws Failure (nothing written, nothing left locked).
+  // Locks `file` for writing `regions` (a caller may have locked it already, to read under the
+  // lock too), or throws Failure (nothing written, nothing left locked). The lock ends with
+  // the GuardedSave.
   GuardedSave(SaveFile& file, std::vector<layout::Region> regions);
   ~GuardedSave();
   GuardedSave(const GuardedSave&) = delete;

@@ -134,6 +134,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   recoveryNotice_.clear();
+  locked_ = false;
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
@@ -211,6 +212,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   recoveryNotice_.clear();
+  locked_ = false;
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
@@ -272,6 +274,8 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
     done += static_cast<std::size_t>(put);
   }
+  // Cut between the check and the write: stop at once, so that no further write extends it.
+  if (CurrentSize() != status.st_size) Fail("写入", kSizeChanged);
   if (seen_ != nullptr) seen_->Note(offset, bytes);
 }
 

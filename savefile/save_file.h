@@ -82,7 +82,8 @@ class SaveFile {
   // The size the file had when it was opened.
   std::int64_t openedSize() const { return size_; }
   // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
-  // `wait` for another writer to finish; false when it did not.
+  // `wait` for another writer to finish; false when it did not. Taking it again while holding it
+  // succeeds at once; one Unlock (or closing) releases it.
   bool Lock(std::chrono::milliseconds wait);
   void Unlock();
   FileIdentity Identity() const;
@@ -108,6 +109,7 @@ class SaveFile {
   std::filesystem::path path_;
   SeenBytes* seen_ = nullptr;
   std::string recoveryNotice_;
+  bool locked_ = false;
 };
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).

@@ -52,7 +52,8 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
 }  // namespace
 
 bool SaveFile::Lock(std::chrono::milliseconds wait) {
-  return TryFor(wait, [&] {
+  if (locked_) return true;
+  return locked_ = TryFor(wait, [&] {
     OVERLAPPED at{};
     at.OffsetHigh = kLockOffsetHigh;
     return LockFileEx(Native(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
@@ -61,7 +62,8 @@ bool SaveFile::Lock(std::chrono::milliseconds wait) {
 }
 
 void SaveFile::Unlock() {
-  if (!IsOpen()) return;
+  if (!IsOpen() || !locked_) return;
+  locked_ = false;
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
   UnlockFileEx(Native(handle_), 0, 1, 0, &at);
@@ -109,7 +111,8 @@ FileIdentity IdentityOf(const struct stat& status) {
 }  // namespace
 
 bool SaveFile::Lock(std::chrono::milliseconds wait) {
-  return TryFor(wait, [&] {
+  if (locked_) return true;
+  return locked_ = TryFor(wait, [&] {
     while (::flock(Fd(handle_), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EINTR) return false;
     }
@@ -118,7 +121,9 @@ bool SaveFile::Lock(std::chrono::milliseconds wait) {
 }
 
 void SaveFile::Unlock() {
-  if (IsOpen()) ::flock(Fd(handle_), LOCK_UN);
+  if (!IsOpen() || !locked_) return;
+  locked_ = false;
+  ::flock(Fd(handle_), LOCK_UN);
 }
 
 FileIdentity SaveFile::Identity() const {
