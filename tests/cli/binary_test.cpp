@@ -71,6 +71,21 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 }
 
+TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
+  const auto path = SavePath(RandomSave());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
+        {"set", path, "--money", "5"}}) {
+    SCOPED_TRACE(Joined(args));
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
+  }
+}
+
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
   const Bytes before = RandomSave();
   const auto path = SavePath(before);
