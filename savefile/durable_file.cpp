@@ -22,13 +22,13 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   DWORD done = 0;
-  const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                                 nullptr) &&
-                       done == bytes.size() && FlushFileBuffers(file);
+  const bool written =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+      done == bytes.size() && FlushFileBuffers(file);
   int error = written ? 0 : static_cast<int>(GetLastError());
   CloseHandle(file);
-  const DWORD flags = MOVEFILE_WRITE_THROUGH |
-                      (replace == Replace::kExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+  const DWORD flags =
+      MOVEFILE_WRITE_THROUGH | (replace == Replace::kExisting ? MOVEFILE_REPLACE_EXISTING : 0);
   if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
     error = static_cast<int>(GetLastError());
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = EEXIST;
@@ -65,8 +65,8 @@ int FlushFolder(const std::filesystem::path& folder) {
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(done));
+    const ssize_t put =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return errno;
     if (put == 0) return EIO;

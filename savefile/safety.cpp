@@ -91,7 +91,9 @@ std::filesystem::path BackupFolderOf(const std::filesystem::path& save) {
 
 std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::string_view suffix) {
   const std::string name = FileDisplayName(save);
-  if (name.size() + suffix.size() <= kLongestName) return BackupFolderOf(save) / Utf8Path(name + std::string(suffix));
+  if (name.size() + suffix.size() <= kLongestName) {
+    return BackupFolderOf(save) / Utf8Path(name + std::string(suffix));
+  }
   // FNV-1a: two long names that share their beginning still get names of their own.
   std::uint32_t hash = 2166136261u;
   for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;

@@ -21,7 +21,8 @@ HeroNameBytes EncodeHeroName(std::string_view name) {
     const std::string_view character = FirstCharacters(rest, 1);
     rest.remove_prefix(character.size());
     // A NUL would end the name for every reader; it is stored as the filler instead.
-    const std::string encoded = character == std::string_view("\0", 1) ? " " : EncodeCp936(character);
+    const std::string encoded =
+        character == std::string_view("\0", 1) ? " " : EncodeCp936(character);
     if (used + encoded.size() > bytes.size()) break;
     std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used));
     used += encoded.size();

@@ -54,11 +54,11 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
 bool SaveFile::Lock(std::chrono::milliseconds wait) {
   if (locked_) return true;
   return locked_ = TryFor(wait, [&] {
-    OVERLAPPED at{};
-    at.OffsetHigh = kLockOffsetHigh;
-    return LockFileEx(Native(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                      0, &at) != 0;
-  });
+           OVERLAPPED at{};
+           at.OffsetHigh = kLockOffsetHigh;
+           return LockFileEx(Native(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                             0, 1, 0, &at) != 0;
+         });
 }
 
 void SaveFile::Unlock() {
@@ -113,11 +113,11 @@ FileIdentity IdentityOf(const struct stat& status) {
 bool SaveFile::Lock(std::chrono::milliseconds wait) {
   if (locked_) return true;
   return locked_ = TryFor(wait, [&] {
-    while (::flock(Fd(handle_), LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EINTR) return false;
-    }
-    return true;
-  });
+           while (::flock(Fd(handle_), LOCK_EX | LOCK_NB) != 0) {
+             if (errno != EINTR) return false;
+           }
+           return true;
+         });
 }
 
 void SaveFile::Unlock() {

@@ -20,14 +20,17 @@ namespace {
 constexpr std::string_view kMagic = "OSVJRNL1";
 constexpr auto kRecoveryWait = std::chrono::milliseconds(3000);
 
-std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 14695981039346656037u) {
+std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes,
+                    std::uint64_t hash = 14695981039346656037u) {
   for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211u;
   return hash;
 }
 
 class Writer {
  public:
-  void Bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
   void Number(std::uint64_t value, int width) {
     for (int i = 0; i < width; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   }
@@ -51,7 +54,8 @@ class Reader {
   }
   std::uint64_t Number(int width) {
     std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i) value |= std::uint64_t{bytes_[at_ + static_cast<std::size_t>(i)]} << (8 * i);
+    for (int i = 0; i < width; ++i)
+      value |= std::uint64_t{bytes_[at_ + static_cast<std::size_t>(i)]} << (8 * i);
     at_ += static_cast<std::size_t>(width);
     return value;
   }
@@ -75,7 +79,8 @@ std::uint64_t OutsideDigest(SaveFile& file, std::int64_t size,
                             std::span<const std::pair<std::int64_t, std::int64_t>> pieces) {
   std::vector<std::uint8_t> whole = ReadUntracked(file, 0, static_cast<std::size_t>(size));
   for (const auto& [offset, length] : pieces) {
-    for (std::int64_t i = offset; i < offset + length && i < size; ++i) whole[static_cast<std::size_t>(i)] = 0;
+    for (std::int64_t i = offset; i < offset + length && i < size; ++i)
+      whole[static_cast<std::size_t>(i)] = 0;
   }
   return Fnv1a(whole);
 }
@@ -115,7 +120,8 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
     if (!in.Has(12)) return {};
     const auto offset = static_cast<std::int64_t>(in.Number(8));
     const std::size_t length = in.Number(4);
-    if (!in.Has(length) || offset < 0 || offset + static_cast<std::int64_t>(length) > contents.size) return {};
+    if (!in.Has(length) || offset < 0 || offset + static_cast<std::int64_t>(length) > contents.size)
+      return {};
     const auto piece = in.Bytes(length);
     contents.pieces.emplace_back(offset, std::vector<std::uint8_t>(piece.begin(), piece.end()));
   }
@@ -130,7 +136,8 @@ std::string PathText(const std::filesystem::path& path) {
 
 std::vector<std::pair<std::int64_t, std::int64_t>> Spans(const Contents& contents) {
   std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  for (const auto& [offset, bytes] : contents.pieces) spans.emplace_back(offset, static_cast<std::int64_t>(bytes.size()));
+  for (const auto& [offset, bytes] : contents.pieces)
+    spans.emplace_back(offset, static_cast<std::int64_t>(bytes.size()));
   return spans;
 }
 
@@ -146,7 +153,8 @@ SaveJournal::SaveJournal(SaveFile& file, std::span<const layout::Region> regions
   contents.identity = file.Identity();
   contents.size = file.CurrentSize();
   for (const layout::Region& region : regions) {
-    contents.pieces.emplace_back(region.offset, ReadUntracked(file, region.offset, static_cast<std::size_t>(region.length)));
+    contents.pieces.emplace_back(
+        region.offset, ReadUntracked(file, region.offset, static_cast<std::size_t>(region.length)));
   }
   contents.outsideDigest = OutsideDigest(file, contents.size, Spans(contents));
   std::error_code folderError;
@@ -186,7 +194,8 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
   in.close();
-  const std::string save = "存档\"" + file.DisplayName() + "\"上次的保存没有完成 (程序被中断或断电)";
+  const std::string save =
+      "存档\"" + file.DisplayName() + "\"上次的保存没有完成 (程序被中断或断电)";
   const std::string kept = "; 日志保留在\"" + PathText(path) + "\", 备份在\"" +
                            PathText(BackupFolderOf(file.path())) + "\"";
   const std::optional<Contents> contents = Decode(bytes);

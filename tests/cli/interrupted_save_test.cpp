@@ -62,8 +62,8 @@ class InterruptedSaveTest : public CliTest {
   std::vector<std::pair<std::vector<std::string>, Bytes>> Commands() {
     std::vector<std::vector<std::string>> commands{
         {"items", Save(), "--add", "[0904]", "--remove", "[0901]"},
-        {"set", Save(), "--name", "张三", "--money", "1234", "--party", "1,2,3", "--character",
-         "0", "--level", "99"},
+        {"set", Save(), "--name", "张三", "--money", "1234", "--party", "1,2,3", "--character", "0",
+         "--level", "99"},
         {"apply", Save(), (dir() / "edits.json").string()}};
     std::vector<std::pair<std::vector<std::string>, Bytes>> withResults;
     for (auto& command : commands) {
@@ -134,8 +134,8 @@ TEST_F(InterruptedSaveTest, AFailingWriteLeavesTheOldSaveAndSaysSo) {
       for (; k <= kMostWrites; ++k) {
         SCOPED_TRACE(Joined(command) + ", I/O error at write " + std::to_string(k) + repeat);
         Restore();
-        const RunResult failed = RunBuiltOsvtool(
-            dir(), command, Inject("error=EIO:when=" + std::to_string(k) + repeat));
+        const RunResult failed =
+            RunBuiltOsvtool(dir(), command, Inject("error=EIO:when=" + std::to_string(k) + repeat));
         ExpectWholeBackups();
         if (failed.status == 0) {
           EXPECT_EQ(FirstDifference(edited, OnDisk(Save())), "");
@@ -187,8 +187,8 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
     for (int i = 0; i < kRuns; ++i) {
       const std::string out = (dir() / ("out" + std::to_string(i))).string();
       script += "(" + Inject("delay_enter=3000") + " '" OSVTOOL_PATH "' items '" + Save() +
-                "' --add '" + keys[static_cast<std::size_t>(i)] + "' >'" + out + "' 2>&1; echo $? >>'" +
-                out + "') & ";
+                "' --add '" + keys[static_cast<std::size_t>(i)] + "' >'" + out +
+                "' 2>&1; echo $? >>'" + out + "') & ";
     }
     script += "wait";
     ASSERT_EQ(std::system(script.c_str()), 0);
@@ -212,13 +212,14 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
       }
     }
     EXPECT_GE(wrote, 1);
-    RecordProperty("round" + std::to_string(round), std::to_string(wrote) + " of " +
-                                                        std::to_string(kRuns) + " wrote");
+    RecordProperty("round" + std::to_string(round),
+                   std::to_string(wrote) + " of " + std::to_string(kRuns) + " wrote");
     std::printf("round %d: %d of %d runs wrote, %d refused\n", round, wrote, kRuns, kRuns - wrote);
     // Nothing else in the file changed.
     Bytes expected = OnDisk(Save());
-    Put(expected, layout::kNormalItemSlots.offset, std::span(original_).subspan(
-        static_cast<std::size_t>(layout::kNormalItemSlots.offset), 70));
+    Put(expected, layout::kNormalItemSlots.offset,
+        std::span(original_).subspan(static_cast<std::size_t>(layout::kNormalItemSlots.offset),
+                                     70));
     EXPECT_EQ(FirstDifference(original_, expected), "");
   }
 }
@@ -267,8 +268,9 @@ class SmallDisk {
   const fs::path& folder() const { return mount_; }
   // Takes every free block; Free gives them back.
   void Fill() const {
-    std::system(("dd if=/dev/zero of='" + (mount_ / "filler").string() +
-                 "' bs=1k 2>/dev/null; sync").c_str());
+    std::system(
+        ("dd if=/dev/zero of='" + (mount_ / "filler").string() + "' bs=1k 2>/dev/null; sync")
+            .c_str());
   }
   void Free() const { fs::remove(mount_ / "filler"); }
 

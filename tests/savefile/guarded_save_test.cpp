@@ -169,8 +169,10 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     std::thread first([&] {
-      if (released) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      else std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
+      if (released)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      else
+        std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
       ::close(other);
     });
     SaveFile file;
@@ -188,8 +190,9 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       EXPECT_EQ(message, "");
       EXPECT_EQ(test::ReadFileBytes(path_)[layout::kMoneyField.offset], 1);
     } else {
-      EXPECT_EQ(message, "写入存档文件\"test.osv\"失败: "
-                         "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试");
+      EXPECT_EQ(message,
+                "写入存档文件\"test.osv\"失败: "
+                "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试");
       EXPECT_GE(waited, GuardedSave::kWriterWait);
       EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), original_));
       EXPECT_TRUE(BackupFolderEntries(dir() / "backup").empty());
@@ -220,10 +223,8 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
          std::filesystem::rename(dir() / "new.osv", path_);
        },
        "文件在打开后被删除或替换了"},
-      {"deleted", [&] { std::filesystem::remove(path_); },
-       "文件在打开后被删除或替换了"},
-      {"cut", [&] { std::filesystem::resize_file(path_, 6900); },
-       "文件在打开后被截短了"},
+      {"deleted", [&] { std::filesystem::remove(path_); }, "文件在打开后被删除或替换了"},
+      {"cut", [&] { std::filesystem::resize_file(path_, 6900); }, "文件在打开后被截短了"},
       {"extended", [&] { std::filesystem::resize_file(path_, 7100); },
        "文件在打开后被其他程序改变了长度"},
   };
