@@ -18,8 +18,6 @@
 namespace osv {
 namespace {
 
-SaveFile* g_openFile = nullptr;
-
 using namespace own_error;
 
 #ifdef _WIN32
@@ -133,9 +131,8 @@ void SaveFile::Fail(const char* action, int error) const {
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  recoveryNotice_.clear();
   locked_ = false;
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
@@ -156,9 +153,9 @@ void SaveFile::Open(const std::filesystem::path& path) {
   handle_ = reinterpret_cast<NativeHandle>(file);
   size_ = size.QuadPart;
   position_ = 0;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ = RecoverInterruptedSave(*this);
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -203,7 +200,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #else
@@ -211,9 +208,8 @@ void SaveFile::Close() {
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  recoveryNotice_.clear();
   locked_ = false;
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -233,9 +229,9 @@ void SaveFile::Open(const std::filesystem::path& path) {
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ = RecoverInterruptedSave(*this);
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -283,7 +279,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   ::close(static_cast<int>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #endif
@@ -300,8 +296,8 @@ void SaveFile::RefuseShortFile() {
 
 std::vector<std::uint8_t> SaveFile::ReadNext(std::size_t count) { return ReadAt(position_, count); }
 
-void SaveFile::CloseAll() {
-  if (g_openFile != nullptr) g_openFile->Close();
+void OpenSaveSlot::CloseAll() {
+  if (holder_ != nullptr) holder_->Close();
 }
 
 }  // namespace osv
