@@ -6,14 +6,6 @@
 #include "savefile/save_journal.h"
 
 namespace osv {
-namespace {
-
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 GuardedSave::GuardedSave(SaveFile& file, std::vector<layout::Region> regions)
     : file_(file), regions_(std::move(regions)) {

@@ -44,11 +44,6 @@ std::string_view FirstBytesOfWholeCharacters(std::string_view text, std::size_t 
   return text.substr(0, end);
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
@@ -94,6 +89,11 @@ std::vector<std::uint8_t> ReadUntracked(SaveFile& file, std::int64_t offset, std
   } pause{file, file.tracking()};
   file.Track(nullptr);
   return file.ReadAt(offset, count);
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::filesystem::path BackupFolderOf(const std::filesystem::path& save) {

@@ -129,11 +129,6 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
   return contents;
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::vector<std::pair<std::int64_t, std::int64_t>> Spans(const Contents& contents) {
   std::vector<std::pair<std::int64_t, std::int64_t>> spans;
   for (const auto& [offset, bytes] : contents.pieces)

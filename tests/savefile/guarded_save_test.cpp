@@ -12,6 +12,7 @@
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"
+#include "savefile/save_session.h"
 #include "synthetic_save.h"
 
 #ifndef _WIN32
@@ -70,7 +71,7 @@ TEST_F(GuardedSaveTest, AWriteThatFailsPutsTheOldBytesBackAtOnce) {
     SCOPED_TRACE("writes before the failure: " + std::to_string(succeeding));
     test::WriteFileBytes(path_, original_);
     std::filesystem::remove_all(dir() / "backup");
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path_);
     BackupKeeper backups;
     const std::string message = MessageOf([&] {
@@ -100,7 +101,8 @@ TEST_F(GuardedSaveTest, AWriteThatFailsPutsTheOldBytesBackAtOnce) {
 
 // A save cut short: the journal written, some of the writes made, then the process gone.
 void InterruptedSave(const std::filesystem::path& path) {
-  SaveFile file;
+  OpenSaveSlot slot;
+  SaveFile file(slot);
   file.Open(path);
   ASSERT_TRUE(file.Lock(std::chrono::milliseconds(0)));
   const SaveJournal journal(file, kMoneyAndName);
@@ -146,17 +148,19 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
     c.meanwhile();
     const Bytes before = test::ReadFileBytes(path_);
 
-    SaveFile file;
-    file.Open(path_);
-    EXPECT_NE(file.recoveryNotice().find(c.told), std::string::npos) << file.recoveryNotice();
-    EXPECT_NE(file.recoveryNotice().find("test.osv"), std::string::npos);
-    file.Close();
+    // Any opening, by any reader.
+    SaveRun run;
+    SaveSession session(run, path_);
+    session.ReadFields();
+    const std::string notice = session.TakeRecoveryNotice();
+    EXPECT_NE(notice.find(c.told), std::string::npos) << notice;
+    EXPECT_NE(notice.find("test.osv"), std::string::npos) << notice;
     EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), c.restored ? original_ : before));
     EXPECT_FALSE(std::filesystem::exists(Journal()));
 
     // Told once: the next opening finds nothing to do.
-    file.Open(path_);
-    EXPECT_EQ(file.recoveryNotice(), "");
+    session.ReadInventory();
+    EXPECT_EQ(session.TakeRecoveryNotice(), "");
   }
 }
 
@@ -175,7 +179,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
         std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
       ::close(other);
     });
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path_);
     BackupKeeper backups;
     const auto start = std::chrono::steady_clock::now();
@@ -233,7 +237,7 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
     std::filesystem::remove_all(dir());
     std::filesystem::create_directory(dir());
     test::WriteFileBytes(path_, original_);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path_);
     c.meanwhile();
     const auto filesBefore = BackupFolderEntries(dir());
@@ -267,7 +271,7 @@ TEST_F(GuardedSaveTest, ASaveWithTheLongestNamesIsSavedWithItsBackupAndJournalSh
     const std::string name = stem + ".osv";
     SCOPED_TRACE(std::to_string(name.size()) + " bytes of name");
     const auto path = WriteSave(original_, name);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     BackupKeeper backups;
     {

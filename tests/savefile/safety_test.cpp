@@ -76,7 +76,7 @@ class BackupKeeperTest : public test::TempDirTest {};
 TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) {
   const Bytes original = test::SyntheticSave(7000, 3);
   const auto path = WriteSave(original, "slot1.osv");
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   BackupKeeper first;
   first.EnsureBackup(file);
@@ -104,7 +104,7 @@ TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) 
 TEST_F(BackupKeeperTest, ABackupThatCannotBeWrittenFailsWithAMessageNamingIt) {
   const auto path = WriteSave(test::SyntheticSave(5));
   test::WriteFileBytes(dir() / "backup", Bytes{1});  // a file where the folder should be
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   BackupKeeper keeper;
   try {
