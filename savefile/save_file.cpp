@@ -1,6 +1,6 @@
 #include "savefile/save_file.h"
 
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 #include "savefile/save_journal.h"
@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #endif
+
+#include <string>
 
 namespace osv {
 namespace {
@@ -108,7 +110,7 @@ std::string DescribeSystemError(int error) {
     case EHOSTDOWN: return "网络上的文件无法访问";
     case ECANCELED: return "操作被取消";
 #endif
-    default: return "未知的系统错误 (编号 " + NumberToText(error) + ")";
+    default: return "未知的系统错误 (编号 " + std::to_string(error) + ")";
   }
 }
 
@@ -289,8 +291,8 @@ void SaveFile::RefuseShortFile() {
   Close();
   throw Failure(Failure::kFileError,
                 "存档文件\"" + DisplayName() + "\"只有 " +
-                    NumberToText(static_cast<std::int32_t>(size_)) + " 字节, 不足 " +
-                    NumberToText(static_cast<std::int32_t>(layout::kMinimumFileSize)) +
+                    std::to_string(size_) + " 字节, 不足 " +
+                    std::to_string(layout::kMinimumFileSize) +
                     " 字节, 不是有效的存档");
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "savefile/conversions.h"
 #include "savefile/guarded_save.h"
 #include "savefile/save_fields.h"
 

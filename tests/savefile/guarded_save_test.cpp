@@ -13,7 +13,7 @@
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"
 #include "savefile/save_session.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
