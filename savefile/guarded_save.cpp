@@ -31,12 +31,13 @@ void GuardedSave::RequireSameFile() const {
 }
 
 void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes) {
-  backups.EnsureBackup(file_);
+  // Space first: a save that a full disk refuses leaves no backup behind.
   try {
     file_.ReserveSpace(regions_);
   } catch (const Failure& failure) {
     throw Failure(Failure::kFileError, failure.description() + "。存档没有被修改。");
   }
+  backups.EnsureBackup(file_);
   const SaveJournal journal(file_, regions_);
   try {
     writes();

@@ -3,7 +3,7 @@
 //      then refused; a read-only file, a file that is no longer the one its path names, and a
 //      file whose size changed since it was opened are refused;
 //   2. compares what it read with what the file holds now (SeenBytes), under the lock;
-//   3. writes (Write): backup, disk space, journal of the old bytes, the writes, flush, journal
+//   3. writes (Write): disk space, backup, journal of the old bytes, the writes, flush, journal
 //      removed. A write that fails puts the old bytes back at once.
 // Nothing is written before every check that can refuse has passed.
 #pragma once
@@ -32,11 +32,11 @@ class GuardedSave {
   GuardedSave(const GuardedSave&) = delete;
   GuardedSave& operator=(const GuardedSave&) = delete;
 
-  // Backs the save up (once a run), journals the regions, runs `writes` (which may write only
-  // inside the regions) and makes them last. Throws Failure when anything fails: before the
-  // writes the save is untouched; after a failed write the message says that the old bytes are
-  // back or, if even that failed, that the save is partly written and where the backup and the
-  // journal (which the next opening replays) are.
+  // Makes sure of the disk space, backs the save up (once a run), journals the regions, runs
+  // `writes` (which may write only inside the regions) and makes them last. Throws Failure when
+  // anything fails: before the writes the save is untouched; after a failed write the message
+  // says that the old bytes are back or, if even that failed, that the save is partly written
+  // and where the backup and the journal (which the next opening replays) are.
   void Write(BackupKeeper& backups, const std::function<void()>& writes);
 
  private:

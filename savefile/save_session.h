@@ -13,7 +13,8 @@
 // the whole plan, works out every byte it is going to write, and only then touches the file, in
 // one order for every caller, behind the write guards of GuardedSave: the writers' lock and the
 // same-file check, the outside-change comparison over all of those bytes (the caller answers
-// whether to overwrite), then the run's backup, the journal of the old bytes, the writes.
+// whether to overwrite), then the disk space, the run's backup, the journal of the old bytes,
+// the writes.
 #pragma once
 
 #include <cstdint>

@@ -168,9 +168,11 @@ TEST_F(InterruptedSaveTest, AFailingWriteLeavesTheOldSaveAndSaysSo) {
 }
 
 TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
-  // Twenty runs at once, each adding an item of its own; slowed writes make them overlap.
+  // Twenty runs at once, each adding an item of its own; slowed writes make them overlap. Writes
+  // of 3 ms let every run finish within the writers' wait; writes of 30 ms make the later runs
+  // give up waiting, and those must leave nothing behind.
   constexpr int kRuns = 20;
-  constexpr int kRounds = 3;
+  constexpr int kWriteDelays[] = {3000, 3000, 3000, 30000};  // microseconds, one round each
   const std::vector<std::string> keys = [] {
     std::vector<std::string> all;
     for (unsigned n = 0x02; all.size() < kRuns; ++n) {
@@ -180,13 +182,14 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
     }
     return all;
   }();
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  for (int round = 0; round < std::ssize(kWriteDelays); ++round) {
+    const std::string delay = std::to_string(kWriteDelays[round]);
+    SCOPED_TRACE("round " + std::to_string(round) + ", writes slowed by " + delay + " us");
     Restore();
     std::string script;
     for (int i = 0; i < kRuns; ++i) {
       const std::string out = (dir() / ("out" + std::to_string(i))).string();
-      script += "(" + Inject("delay_enter=3000") + " '" OSVTOOL_PATH "' items '" + Save() +
+      script += "(" + Inject("delay_enter=" + delay) + " '" OSVTOOL_PATH "' items '" + Save() +
                 "' --add '" + keys[static_cast<std::size_t>(i)] + "' >'" + out +
                 "' 2>&1; echo $? >>'" + out + "') & ";
     }
@@ -214,7 +217,8 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
     EXPECT_GE(wrote, 1);
     RecordProperty("round" + std::to_string(round),
                    std::to_string(wrote) + " of " + std::to_string(kRuns) + " wrote");
-    std::printf("round %d: %d of %d runs wrote, %d refused\n", round, wrote, kRuns, kRuns - wrote);
+    std::printf("round %d (%s us a write): %d of %d runs wrote, %d refused\n", round,
+                delay.c_str(), wrote, kRuns, kRuns - wrote);
     // Nothing else in the file changed.
     Bytes expected = OnDisk(Save());
     Put(expected, layout::kNormalItemSlots.offset,
@@ -282,8 +286,8 @@ class SmallDisk {
 
 TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
   // ext2 has no fallocate; the save there is sparse where the record goes, so that writing the
-  // record needs new blocks. The backup folder lies on a disk with room, so that the backup and
-  // the journal pass and only the save's own space is missing.
+  // record needs new blocks. The backup folder lies on a disk with room, so that only the save's
+  // own space is missing; the refusal comes before the backup and the journal are made.
   for (const std::string kind : {"tmpfs", "ext2"}) {
     SCOPED_TRACE(kind);
     const SmallDisk disk(dir(), kind);
@@ -309,7 +313,7 @@ TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
     EXPECT_NE(full.err.find("磁盘空间不足"), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("存档没有被修改"), std::string::npos) << full.err;
     EXPECT_EQ(FirstDifference(before, OnDisk(save.string())), "");
-    EXPECT_FALSE(fs::exists(dir() / "elsewhere" / "test.osv.journal"));
+    EXPECT_TRUE(fs::is_empty(dir() / "elsewhere")) << "a refused save left a backup or journal";
 
     disk.Free();
     const RunResult room = RunBuiltOsvtool(dir(), edit);
