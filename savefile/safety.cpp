@@ -91,11 +91,6 @@ std::vector<std::uint8_t> ReadUntracked(SaveFile& file, std::int64_t offset, std
   return file.ReadAt(offset, count);
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::filesystem::path BackupFolderOf(const std::filesystem::path& save) {
   return save.parent_path() / "backup";
 }

@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +30,6 @@ class SeenBytes {
  private:
   std::map<std::int64_t, std::uint8_t> bytes_;
 };
-
-// A whole path as UTF-8 text, for messages that say where a backup or a journal is.
-std::string PathText(const std::filesystem::path& path);
 
 // The folder "backup" beside `save`, which holds its backups and its journal.
 std::filesystem::path BackupFolderOf(const std::filesystem::path& save);
