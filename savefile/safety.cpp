@@ -113,7 +113,8 @@ std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::str
 void BackupKeeper::EnsureBackup(SaveFile& save) {
   if (made_.contains(save.path())) return;
   const std::filesystem::path folder = BackupFolderOf(save.path());
-  const std::string stamp = "." + Timestamp();
+  std::string stamp = ".";
+  stamp += Timestamp();
   std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
   const auto fail = [&](int cause) {
     throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +

@@ -189,7 +189,8 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
     std::string script;
     for (int i = 0; i < kRuns; ++i) {
       const std::string out = (dir() / ("out" + std::to_string(i))).string();
-      script += "(" + Inject("delay_enter=" + delay) + " '" OSVTOOL_PATH "' items '" + Save() +
+      script += '(';
+      script += Inject("delay_enter=" + delay) + " '" OSVTOOL_PATH "' items '" + Save() +
                 "' --add '" + keys[static_cast<std::size_t>(i)] + "' >'" + out +
                 "' 2>&1; echo $? >>'" + out + "') & ";
     }
@@ -266,15 +267,17 @@ class SmallDisk {
     }
   }
   ~SmallDisk() {
-    if (mounted_) std::system(("umount '" + mount_.string() + "'").c_str());
+    if (mounted_ && std::system(("umount '" + mount_.string() + "'").c_str()) != 0) {
+      ADD_FAILURE() << "cannot unmount " << mount_;
+    }
   }
   const std::string& why() const { return why_; }
   const fs::path& folder() const { return mount_; }
-  // Takes every free block; Free gives them back.
-  void Fill() const {
-    std::system(
-        ("dd if=/dev/zero of='" + (mount_ / "filler").string() + "' bs=1k 2>/dev/null; sync")
-            .c_str());
+  // Takes every free block (dd stops when none is left); Free gives them back.
+  bool Fill() const {
+    return std::system(("dd if=/dev/zero of='" + (mount_ / "filler").string() +
+                        "' bs=1k 2>/dev/null; sync")
+                           .c_str()) == 0;
   }
   void Free() const { fs::remove(mount_ / "filler"); }
 
@@ -306,7 +309,7 @@ TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
     fs::create_directory(dir() / "elsewhere");
     fs::create_directory_symlink(dir() / "elsewhere", disk.folder() / "backup");
 
-    disk.Fill();
+    ASSERT_TRUE(disk.Fill());
     const std::vector<std::string> edit{"set", save.string(), "--character", "0", "--level", "5"};
     const RunResult full = RunBuiltOsvtool(dir(), edit);
     EXPECT_EQ(full.status, 2);
