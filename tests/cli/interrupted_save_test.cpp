@@ -4,6 +4,7 @@
 // was or wholly edited, and every run that says it wrote is in the file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -123,6 +124,8 @@ TEST_F(InterruptedSaveTest, AKilledSaveIsTheOldSaveOrTheWholeEditAfterTheNextOpe
     EXPECT_LT(k, kMostWrites) << "never got past the writes";
     // Kills during the writes of the save itself were among them, not only before.
     EXPECT_GE(recovered, 3) << Joined(command);
+    std::printf("%s: killed at writes 1 to %d, %d of them put back from the journal\n",
+                Joined(command).c_str(), k - 1, recovered);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,8 @@ void InterruptedWindowSaveTest::StopEachWrite(const std::string& window) {
       }
       EXPECT_LT(k, kMostWrites) << window << ", " << fault << "K" << repeat
                                 << ": never got past the writes";
+      std::printf("%s window, %sK%s: K = 1 to %d stopped the save, K = %d is past its writes\n",
+                  window.c_str(), fault.c_str(), repeat.c_str(), k - 1, k);
     }
   }
 }
