@@ -100,6 +100,7 @@ class frmMain : public QWidget {
 
   void BuildSkin();
   void BuildControls();
+  void SetTabOrder();
   void ConnectHandlers();
   void Load(const std::filesystem::path& saveDir);
   void SetUpShell();
