@@ -82,10 +82,16 @@ int RenameInto(const std::filesystem::path& from, const std::filesystem::path& t
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
+#ifdef __EMSCRIPTEN__
+  // The page's file system knows no hard links, and nothing but the page writes in it.
+  if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
   // A hard link fails on an existing name as well; the temporary name goes afterwards.
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
+#endif
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
   for (std::uint64_t i = 0; i < count; ++i) {
     if (!in.Has(12)) return {};
     const auto offset = static_cast<std::int64_t>(in.Number(8));
-    const std::size_t length = in.Number(4);
+    const auto length = static_cast<std::size_t>(in.Number(4));  // four bytes: fits every size_t
     if (!in.Has(length) || offset < 0 || offset + static_cast<std::int64_t>(length) > contents.size)
       return {};
     const auto piece = in.Bytes(length);
