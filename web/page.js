@@ -248,8 +248,9 @@
       }
     }
 
-    // A folder: its entries (and those of its backup folder) stand in the module's file system
-    // as empty stand-ins, so that the core lists the saves and names backups by its own rules.
+    // A folder: its entries (and the backups of its backup folder) stand in the module's file
+    // system as empty stand-ins, so that the core lists the saves and names backups by its own
+    // rules.
     async openFolder(folder) {
       this.clear();
       this.folder = folder;
@@ -259,7 +260,7 @@
           fs.mkdir(this.path(name));
           if (name === "backup") {
             for await (const [backup, entry] of handle.entries()) {
-              if (entry.kind === "file") fs.writeFile(BACKUP_DIR + "/" + backup, new Uint8Array(0));
+              if (entry.kind === "file" && isBackup(backup)) fs.writeFile(BACKUP_DIR + "/" + backup, new Uint8Array(0));
             }
           }
         } else {
@@ -271,8 +272,16 @@
 
     // Brings the page's copy of `name` up to date with the folder before a step reads or
     // compares it; a file gone from the folder goes from the page too, and the core says so.
+    // A save that the windows or osvtool were cut off in while saving is left to them: only they
+    // can see whether that save is still going on, and they put its old bytes back.
     async refresh(name) {
       if (!this.folder) return;
+      const journal = name + ".journal";
+      const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
+      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
+        throw new Error(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
+          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+      }
       const fs = this.core.FS;
       try {
         const handle = await this.folder.getFileHandle(name);
@@ -311,7 +320,7 @@
       if (!fs.analyzePath(BACKUP_DIR).exists) return;
       for (const name of fs.readdir(BACKUP_DIR)) {
         const path = BACKUP_DIR + "/" + name;
-        if (name === "." || name === ".." || this.mirroredBackups.has(name)) continue;
+        if (!isBackup(name) || this.mirroredBackups.has(name)) continue;
         const bytes = fs.readFile(path);
         if (bytes.length === 0) continue;  // a stand-in for a backup the folder already holds
         const folder = await this.folder.getDirectoryHandle("backup", { create: true });
@@ -334,6 +343,11 @@
       link.remove();
       setTimeout(() => URL.revokeObjectURL(url), 60000);
     }
+  }
+
+  // The backups the core makes; its journals and half-written files stay the page's own.
+  function isBackup(name) {
+    return name.endsWith(".bak");
   }
 
   function changedRanges(before, after) {
@@ -521,7 +535,11 @@
     async chooseSaveFile(index) {
       if (index < 0 || index >= this.savedFiles.length) return;
       const name = this.savedFiles[index];
-      await this.source.refresh(name);
+      try {
+        await this.source.refresh(name);
+      } catch (error) {
+        return this.revertChoice(this.cbSavedFiles, this.shownFile, error.message);
+      }
       // The shown character comes from the new file too, or the choice does not happen at all.
       const save = this.core.openSave(name, this.recordIndex);
       if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
@@ -541,7 +559,11 @@
       const index = this.cbmyMan.selectedIndex;
       if (index < 0) return;
       if (this.savePath) {
-        await this.source.refresh(this.savePath);
+        try {
+          await this.source.refresh(this.savePath);
+        } catch (error) {
+          return this.revertChoice(this.cbmyMan, this.shownRoster, error.message);
+        }
         const sheet = this.core.readCharacter(index);
         if (sheet.failure) return this.revertChoice(this.cbmyMan, this.shownRoster, sheet.failure);
         this.showRecord(sheet);

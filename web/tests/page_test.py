@@ -362,12 +362,14 @@ class Page(unittest.TestCase):
           const root = await navigator.storage.getDirectory();
           if (fresh) await root.removeEntry("save", { recursive: true }).catch(() => {});
           const folder = await root.getDirectoryHandle("save", { create: true });
-          for (const [name, bytes] of files) {
+          for (const [path, bytes] of files) {
             if (bytes === null) {
-              await folder.getDirectoryHandle(name, { create: true });
+              await folder.getDirectoryHandle(path, { create: true });
               continue;
             }
-            const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
+            const [name, within] = path.split("/").reverse();
+            const parent = within ? await folder.getDirectoryHandle(within, { create: true }) : folder;
+            const writable = await (await parent.getFileHandle(name, { create: true })).createWritable();
             await writable.write(new Uint8Array(bytes));
             await writable.close();
           }
@@ -391,7 +393,8 @@ class Page(unittest.TestCase):
         return {name: bytes(data) for name, data in files.items()}
 
     def make_folder(self, files, fresh=True):
-        """Puts `files` (name: bytes, or None for a folder) into the stand-in folder."""
+        """Puts `files` (name or subfolder/name: bytes, or None for a folder) into the stand-in
+        folder."""
         entries = [[name, None if data is None else list(data)] for name, data in files.items()]
         self.driver.execute_async_script(self.FOLDER_SCRIPT, entries, fresh)
 
@@ -448,6 +451,38 @@ class Page(unittest.TestCase):
         self.answer()
         self.assertNotIn("a.osv", self.folder_files())
 
+
+    def test_a_save_cut_off_in_the_windows_is_left_to_them(self):
+        """The windows' journal of a save they were cut off in: the page neither reads nor writes
+        that save, and the other saves of the folder stay usable."""
+        cut, other = synthetic_save(26), synthetic_save(27)
+        journal = b"journal of the old bytes"
+        self.load()
+        self.make_folder({"cut.osv": cut, "other.osv": other, "backup/cut.osv.journal": journal,
+                          "backup/other.osv.20261222-080000.bak": other})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text="other.osv")
+        self.choose("cbSavedFiles", text="cut.osv")
+        text = self.message()
+        self.assertIn('存档"cut.osv"上次的保存没有完成', text)
+        self.assertIn("backup/cut.osv.journal", text)
+        self.assertIn("网页不读也不写这个存档", text)
+        self.answer()
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "other.osv")
+
+        self.type_into("txtMoney", "31")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        files, backups = self.folder_files(), self.folder_files("backup")
+        self.assertEqual(files["cut.osv"], bytes(cut))
+        self.assertEqual(files["other.osv"][MONEY:MONEY + 4], (31).to_bytes(4, "little"))
+        self.assertEqual(backups.pop("cut.osv.journal"), journal)
+        self.assertEqual(backups.pop("other.osv.20261222-080000.bak"), bytes(other))
+        [(made, kept)] = backups.items()  # the save's own backup, beside the earlier one
+        self.assertTrue(made.startswith("other.osv.") and made.endswith(".bak"), made)
+        self.assertEqual(kept, bytes(other))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
