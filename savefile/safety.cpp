@@ -23,11 +23,6 @@ std::string Timestamp() {
   return text;
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
@@ -65,7 +60,7 @@ void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
   if (made_.contains(save)) return;
   const std::filesystem::path folder = save.parent_path() / "backup";
   const std::string stem = FileDisplayName(save) + "." + Timestamp();
-  std::filesystem::path backup = folder / (stem + ".bak");
+  std::filesystem::path backup = folder / PathFromUtf8(stem + ".bak");
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   for (int attempt = 2; !error; ++attempt) {
@@ -75,11 +70,11 @@ void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
     }
     if (error != std::errc::file_exists) break;
     error.clear();
-    backup = folder / (stem + "-" + NumberToText(attempt) + ".bak");
+    backup = folder / PathFromUtf8(stem + "-" + NumberToText(attempt) + ".bak");
   }
   const int cause = error.value();
   std::filesystem::remove(backup, error);  // never leave half a copy behind
-  throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +
+  throw Failure(Failure::kFileError, "无法创建备份\"" + PathToUtf8(backup) +
                                          "\", 存档没有被修改: " + DescribeSystemError(cause));
 }
 

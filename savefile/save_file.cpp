@@ -26,6 +26,7 @@ constexpr int kReadOnly = -3;
 constexpr int kOutsideFile = -4;
 constexpr int kAnotherFileOpen = -5;
 constexpr int kGone = -6;
+constexpr int kFolder = -7;
 
 #ifdef _WIN32
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -43,21 +44,27 @@ std::string DescribeSystemError(int error) {
     case kOutsideFile: return "文件在打开后被截短了";
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
     case kGone: return "文件在打开后被删除或替换了";
+#ifndef _WIN32
+    case EISDIR:
+#endif
+    case kFolder: return "这是一个文件夹";
 #ifdef _WIN32
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "文件不存在";
     case ERROR_ACCESS_DENIED: return "没有访问权限";
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return "文件正被其他程序使用";
-    case ERROR_WRITE_PROTECT: return "磁盘写保护";
+    case ERROR_WRITE_PROTECT: return "文件所在的磁盘是只读的";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE: return "磁盘读写错误";
+    case ERROR_FILENAME_EXCED_RANGE: return "文件路径太长";
 #else
     case ENOENT: return "文件不存在";
     case ENOTDIR: return "路径中有一项不是文件夹";
     case EACCES:
     case EPERM: return "没有访问权限";
-    case EISDIR: return "这是一个文件夹";
     case EROFS: return "文件所在的磁盘是只读的";
     case ENOSPC:
     case EDQUOT: return "磁盘空间不足";
@@ -71,10 +78,16 @@ std::string DescribeSystemError(int error) {
   }
 }
 
-std::string FileDisplayName(const std::filesystem::path& path) {
-  const std::u8string name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
+
+std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string FileDisplayName(const std::filesystem::path& path) { return PathToUtf8(path.filename()); }
 
 SaveFile::~SaveFile() { Close(); }
 
@@ -87,24 +100,33 @@ void SaveFile::Fail(const char* action, int error) const {
 
 #ifdef _WIN32
 
+// Every share mode is granted: the game may keep the save open, write it, or replace it while the
+// editor holds it. Writes then check that the file is still the one that was opened.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  writable_ = file != INVALID_HANDLE_VALUE;
-  if (!writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
-    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kFolder);
+  // The read-only attribute is the player's "do not change this save"; it is honoured even where
+  // the file system would let the write through.
+  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY);
+  // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShareAll,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
+    writable_ = false;
+    file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) Fail("打开", LastError());
+  const bool plainFile = GetFileType(file) == FILE_TYPE_DISK;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
-    const int error = LastError();
+  if (!plainFile || !GetFileSizeEx(file, &size)) {
+    const int error = plainFile ? LastError() : kNotAPlainFile;
     CloseHandle(file);
     Fail("打开", error);
   }
@@ -134,11 +156,16 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
 
 void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!writable_) Fail("写入", kReadOnly);
-  // The game may have cut the file since it was opened; a write must never extend it.
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) Fail("写入", LastError());
-  if (size.QuadPart < layout::kMinimumFileSize ||
-      offset + static_cast<std::int64_t>(bytes.size()) > size.QuadPart) {
+  // The game may have cut, deleted or replaced the file since it was opened. Bytes written to a
+  // file that no folder holds any more would lose the player's edit; a write must never extend it.
+  FILE_STANDARD_INFO status;
+  if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle_), FileStandardInfo, &status,
+                                    sizeof status)) {
+    Fail("写入", LastError());
+  }
+  if (status.DeletePending || status.NumberOfLinks == 0) Fail("写入", kGone);
+  const std::int64_t size = status.EndOfFile.QuadPart;
+  if (size < layout::kMinimumFileSize || offset + static_cast<std::int64_t>(bytes.size()) > size) {
     Fail("写入", kOutsideFile);
   }
   OVERLAPPED at{};
@@ -211,8 +238,8 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   // The game may have cut the file since it was opened; a write must never extend it.
   struct stat status {};
   if (::fstat(static_cast<int>(handle_), &status) != 0) Fail("写入", LastError());
-  // Deleted or replaced since it was opened (Windows forbids both while the file is open): the
-  // bytes would reach a file that no folder holds any more, and the player's edit would be lost.
+  // Deleted or replaced since it was opened: the bytes would reach a file that no folder holds
+  // any more, and the player's edit would be lost.
   if (status.st_nlink == 0) Fail("写入", kGone);
   if (status.st_size < layout::kMinimumFileSize ||
       offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace osv {
@@ -66,6 +67,11 @@ class SaveFile {
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).
 std::string DescribeSystemError(int error);
+
+// UTF-8 text as a path and back. On Windows a path built from a plain std::string would be read
+// in the ANSI code page, which holds neither every Chinese name nor every other script.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
 
 // The file-name part of a path, as UTF-8 text for messages.
 std::string FileDisplayName(const std::filesystem::path& path);

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
 #include "cli_test_support.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 
 namespace osv::cli::test {
 namespace {
@@ -25,26 +28,53 @@ std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+// A file for the child's output, inheritable so that it can be its standard handle.
+HANDLE OutputFile(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path << ": " << GetLastError();
+  return file;
+}
+#endif
+
 class BinaryTest : public CliTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs the program through a POSIX shell";
-#endif
-    CliTest::SetUp();
-  }
-
-  // Runs the built program with `args`; none of them may hold a single quote.
+  // Runs the built program with `args` (UTF-8); none of them may hold a quote.
   RunResult RunProgram(const std::vector<std::string>& args) {
-    std::string command = "'" OSVTOOL_PATH "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
     const auto out = dir() / "stdout.txt";
     const auto err = dir() / "stderr.txt";
+#ifdef _WIN32
+    // The wide command line, as a Windows shell passes Chinese words to a program.
+    std::filesystem::path command = PathFromUtf8("\"" OSVTOOL_PATH "\"");
+    for (const auto& arg : args) command += PathFromUtf8(" \"" + arg + "\"");
+    std::wstring line = command.native();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = OutputFile(out);
+    startup.hStdError = OutputFile(err);
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    int status = -1;
+    if (started) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD code = 0;
+      if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+#else
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
     command += " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
-    int status = -1;
-#ifndef _WIN32
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
     return {status, FileText(out), FileText(err)};
   }

@@ -18,6 +18,7 @@
 
 #include "cli/commands.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 #include "tests/savefile/synthetic_save.h"
 
 namespace osv::cli::test {
@@ -93,10 +94,10 @@ class CliTest : public osv::test::TempDirTest {
   }
 
   std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {
-    return WriteSave(bytes, name).string();
+    return PathToUtf8(WriteSave(bytes, name));
   }
 
-  Bytes OnDisk(const std::string& path) const { return ReadFileBytes(path); }
+  Bytes OnDisk(const std::string& path) const { return ReadFileBytes(PathFromUtf8(path)); }
 
   std::filesystem::path BackupFolder() const { return dir() / "backup"; }
 

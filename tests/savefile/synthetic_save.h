@@ -20,6 +20,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 
 namespace osv::test {
 
@@ -123,7 +124,7 @@ class TempDirTest : public ::testing::Test {
   // Writes a save file into the folder and returns its path.
   std::filesystem::path WriteSave(std::span<const std::uint8_t> bytes,
                                   const std::string& name = "test.osv") {
-    auto path = dir_ / name;
+    auto path = dir_ / PathFromUtf8(name);
     WriteFileBytes(path, bytes);
     return path;
   }
