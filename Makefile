@@ -8,17 +8,19 @@ BUILD_TYPE ?= RelWithDebInfo
 # installed ninja-build; a folder configured before keeps the generator it was made with.
 CMAKE_CONFIGURE = cmake -S . -B $(1) $$(if [ ! -f $(1)/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then echo -G Ninja; fi)
 WERROR := $(if $(CI),ON,OFF)
-
-.PHONY: deps configure build test run bench check-deep clean
-
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of list $(1) that are missing; as a normal user it prints the line.
+INSTALL_MISSING = missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -z "$$missing" ]; then echo "deps: all packages present"; exit 0; fi; \
 	if [ "$$(id -u)" != 0 ]; then \
 	  echo "Missing packages. Run as root:"; \
 	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; fi; \
 	apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
+
+.PHONY: deps configure build test run bench check-deep clean
+
+deps:
+	@$(call INSTALL_MISSING,$(PACKAGES))
 
 configure: deps
 	$(call CMAKE_CONFIGURE,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
@@ -93,6 +95,48 @@ check-valgrind: configure
 	cmake --build $(BUILD_DIR) --parallel --target osv_start_quit osv_make_demo_saves
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	fuzz/run_valgrind.sh $(BUILD_DIR)
+
+# Windows (README, "Windows"): the core, osvtool and their tests cross-built with mingw-w64 and
+# run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
+                    nlohmann-json3-dev
+WINDOWS_DIR ?= build-windows
+WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
+WINDOWS_ZIP_DIR = $(WINDOWS_DIR)/osvtool-$$version-windows-x86_64
+
+.PHONY: deps-windows build-windows check-windows package-windows
+
+deps-windows:
+	@$(call INSTALL_MISSING,$(WINDOWS_PACKAGES))
+
+# -O2: at -O3 GCC 12 warns falsely (-Wrestrict) inside std::string's operator+.
+build-windows: deps-windows
+	$(call CMAKE_CONFIGURE,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DOSV_BUILD_UI=OFF \
+	  -DOSV_WERROR=$(WERROR)
+	cmake --build $(WINDOWS_DIR) --parallel
+
+# Wine's server is stopped afterwards whatever the outcome; it would linger a minute otherwise.
+check-windows: build-windows
+	@cd $(WINDOWS_DIR) && ctest --output-on-failure --parallel $$(nproc); status=$$?; \
+	$(WINE_SERVER) -k 2>/dev/null; exit $$status
+
+# A portable ZIP of osvtool: one program file that needs no DLLs, and its manual. The unpacked
+# copy is run once under Wine, alone in its folder.
+package-windows: build-windows
+	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(WINDOWS_DIR)/CMakeCache.txt); \
+	rm -rf $(WINDOWS_ZIP_DIR) $(WINDOWS_ZIP_DIR).zip && mkdir -p $(WINDOWS_ZIP_DIR) && \
+	x86_64-w64-mingw32-strip -o $(WINDOWS_ZIP_DIR)/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
+	cp cli/README.md $(WINDOWS_ZIP_DIR)/README.md && \
+	(cd $(WINDOWS_DIR) && cmake -E tar cf osvtool-$$version-windows-x86_64.zip --format=zip \
+	  osvtool-$$version-windows-x86_64) && \
+	rm -rf $(WINDOWS_ZIP_DIR) && mkdir -p $(WINDOWS_DIR)/zip-check && \
+	(cd $(WINDOWS_DIR)/zip-check && rm -rf * && cmake -E tar xf ../osvtool-$$version-windows-x86_64.zip) && \
+	shown=$$(cmake/run_under_wine.sh $(CURDIR)/$(WINDOWS_DIR)/wine-prefix \
+	  $(WINDOWS_DIR)/zip-check/osvtool-$$version-windows-x86_64/osvtool.exe --version); \
+	$(WINE_SERVER) -k 2>/dev/null; rm -rf $(WINDOWS_DIR)/zip-check; \
+	[ "$$shown" = "osvtool $$version" ] || { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
+	echo "package-windows: $(WINDOWS_DIR)/osvtool-$$version-windows-x86_64.zip"
 
 clean:
 	rm -rf $(BUILD_DIR)

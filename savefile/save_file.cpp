@@ -100,9 +100,10 @@ void SaveFile::Fail(const char* action, int error) const {
 
 #ifdef _WIN32
 
-// Every share mode is granted: the game may keep the save open, write it, or replace it while the
-// editor holds it. Writes then check that the file is still the one that was opened.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The game may keep the save open, read it and write it while the editor holds it. Deleting or
+// replacing it is not shared: a deleted file would linger nameless until the editor closes it,
+// and the bytes written to it would be lost (Linux checks for that at each write instead).
+constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
@@ -115,11 +116,11 @@ void SaveFile::Open(const std::filesystem::path& path) {
   // the file system would let the write through.
   writable_ = !(attributes & FILE_ATTRIBUTE_READONLY);
   // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShareAll,
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShared,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
     writable_ = false;
-    file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+    file = CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) Fail("打开", LastError());
@@ -156,16 +157,11 @@ std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t coun
 
 void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!writable_) Fail("写入", kReadOnly);
-  // The game may have cut, deleted or replaced the file since it was opened. Bytes written to a
-  // file that no folder holds any more would lose the player's edit; a write must never extend it.
-  FILE_STANDARD_INFO status;
-  if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle_), FileStandardInfo, &status,
-                                    sizeof status)) {
-    Fail("写入", LastError());
-  }
-  if (status.DeletePending || status.NumberOfLinks == 0) Fail("写入", kGone);
-  const std::int64_t size = status.EndOfFile.QuadPart;
-  if (size < layout::kMinimumFileSize || offset + static_cast<std::int64_t>(bytes.size()) > size) {
+  // The game may have cut the file since it was opened; a write must never extend it.
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size)) Fail("写入", LastError());
+  if (size.QuadPart < layout::kMinimumFileSize ||
+      offset + static_cast<std::int64_t>(bytes.size()) > size.QuadPart) {
     Fail("写入", kOutsideFile);
   }
   OVERLAPPED at{};

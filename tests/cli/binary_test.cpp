@@ -123,6 +123,22 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 }
 
+// On Windows the words reach the program through the wide command line, not the ANSI code page.
+TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
+  Bytes save = RandomSave();
+  const auto path = SavePath(save, "第一章.osv");
+  const RunResult set = RunProgram({"set", path, "--name", "乔伊"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "已写入 第一章.osv: 主角名\n");
+  Put(save, layout::kHeroNameField.offset, Bytes{0xC7, 0xC7, 0xD2, 0xC1});
+  EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
+  EXPECT_EQ(BackupCount(), 1u);
+
+  const RunResult missing = RunProgram({"show", PathToUtf8(dir() / PathFromUtf8("第二章.osv"))});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("\"第二章.osv\""), std::string::npos) << missing.err;
+}
+
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
   const Bytes before = RandomSave();
   const auto path = SavePath(before);

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/safety.h"
+#include "savefile/save_folder.h"
 #include "synthetic_save.h"
 
 #ifndef _WIN32
@@ -210,6 +213,107 @@ TEST_F(SaveFileTest, WriteFailsWhenFileWasCutAfterOpening) {
   EXPECT_NE(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }), "");
   file.Close();
   EXPECT_EQ(fs::file_size(path), 6000u);
+}
+
+#ifdef _WIN32
+// The handle does not share deleting, and Windows refuses to put another file in the place of an
+// open one whatever its share modes.
+constexpr bool kOpenFileCanGo = false;
+#else
+constexpr bool kOpenFileCanGo = true;
+#endif
+
+// The game may save while the editor holds the file: by writing into it, or by putting a new file
+// in its place. The editor then reads what the game wrote, and never writes into a file that no
+// folder holds any more.
+TEST_F(SaveFileTest, TheGameMayWriteDeleteOrReplaceTheOpenFile) {
+  const Bytes save = SyntheticSave(12);
+  const fs::path path = WriteSave(save);
+  SaveFile file;
+  file.Open(path);
+  const Bytes gameMoney{9, 8, 7, 6};
+  {
+    std::fstream game(path, std::ios::in | std::ios::out | std::ios::binary);
+    game.seekp(layout::kMoneyField.offset);
+    game.write(reinterpret_cast<const char*>(gameMoney.data()), 4);
+    ASSERT_TRUE(game.good());
+  }
+  EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), gameMoney);
+  file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20));
+  file.Close();
+
+  const Bytes replacement = SyntheticSave(13);
+  const Bytes name{0xD5, 0xC5, 0xC8, 0xFD};
+  using GameSave = bool (*)(const fs::path& path, const fs::path& newFile);
+  const struct {
+    const char* what;
+    GameSave saveByTheGame;  // false when the system refuses it
+    bool systemAllowsIt;
+  } cases[] = {
+      {"deleted",
+       [](const fs::path& p, const fs::path&) {
+         std::error_code error;
+         return fs::remove(p, error);
+       },
+       kOpenFileCanGo},
+      {"replaced",
+       [](const fs::path& p, const fs::path& newFile) {
+         std::error_code error;
+         fs::rename(newFile, p, error);
+         return !error;
+       },
+       kOpenFileCanGo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSave(save);
+    const fs::path newFile = WriteSave(replacement, "new.osv");
+    file.Open(path);
+    ASSERT_EQ(c.saveByTheGame(path, newFile), c.systemAllowsIt);
+    const std::string text = FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, name); });
+    file.Close();
+    if (!c.systemAllowsIt) {
+      EXPECT_EQ(text, "");
+      Bytes expected = save;
+      test::Put(expected, layout::kHeroNameField.offset, name);
+      EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), expected));
+    } else {
+      EXPECT_NE(text.find("删除或替换"), std::string::npos) << text;
+      // What the game left in the folder stays as the game wrote it.
+      if (fs::exists(path)) {
+        EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), replacement));
+      }
+    }
+  }
+}
+
+TEST_F(SaveFileTest, ChineseFolderAndFileNamesWork) {
+  const fs::path folder = dir() / PathFromUtf8("存档");
+  fs::create_directory(folder);
+  Bytes save = SyntheticSave(14);
+  const fs::path path = folder / PathFromUtf8("第一章.osv");
+  test::WriteFileBytes(path, save);
+
+  const auto listed = ListSaveFiles(folder);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(PathToUtf8(listed[0]), "第一章.osv");
+
+  BackupKeeper backups;
+  backups.EnsureBackup(path);
+  EXPECT_EQ(PathToUtf8(backups.BackupOf(path).parent_path().filename()), "backup");
+  EXPECT_TRUE(PathToUtf8(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(backups.BackupOf(path)), save));
+
+  SaveFile file;
+  file.Open(path);
+  EXPECT_EQ(file.DisplayName(), "第一章.osv");
+  file.WriteAt(layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
+  file.Close();
+  test::Put(save, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+  // A refusal names the file in the player's script too.
+  EXPECT_NE(FailureText([&] { file.Open(folder / PathFromUtf8("没有.osv")); }).find("没有.osv"),
+            std::string::npos);
 }
 
 TEST_F(SaveFileTest, OnlyOneSaveIsOpenAtATime) {
