@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words = Arguments(argc, argv);
   std::ostringstream out;
   std::ostringstream err;
-  const int status = osv::cli::RunOsvtool(words, out, err);
+  osv::SaveRun run;
+  const int status = osv::cli::RunOsvtool(words, out, err, run);
   Emit(STD_OUTPUT_HANDLE, out.str());
   Emit(STD_ERROR_HANDLE, err.str());
   return status;
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  return osv::cli::RunOsvtool(words, std::cout, std::cerr);
+  osv::SaveRun run;
+  return osv::cli::RunOsvtool(words, std::cout, std::cerr, run);
 }
 
 #endif

@@ -86,7 +86,7 @@ class SaveFieldsTest : public test::TempDirTest {
   }
 
   Bytes original_;
-  SaveFile file_;
+  SaveFile file_{openSave};
   std::filesystem::path path_;
 };
 
