@@ -229,7 +229,7 @@ constexpr bool kOpenFileCanGo = true;
 TEST_F(SaveFileTest, TheGameMayWriteDeleteOrReplaceTheOpenFile) {
   const Bytes save = SyntheticSave(12);
   const fs::path path = WriteSave(save);
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   const Bytes gameMoney{9, 8, 7, 6};
   {
@@ -304,7 +304,7 @@ TEST_F(SaveFileTest, ChineseFolderAndFileNamesWork) {
   EXPECT_TRUE(PathToUtf8(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(backups.BackupOf(path)), save));
 
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   EXPECT_EQ(file.DisplayName(), "第一章.osv");
   file.WriteAt(layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
