@@ -83,7 +83,7 @@ void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
     error.clear();
     backup = folder / PathFromUtf8(stem + "-" + NumberToText(attempt) + ".bak");
   }
-  const int cause = error.value();
+  const std::error_code cause = error;
   std::filesystem::remove(backup, error);  // never leave half a copy behind
   throw Failure(Failure::kFileError, "无法创建备份\"" + PathToUtf8(backup) +
                                          "\", 存档没有被修改: " + DescribeSystemError(cause));

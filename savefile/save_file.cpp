@@ -4,14 +4,14 @@
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace osv {
@@ -32,6 +32,32 @@ int LastError() { return static_cast<int>(GetLastError()); }
 int LastError() { return errno; }
 #endif
 
+// The user's words for an errno value, or "" for one without. POSIX calls report these; so does
+// the C runtime (std::filesystem among it) on Windows, where the system's own codes differ.
+std::string ErrnoText(int error) {
+  switch (error) {
+    case ENOENT: return "文件不存在";
+    case ENOTDIR: return "路径中有一项不是文件夹";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case EISDIR: return "这是一个文件夹";
+    case EROFS: return "文件所在的磁盘是只读的";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "磁盘空间不足";
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+    case EAGAIN: return "文件正被其他程序使用";
+    case EIO: return "磁盘读写错误";
+    case ENAMETOOLONG: return "文件路径太长";
+    default: return {};
+  }
+}
+
 }  // namespace
 
 std::string DescribeSystemError(int error) {
@@ -42,38 +68,34 @@ std::string DescribeSystemError(int error) {
     case kOutsideFile: return "文件在打开后被截短了";
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
     case kGone: return "文件在打开后被删除或替换了";
-#ifndef _WIN32
-    case EISDIR:
-#endif
-    case kFolder: return "这是一个文件夹";
+    case kFolder: return ErrnoText(EISDIR);
 #ifdef _WIN32
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "文件不存在";
-    case ERROR_ACCESS_DENIED: return "没有访问权限";
+    case ERROR_PATH_NOT_FOUND: return ErrnoText(ENOENT);
+    case ERROR_ACCESS_DENIED: return ErrnoText(EACCES);
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "文件正被其他程序使用";
-    case ERROR_WRITE_PROTECT: return "文件所在的磁盘是只读的";
+    case ERROR_LOCK_VIOLATION: return ErrnoText(EBUSY);
+    case ERROR_WRITE_PROTECT: return ErrnoText(EROFS);
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+    case ERROR_HANDLE_DISK_FULL: return ErrnoText(ENOSPC);
     case ERROR_CRC:
-    case ERROR_IO_DEVICE: return "磁盘读写错误";
-    case ERROR_FILENAME_EXCED_RANGE: return "文件路径太长";
-#else
-    case ENOENT: return "文件不存在";
-    case ENOTDIR: return "路径中有一项不是文件夹";
-    case EACCES:
-    case EPERM: return "没有访问权限";
-    case EROFS: return "文件所在的磁盘是只读的";
-    case ENOSPC:
-    case EDQUOT: return "磁盘空间不足";
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN: return "文件正被其他程序使用";
-    case EIO: return "磁盘读写错误";
-    case ENAMETOOLONG: return "文件路径太长";
+    case ERROR_IO_DEVICE: return ErrnoText(EIO);
+    case ERROR_FILENAME_EXCED_RANGE: return ErrnoText(ENAMETOOLONG);
 #endif
-    default: return "系统错误 " + NumberToText(error);
+    default: break;
   }
+#ifndef _WIN32
+  if (std::string text = ErrnoText(error); !text.empty()) return text;
+#endif
+  return "系统错误 " + NumberToText(error);
+}
+
+std::string DescribeSystemError(const std::error_code& error) {
+  if (error.category() == std::generic_category()) {
+    if (std::string text = ErrnoText(error.value()); !text.empty()) return text;
+    return "系统错误 " + NumberToText(error.value());
+  }
+  return DescribeSystemError(error.value());
 }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace osv {
@@ -90,6 +91,8 @@ class SaveFile : public ByteWriter {
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).
 std::string DescribeSystemError(int error);
+// The same for an error of the standard library, whose codes may be errno values on any platform.
+std::string DescribeSystemError(const std::error_code& error);
 
 // UTF-8 text as a path and back. On Windows a path built from a plain std::string would be read
 // in the ANSI code page, which holds neither every Chinese name nor every other script.
