@@ -58,6 +58,8 @@ std::string ErrnoText(int error) {
   }
 }
 
+std::string UnknownError(int error) { return "系统错误 " + NumberToText(error); }
+
 }  // namespace
 
 std::string DescribeSystemError(int error) {
@@ -87,15 +89,13 @@ std::string DescribeSystemError(int error) {
 #ifndef _WIN32
   if (std::string text = ErrnoText(error); !text.empty()) return text;
 #endif
-  return "系统错误 " + NumberToText(error);
+  return UnknownError(error);
 }
 
 std::string DescribeSystemError(const std::error_code& error) {
-  if (error.category() == std::generic_category()) {
-    if (std::string text = ErrnoText(error.value()); !text.empty()) return text;
-    return "系统错误 " + NumberToText(error.value());
-  }
-  return DescribeSystemError(error.value());
+  if (error.category() != std::generic_category()) return DescribeSystemError(error.value());
+  const std::string text = ErrnoText(error.value());
+  return text.empty() ? UnknownError(error.value()) : text;
 }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
@@ -121,8 +121,8 @@ void SaveFile::Fail(const char* action, int error) const {
 #ifdef _WIN32
 
 // The game may keep the save open, read it and write it while the editor holds it. Deleting or
-// replacing it is not shared: a deleted file would linger nameless until the editor closes it,
-// and the bytes written to it would be lost (Linux checks for that at each write instead).
+// replacing it is not shared: a file deleted while open goes when the editor closes it, and the
+// bytes written to it meanwhile would be lost (Linux checks for that at each write instead).
 constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 void SaveFile::Open(const std::filesystem::path& path) {
