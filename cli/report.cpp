@@ -14,8 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::size_t kKeyLength = 6;
-
 // The sheet's texts are NumberToText output, so they always read back whole.
 int SheetNumber(const std::string& text) {
   int value = 0;
@@ -46,20 +44,22 @@ std::string NumberAndName(int number, const std::string* name) {
 
 const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
 
-Json ItemsJson(const std::vector<std::string>& entries) {
+Json ItemsJson(const std::vector<ItemKey>& keys) {
   Json list = Json::array();
-  for (const std::string& entry : entries) {
-    const bool known = FindItem(std::string_view(entry).substr(0, kKeyLength)) >= 0;
-    list.push_back({{"key", entry.substr(0, kKeyLength)},
-                    {"name", known ? Json(entry.substr(kKeyLength)) : Json(nullptr)}});
+  for (const ItemKey key : keys) {
+    const int index = FindItem(key);
+    const Json name = index < 0 ? Json(nullptr)
+                                : Json(ItemCatalogue()[static_cast<std::size_t>(index)].substr(
+                                      ItemKey::kTextLength));
+    list.push_back({{"key", key.Text()}, {"name", name}});
   }
   return list;
 }
 
-void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
+void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
-  out << caption << " (" << entries.size() << "/" << limit << "):\n";
-  for (const std::string& entry : entries) out << "  " << entry << "\n";
+  out << caption << " (" << keys.size() << "/" << limit << "):\n";
+  for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
 }
 
 }  // namespace

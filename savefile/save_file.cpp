@@ -1,6 +1,6 @@
 #include "savefile/save_file.h"
 
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <string>
 
 namespace osv {
 namespace {
@@ -58,7 +60,7 @@ std::string ErrnoText(int error) {
   }
 }
 
-std::string UnknownError(int error) { return "系统错误 " + NumberToText(error); }
+std::string UnknownError(int error) { return "系统错误 " + std::to_string(error); }
 
 }  // namespace
 
@@ -301,8 +303,8 @@ void SaveFile::RefuseShortFile() {
   Close();
   throw Failure(Failure::kFileError,
                 "存档文件\"" + DisplayName() + "\"只有 " +
-                    NumberToText(static_cast<std::int32_t>(size_)) + " 字节, 不足 " +
-                    NumberToText(static_cast<std::int32_t>(layout::kMinimumFileSize)) +
+                    std::to_string(size_) + " 字节, 不足 " +
+                    std::to_string(layout::kMinimumFileSize) +
                     " 字节, 不是有效的存档");
 }
 

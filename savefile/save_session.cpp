@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "savefile/conversions.h"
 #include "savefile/save_fields.h"
 
 namespace osv {

@@ -12,7 +12,7 @@
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 #include "savefile/save_folder.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
