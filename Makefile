@@ -102,7 +102,6 @@ WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googlete
                     nlohmann-json3-dev
 WINDOWS_DIR ?= build-windows
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
-WINDOWS_ZIP_DIR = $(WINDOWS_DIR)/osvtool-$$version-windows-x86_64
 
 .PHONY: deps-windows build-windows check-windows package-windows
 
@@ -125,18 +124,18 @@ check-windows: build-windows
 # copy is run once under Wine, alone in its folder.
 package-windows: build-windows
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(WINDOWS_DIR)/CMakeCache.txt); \
-	rm -rf $(WINDOWS_ZIP_DIR) $(WINDOWS_ZIP_DIR).zip && mkdir -p $(WINDOWS_ZIP_DIR) && \
-	x86_64-w64-mingw32-strip -o $(WINDOWS_ZIP_DIR)/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
-	cp cli/README.md $(WINDOWS_ZIP_DIR)/README.md && \
-	(cd $(WINDOWS_DIR) && cmake -E tar cf osvtool-$$version-windows-x86_64.zip --format=zip \
-	  osvtool-$$version-windows-x86_64) && \
-	rm -rf $(WINDOWS_ZIP_DIR) && mkdir -p $(WINDOWS_DIR)/zip-check && \
-	(cd $(WINDOWS_DIR)/zip-check && rm -rf * && cmake -E tar xf ../osvtool-$$version-windows-x86_64.zip) && \
+	name=osvtool-$$version-windows-x86_64; stage=$(WINDOWS_DIR)/package; \
+	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name $$stage/unpacked && \
+	x86_64-w64-mingw32-strip -o $$stage/$$name/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
+	cp cli/README.md $$stage/$$name/ && \
+	(cd $$stage && cmake -E tar cf ../$$name.zip --format=zip $$name) && \
+	(cd $$stage/unpacked && cmake -E tar xf ../../$$name.zip) && \
 	shown=$$(cmake/run_under_wine.sh $(CURDIR)/$(WINDOWS_DIR)/wine-prefix \
-	  $(WINDOWS_DIR)/zip-check/osvtool-$$version-windows-x86_64/osvtool.exe --version); \
-	$(WINE_SERVER) -k 2>/dev/null; rm -rf $(WINDOWS_DIR)/zip-check; \
-	[ "$$shown" = "osvtool $$version" ] || { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
-	echo "package-windows: $(WINDOWS_DIR)/osvtool-$$version-windows-x86_64.zip"
+	  $$stage/unpacked/$$name/osvtool.exe --version); \
+	$(WINE_SERVER) -k 2>/dev/null; rm -rf $$stage; \
+	[ "$$shown" = "osvtool $$version" ] || \
+	  { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
+	echo "package-windows: $(WINDOWS_DIR)/$$name.zip"
 
 clean:
 	rm -rf $(BUILD_DIR)
