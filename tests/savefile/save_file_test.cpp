@@ -31,7 +31,8 @@ using test::SyntheticSave;
 
 constexpr auto kMinimumSize = static_cast<std::size_t>(layout::kMinimumFileSize);
 
-// The description of the Failure that `action` throws, or "" when it completes.
+// The description of the Failure that `action` throws, or "" when it completes. Refusals are
+// compared word for word: the player reads the same text whichever system the editor runs on.
 template <typename Action>
 std::string FailureText(Action&& action) {
   try {
@@ -89,11 +90,9 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     const fs::path path = WriteSave(SyntheticSave(size, 3), "short.osv");
     SaveFile file(openSave);
-    const std::string text = FailureText([&] { file.Open(path); });
-    EXPECT_NE(text.find("short.osv"), std::string::npos) << text;
-    EXPECT_NE(text.find(" " + NumberToText(static_cast<std::int32_t>(size)) + " "),
-              std::string::npos)
-        << text;
+    EXPECT_EQ(FailureText([&] { file.Open(path); }),
+              "存档文件\"short.osv\"只有 " + NumberToText(static_cast<std::int32_t>(size)) +
+                  " 字节, 不足 6678 字节, 不是有效的存档");
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(fs::file_size(path), size);
   }
@@ -106,8 +105,7 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
 TEST_F(SaveFileTest, MissingFileFailsAndIsNotCreated) {
   const fs::path path = dir() / "gone.osv";
   SaveFile file(openSave);
-  const std::string text = FailureText([&] { file.Open(path); });
-  EXPECT_NE(text.find("gone.osv"), std::string::npos) << text;
+  EXPECT_EQ(FailureText([&] { file.Open(path); }), "打开存档文件\"gone.osv\"失败: 文件不存在");
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(fs::exists(path));
 }
@@ -116,8 +114,8 @@ TEST_F(SaveFileTest, DirectoryIsRefused) {
   const fs::path path = dir() / "folder.osv";
   fs::create_directory(path);
   SaveFile file(openSave);
-  const std::string text = FailureText([&] { file.Open(path); });
-  EXPECT_NE(text.find("folder.osv"), std::string::npos) << text;
+  EXPECT_EQ(FailureText([&] { file.Open(path); }),
+            "打开存档文件\"folder.osv\"失败: 这是一个文件夹");
   EXPECT_FALSE(file.IsOpen());
 }
 
@@ -160,10 +158,8 @@ TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
     SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
-    const std::string text =
-        FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); });
-    EXPECT_NE(text.find("locked.osv"), std::string::npos) << text;
-    EXPECT_NE(text.find("只读"), std::string::npos) << text;
+    EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); }),
+              "写入存档文件\"locked.osv\"失败: 文件是只读的");
   }
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
 }
@@ -210,7 +206,8 @@ TEST_F(SaveFileTest, WriteFailsWhenFileWasCutAfterOpening) {
   SaveFile file(openSave);
   file.Open(path);
   fs::resize_file(path, 6000);
-  EXPECT_NE(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }), "");
+  EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }),
+            "写入存档文件\"test.osv\"失败: 文件在打开后被截短了");
   file.Close();
   EXPECT_EQ(fs::file_size(path), 6000u);
 }
@@ -278,7 +275,7 @@ TEST_F(SaveFileTest, TheGameMayWriteDeleteOrReplaceTheOpenFile) {
       test::Put(expected, layout::kHeroNameField.offset, name);
       EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), expected));
     } else {
-      EXPECT_NE(text.find("删除或替换"), std::string::npos) << text;
+      EXPECT_EQ(text, "写入存档文件\"test.osv\"失败: 文件在打开后被删除或替换了");
       // What the game left in the folder stays as the game wrote it.
       if (fs::exists(path)) {
         EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), replacement));
