@@ -7,6 +7,7 @@
 #include <string>
 
 #include "codepage_cases.h"
+#include "savefile/utf8.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv {
@@ -85,13 +86,6 @@ TEST(Cp936, UndecodableBytesAreEscaped) {
   }
 }
 
-std::string Utf8(char32_t cp) {
-  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
-  if (cp < 0x800) return {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-  return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-          static_cast<char>(0x80 | (cp & 0x3F))};
-}
-
 // FNV-1a over the length and the bytes of each result, so that results cannot run together.
 class Digest {
  public:
@@ -143,7 +137,10 @@ TEST(Cp936, WholeTableConvertsAsOnLinux) {
     Digest digest;
     const char32_t first = block * kCharactersPerBlock;
     for (char32_t cp = first; cp < first + kCharactersPerBlock; ++cp) {
-      if (cp < 0xD800 || cp > 0xDFFF) digest.Add(EncodeCp936(Utf8(cp)));  // no surrogates
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // surrogates are no characters
+      std::string text;
+      AppendUtf8(text, cp);
+      digest.Add(EncodeCp936(text));
     }
     EXPECT_EQ(digest.value(), kEncodeDigests[block])
         << "encoding U+" << std::hex << static_cast<unsigned>(first) << "..U+"
