@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "testsupport/gtest_support.h"
 
@@ -17,6 +22,13 @@ TEST_F(SaveFolderTest, ListsOrdinaryOsvFilesOnly) {
   for (const char* name : {"a.osv", "B.OSV", "c.Osv", "notes.txt", "d.osv.bak", ".hidden.osv"}) {
     WriteSave(save, name);
   }
+#ifdef _WIN32
+  // Windows hides a file by its attributes rather than by its name.
+  for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    const auto path = WriteSave(save, "attribute" + std::to_string(attribute) + ".osv");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), attribute));
+  }
+#endif
   std::filesystem::create_directory(dir() / "folder.osv");
   std::filesystem::create_directory(dir() / "backup");
   test::WriteFileBytes(dir() / "backup" / "a.osv.20260101-000000.bak", save);
