@@ -85,7 +85,7 @@ void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
   }
   const std::error_code cause = error;
   std::filesystem::remove(backup, error);  // never leave half a copy behind
-  throw Failure(Failure::kFileError, "无法创建备份\"" + PathToUtf8(backup) +
+  throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +
                                          "\", 存档没有被修改: " + DescribeSystemError(cause));
 }
 

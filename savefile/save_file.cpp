@@ -104,12 +104,12 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string PathToUtf8(const std::filesystem::path& path) {
+std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
 
-std::string FileDisplayName(const std::filesystem::path& path) { return PathToUtf8(path.filename()); }
+std::string FileDisplayName(const std::filesystem::path& path) { return PathText(path.filename()); }
 
 SaveFile::~SaveFile() { Close(); }
 

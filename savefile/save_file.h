@@ -94,10 +94,11 @@ std::string DescribeSystemError(int error);
 // The same for an error of the standard library, whose codes may be errno values on any platform.
 std::string DescribeSystemError(const std::error_code& error);
 
-// UTF-8 text as a path and back. On Windows a path built from a plain std::string would be read
-// in the ANSI code page, which holds neither every Chinese name nor every other script.
+// UTF-8 text as a path, and a whole path as UTF-8 text (for messages too). On Windows a path built
+// from a plain std::string would be read in the ANSI code page, which holds neither every Chinese
+// name nor every other script.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string PathToUtf8(const std::filesystem::path& path);
+std::string PathText(const std::filesystem::path& path);
 
 // The file-name part of a path, as UTF-8 text for messages.
 std::string FileDisplayName(const std::filesystem::path& path);

@@ -134,7 +134,7 @@ TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
   EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
   EXPECT_EQ(BackupCount(), 1u);
 
-  const RunResult missing = RunProgram({"show", PathToUtf8(dir() / PathFromUtf8("第二章.osv"))});
+  const RunResult missing = RunProgram({"show", PathText(dir() / PathFromUtf8("第二章.osv"))});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("\"第二章.osv\""), std::string::npos) << missing.err;
 }

@@ -85,7 +85,7 @@ class CliTest : public osv::test::TempDirTest {
   }
 
   std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {
-    return PathToUtf8(WriteSave(bytes, name));
+    return PathText(WriteSave(bytes, name));
   }
 
   Bytes OnDisk(const std::string& path) const { return ReadFileBytes(PathFromUtf8(path)); }

@@ -90,9 +90,11 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     const fs::path path = WriteSave(SyntheticSave(size, 3), "short.osv");
     SaveFile file(openSave);
-    EXPECT_EQ(FailureText([&] { file.Open(path); }),
-              "存档文件\"short.osv\"只有 " + NumberToText(static_cast<std::int32_t>(size)) +
-                  " 字节, 不足 6678 字节, 不是有效的存档");
+    // Built in place: GCC 12 warns falsely (-Wrestrict) on a chain of + with a literal in front.
+    std::string expected = "存档文件\"short.osv\"只有 ";
+    expected += NumberToText(static_cast<std::int32_t>(size));
+    expected += " 字节, 不足 6678 字节, 不是有效的存档";
+    EXPECT_EQ(FailureText([&] { file.Open(path); }), expected);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(fs::file_size(path), size);
   }
@@ -293,12 +295,12 @@ TEST_F(SaveFileTest, ChineseFolderAndFileNamesWork) {
 
   const auto listed = ListSaveFiles(folder);
   ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(PathToUtf8(listed[0]), "第一章.osv");
+  EXPECT_EQ(PathText(listed[0]), "第一章.osv");
 
   BackupKeeper backups;
   backups.EnsureBackup(path);
-  EXPECT_EQ(PathToUtf8(backups.BackupOf(path).parent_path().filename()), "backup");
-  EXPECT_TRUE(PathToUtf8(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
+  EXPECT_EQ(PathText(backups.BackupOf(path).parent_path().filename()), "backup");
+  EXPECT_TRUE(PathText(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(backups.BackupOf(path)), save));
 
   SaveFile file(openSave);
