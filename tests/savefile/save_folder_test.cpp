@@ -68,6 +68,8 @@ TEST_F(SaveFolderTest, AFolderThatCannotBeMadeIsNamedInTheProblem) {
   EXPECT_EQ(start.folder, dir() / "plain" / "save");
   EXPECT_NE(start.problem.find("无法创建存档文件夹"), std::string::npos) << start.problem;
   EXPECT_NE(start.problem.find(PathText(dir() / "plain" / "save")), std::string::npos);
+  // The cause in words on every system, not a bare number.
+  EXPECT_EQ(start.problem.find("系统错误"), std::string::npos) << start.problem;
 }
 
 TEST_F(SaveFolderTest, LocatesAFolderOrASaveFileAndRefusesEverythingElse) {
