@@ -140,12 +140,10 @@ WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/win
 
 .PHONY: build-windows check-windows package-windows
 
-# -O2: at -O3 GCC 12 warns falsely (-Wrestrict) inside std::string's operator+.
 build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
 	$(call CMAKE_CONFIGURE,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DOSV_BUILD_UI=OFF \
-	  -DOSV_WERROR=$(WERROR)
+	  -DCMAKE_BUILD_TYPE=Release -DOSV_BUILD_UI=OFF -DOSV_WERROR=$(WERROR)
 	cmake --build $(WINDOWS_DIR) --parallel
 
 # Wine's server is stopped afterwards whatever the outcome; it would linger a minute otherwise.
