@@ -3,6 +3,7 @@
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
+#include "savefile/save_journal.h"
 
 #include <cerrno>
 
@@ -19,14 +20,7 @@
 namespace osv {
 namespace {
 
-// Errors of our own, beside the system's codes.
-constexpr int kNotAPlainFile = -1;
-constexpr int kShortTransfer = -2;
-constexpr int kReadOnly = -3;
-constexpr int kOutsideFile = -4;
-constexpr int kAnotherFileOpen = -5;
-constexpr int kGone = -6;
-constexpr int kFolder = -7;
+using namespace own_error;
 
 #ifdef _WIN32
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -36,6 +30,7 @@ int LastError() { return errno; }
 
 // The user's words for an errno value, or "" for one without. POSIX calls report these; so does
 // the C runtime (std::filesystem among it) on Windows, where the system's own codes differ.
+// Some values are POSIX only.
 std::string ErrnoText(int error) {
   switch (error) {
     case ENOENT: return "文件不存在";
@@ -56,11 +51,58 @@ std::string ErrnoText(int error) {
     case EAGAIN: return "文件正被其他程序使用";
     case EIO: return "磁盘读写错误";
     case ENAMETOOLONG: return "文件路径太长";
+    case EEXIST: return "文件已经存在";
+#ifdef ELOOP
+    case ELOOP: return "路径中的符号链接太多或形成了循环";
+#endif
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    case EFBIG: return "文件太大";
+    case EINVAL: return "参数无效";
+    case ENXIO:
+    case ENODEV: return "设备不存在";
+    case EINTR: return "操作被中断";
+    case ENOMEM: return "内存不足";
+    case EBADF: return "文件句柄无效";
+    case EFAULT: return "地址无效";
+    case ENOLCK: return "无法锁定文件";
+    case EDEADLK: return "锁定文件会造成死锁";
+#ifdef EOVERFLOW
+    case EOVERFLOW: return "文件太大, 无法处理";
+#endif
+    case ESPIPE: return "文件不能按位置读写";
+    case EXDEV: return "不能跨磁盘移动文件";
+    case EMLINK: return "链接太多";
+    case ENOTEMPTY: return "文件夹不是空的";
+#ifdef ESTALE
+    case ESTALE: return "网络上的文件已失效";
+#endif
+#ifdef ETIMEDOUT
+    case ETIMEDOUT: return "操作超时";
+#endif
+    case ENOSYS:
+#if defined(EOPNOTSUPP) && EOPNOTSUPP != ENOSYS
+    case EOPNOTSUPP:
+#endif
+      return "文件系统不支持这个操作";
+#ifdef ENOTCONN
+    case ENOTCONN:
+#endif
+#ifdef ECONNRESET
+    case ECONNRESET:
+#endif
+#ifdef EHOSTDOWN
+    case EHOSTDOWN:
+#endif
+      return "网络上的文件无法访问";
+#ifdef ECANCELED
+    case ECANCELED: return "操作被取消";
+#endif
     default: return {};
   }
 }
 
-std::string UnknownError(int error) { return "系统错误 " + std::to_string(error); }
+std::string UnknownError(int error) { return "未知的系统错误 (编号 " + std::to_string(error) + ")"; }
 
 }  // namespace
 
@@ -72,8 +114,11 @@ std::string DescribeSystemError(int error) {
     case kOutsideFile: return "文件在打开后被截短了";
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
     case kGone: return "文件在打开后被删除或替换了";
+    case kAnotherWriter: return "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试";
+    case kSizeChanged: return "文件在打开后被其他程序改变了长度";
     case kFolder: return ErrnoText(EISDIR);
 #ifdef _WIN32
+    // The same words as the errno values of the same causes.
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return ErrnoText(ENOENT);
     case ERROR_ACCESS_DENIED: return ErrnoText(EACCES);
@@ -82,9 +127,25 @@ std::string DescribeSystemError(int error) {
     case ERROR_WRITE_PROTECT: return ErrnoText(EROFS);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ErrnoText(ENOSPC);
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE: return ErrnoText(EIO);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return ErrnoText(EEXIST);
     case ERROR_FILENAME_EXCED_RANGE: return ErrnoText(ENAMETOOLONG);
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return ErrnoText(EIO);
+    case ERROR_TOO_MANY_OPEN_FILES: return ErrnoText(EMFILE);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ErrnoText(ENOMEM);
+    case ERROR_INVALID_HANDLE: return ErrnoText(EBADF);
+    case ERROR_NOT_SUPPORTED: return ErrnoText(ENOSYS);
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return "文件名无效";
+    case ERROR_NOT_READY: return "设备未就绪";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NETPATH: return "网络上的文件无法访问";
 #endif
     default: break;
   }
@@ -130,6 +191,7 @@ constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
@@ -158,6 +220,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -210,6 +273,7 @@ void SaveFile::Close() {
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
@@ -230,9 +294,9 @@ void SaveFile::Open(const std::filesystem::path& path) {
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;
-  reserved_ = false;
   slot_.holder_ = this;
   RefuseShortFile();
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -263,7 +327,6 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
       offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {
     Fail("写入", kOutsideFile);
   }
-  if (!reserved_) ReserveLayout();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done,
@@ -272,21 +335,9 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
     done += static_cast<std::size_t>(put);
   }
+  // Cut between the check and the write: stop at once, so that no further write extends it.
+  if (CurrentSize() != status.st_size) Fail("写入", kSizeChanged);
   if (seen_ != nullptr) seen_->Note(offset, bytes);
-}
-
-void SaveFile::ReserveLayout() {
-#ifdef __linux__
-  // Space for every region is taken before the first byte changes, so that a full disk (or a
-  // save with holes) stops a save before it starts instead of halfway through it.
-  int result;
-  do {
-    result = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, 0,
-                         static_cast<off_t>(layout::kMinimumFileSize));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Fail("写入", LastError());
-#endif
-  reserved_ = true;
 }
 
 void SaveFile::Close() {

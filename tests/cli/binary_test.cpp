@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/wait.h>
-#endif
-
 #include "cli_test_support.h"
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
@@ -23,61 +17,9 @@
 namespace osv::cli::test {
 namespace {
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-#ifdef _WIN32
-// A file for the child's output, inheritable so that it can be its standard handle.
-HANDLE OutputFile(const std::filesystem::path& path) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path << ": " << GetLastError();
-  return file;
-}
-#endif
-
 class BinaryTest : public CliTest {
  protected:
-  // Runs the built program with `args` (UTF-8); none of them may hold a quote.
-  RunResult RunProgram(const std::vector<std::string>& args) {
-    const auto out = dir() / "stdout.txt";
-    const auto err = dir() / "stderr.txt";
-#ifdef _WIN32
-    // The wide command line, as a Windows shell passes Chinese words to a program.
-    std::filesystem::path command = PathFromUtf8("\"" OSVTOOL_PATH "\"");
-    for (const auto& arg : args) command += PathFromUtf8(" \"" + arg + "\"");
-    std::wstring line = command.native();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = OutputFile(out);
-    startup.hStdError = OutputFile(err);
-    PROCESS_INFORMATION process{};
-    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
-    int status = -1;
-    if (started) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      DWORD code = 0;
-      if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-#else
-    std::string command = "'" OSVTOOL_PATH "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
-    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, FileText(out), FileText(err)};
-  }
+  RunResult RunProgram(const std::vector<std::string>& args) { return RunBuiltOsvtool(dir(), args); }
 
   std::set<std::filesystem::path> Backups() const {
     std::set<std::filesystem::path> found;
@@ -138,6 +80,24 @@ TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("\"第二章.osv\""), std::string::npos) << missing.err;
 }
+
+#ifndef _WIN32
+// A full device is a POSIX one.
+TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
+  const auto path = SavePath(RandomSave());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
+        {"set", path, "--money", "5"}}) {
+    SCOPED_TRACE(Joined(args));
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
+  }
+}
+#endif
 
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
   const Bytes before = RandomSave();

@@ -297,15 +297,16 @@ TEST_F(SaveFileTest, ChineseFolderAndFileNamesWork) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(PathText(listed[0]), "第一章.osv");
 
+  SaveFile file(openSave);
+  file.Open(path);
+  EXPECT_EQ(file.DisplayName(), "第一章.osv");
+
   BackupKeeper backups;
-  backups.EnsureBackup(path);
+  backups.EnsureBackup(file);
   EXPECT_EQ(PathText(backups.BackupOf(path).parent_path().filename()), "backup");
   EXPECT_TRUE(PathText(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(backups.BackupOf(path)), save));
 
-  SaveFile file(openSave);
-  file.Open(path);
-  EXPECT_EQ(file.DisplayName(), "第一章.osv");
   file.WriteAt(layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
   file.Close();
   test::Put(save, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
