@@ -6,23 +6,30 @@
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace osv::bench {
 
 class QuitAfterFirstPaint : public QObject {
  public:
   static constexpr int kNeverPainted = 3;
+  static constexpr int kNotGrabbed = 4;
 
   // "--count-widgets" on the command line: print the window's number of descendant widgets;
-  // "--list-texts": print each descendant label that shows text, as "font<TAB>text" lines.
+  // "--list-texts": print each descendant label that shows text, as "font<TAB>text" lines;
+  // "--grab-frame FILE": save the first frame as the screen shows it (a PNG) before quitting.
   static void Install() {
     const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype grab = arguments.indexOf("--grab-frame");
     auto* quit = new QuitAfterFirstPaint(arguments.contains("--count-widgets"),
-                                         arguments.contains("--list-texts"));
+                                         arguments.contains("--list-texts"),
+                                         grab > 0 ? arguments.value(grab + 1) : QString());
     quit->setParent(qApp);
     qApp->installEventFilter(quit);
     // A window that never paints must not hang the timing loop.
@@ -46,17 +53,28 @@ class QuitAfterFirstPaint : public QObject {
       }
       std::fflush(stdout);
     }
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Queued, so that the frame has reached the screen when it is grabbed.
+    QMetaObject::invokeMethod(
+        qApp,
+        [widget, file = grabFile_] {
+          if (!file.isEmpty() && !widget->screen()->grabWindow(widget->winId()).save(file)) {
+            QCoreApplication::exit(kNotGrabbed);
+            return;
+          }
+          QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
     return false;
   }
 
  private:
-  QuitAfterFirstPaint(bool printChildCount, bool printTexts)
-      : printChildCount_(printChildCount), printTexts_(printTexts) {}
+  QuitAfterFirstPaint(bool printChildCount, bool printTexts, QString grabFile)
+      : printChildCount_(printChildCount), printTexts_(printTexts), grabFile_(std::move(grabFile)) {}
 
   static constexpr int kGiveUpMs = 20000;
   bool printChildCount_;
   bool printTexts_;
+  QString grabFile_;
   bool done_ = false;
 };
 
