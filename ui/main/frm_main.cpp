@@ -177,6 +177,7 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
 
 frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent)
     : QWidget(parent), messages_(messages) {
+  const ApplicationFontScope buildFont(SongFont(kControlPoints));
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
