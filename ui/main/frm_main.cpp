@@ -163,8 +163,8 @@ QStringList Texts(const std::vector<std::string>& entries) {
   return texts;
 }
 
-QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
-  auto* combo = new QComboBox(parent);
+DropDownCombo* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
+  auto* combo = new DropDownCombo(parent);
   combo->setGeometry(geometry);
   SetFieldColour(combo);
   // One insertion: the model announces the rows once instead of once per entry.
@@ -365,7 +365,7 @@ void frmMain::SetUpShell() {
     outline[k] = {imgURL[k], TwipsToPixels(kSkinImages[k].twips)};
   }
   ShapeWindow(*this, outline);
-  for (QComboBox* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
+  for (DropDownCombo* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
   for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
 }
 

@@ -19,6 +19,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/safety.h"
+#include "ui/shell/drop_down_combo.h"
 
 class QComboBox;
 class QLabel;
@@ -64,12 +65,12 @@ class frmMain : public QWidget {
   QLineEdit* txtMyName;
   QLineEdit* txtMoney;
   LabelButton* lbSave;
-  QComboBox* cbmyMan;
+  DropDownCombo* cbmyMan;
   std::array<QLineEdit*, SheetValues::kTextCount> Text1;
   std::array<QLabel*, kLabel1Count> Label1{};
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
-  std::array<QComboBox*, CharacterRecord::kArmourSlots> cbZB;
+  std::array<DropDownCombo*, CharacterRecord::kArmourSlots> cbZB;
   QListWidget* lstCurMan;
   std::array<LabelButton*, 3> lbManEditor;
   LabelButton* lbFocum;

@@ -14,8 +14,9 @@
 #include <functional>
 #include <span>
 
+#include "ui/shell/drop_down_combo.h"
+
 class QColor;
-class QComboBox;
 class QPixmap;
 class QSize;
 class QStyle;
@@ -66,7 +67,7 @@ QStyle* CreateShellStyle();
 
 // Lets the combo's field and its dropped list reach kDropDownReach pixels together; the combo
 // keeps its place, width and field height.
-void SizeCombo(QComboBox& combo);
+void SizeCombo(DropDownCombo& combo);
 
 // True for a press that drags a window or follows a link: the left button, no other one held.
 bool IsPlainLeftPress(Qt::MouseButton button, Qt::MouseButtons buttons);
