@@ -5,14 +5,12 @@
 #include <QApplication>
 
 #include "ui/shell/fonts.h"
-#include "ui/shell/skin_resources.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv::bench {
 
 inline void SetUpLikeTheEditor() {
   QApplication::setStyle(CreateShellStyle());
-  InitSkinResources();
   InstallFontSubstitutions();
 }
 

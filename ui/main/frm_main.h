@@ -117,7 +117,6 @@ class frmMain : public QWidget {
   void ReportReadFailure(const std::exception& failure);
 
   Messages& messages_;
-  QLabel* background_ = nullptr;
   TypingLimit* moneyLimit_ = nullptr;
   std::filesystem::path SaveDir;
   std::int32_t RecordPos = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "savefile/conversions.h"
+#include "ui/shell/skin_pictures.h"
 
 namespace osv {
 namespace {
@@ -111,7 +112,7 @@ void OpenLink(const QString& address) {
   CurrentOpener()(url);
 }
 
-QCursor HandCursor() { return HandCursorFrom(QPixmap(QString::fromLatin1(kHandCursorResource))); }
+QCursor HandCursor() { return HandCursorFrom(skin::kHandCursor.pixmap()); }
 
 QCursor HandCursorFrom(const QPixmap& picture) {
   return QCursor(picture, kHandHotSpot.x(), kHandHotSpot.y());

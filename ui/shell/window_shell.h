@@ -31,7 +31,6 @@ inline constexpr double kTwipsPerPixel = kTwipsPerInch / kDesignDotsPerInch;
 // A drop-down combo's field and dropped list together reach this far down from its top.
 inline constexpr int kDropDownReach = 500;
 
-inline constexpr char kHandCursorResource[] = ":/skin/hand.cur";
 inline constexpr QPoint kHandHotSpot{5, 0};  // the cursor file's own; Qt does not read it
 
 // A design rectangle in twips (left, top, width, height) as fractional pixels.
@@ -86,7 +85,7 @@ LinkOpener SetLinkOpener(LinkOpener opener);
 // system managed to open it is not examined.
 void OpenLink(const QString& address);
 
-// The banners' 32 × 32 monochrome hand cursor, from kHandCursorResource.
+// The banners' 32 × 32 monochrome hand cursor, from resources/hand.cur.
 QCursor HandCursor();
 
 // A cursor of the picture with the hand cursor's hot spot.

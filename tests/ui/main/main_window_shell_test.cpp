@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combo_probe.h"
+#include "source_pictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -206,7 +207,7 @@ TEST_F(MainWindowShellTest, PicturesLieBehindEveryControlAndTheSheetPanelOverThe
 TEST_F(MainWindowShellTest, BackgroundPictureIsDrawnUnscaledAtTheTopLeft) {
   frmMain& w = Open();
   const QImage shown = w.grab().toImage();
-  const QImage background(QStringLiteral(":/skin/main_background.jpg"));
+  const QImage background = test::SourcePicture("main_background.jpg");
   ASSERT_EQ(background.size(), QSize(175, 88));
   // Pixels under no outline picture: the background, then the window colour beyond it.
   for (const QPoint at : {QPoint(1, 35), QPoint(5, 80), QPoint(174, 31)}) {

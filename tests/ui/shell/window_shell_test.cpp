@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combo_probe.h"
+#include "source_pictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QPixmap>
 #include <QStyle>
 #include <QWidget>
@@ -343,12 +343,12 @@ TEST(HandCursor, CarriesTheHotSpotQtDoesNotRead) {
 }
 
 TEST(HandCursor, IsTheMonochromeResource) {
-  ASSERT_TRUE(QFile::exists(QString::fromLatin1(kHandCursorResource)));
   const QCursor cursor = HandCursor();
   EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), QPoint(5, 0));
   const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(image.size(), QSize(32, 32));
+  EXPECT_EQ(image, test::SourcePicture("hand.cur").convertToFormat(QImage::Format_ARGB32));
   int drawn = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
