@@ -32,7 +32,7 @@ constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项..
   osvtool <命令> --help    命令的说明
   osvtool --version        版本
 
-写入之前先在存档旁的 backup 文件夹里留一份备份, 并确认读取之后存档没有被其他程序改动。
+写入之前先确认读取之后存档没有被其他程序改动, 再在存档旁的 backup 文件夹里留一份备份。
 退出状态: 0 完成; 1 输入有误或拒绝写入; 2 文件无法打开, 读写失败或不是存档。
 )";
 
@@ -114,7 +114,7 @@ void ReportWritten(std::ostream& out, const std::filesystem::path& path,
   out << "\n";
 }
 
-int Show(std::span<const std::string> words, std::ostream& out) {
+int Show(std::span<const std::string> words, std::ostream& out, SaveRun& run) {
   static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
                                                      {"json", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -124,7 +124,7 @@ int Show(std::span<const std::string> words, std::ostream& out) {
                                       [](const Option& o) { return o.name == "character"; });
   if (character != args.options.rend()) {
     const int index = ResolveCharacter({"--character", character->value});
-    const SaveView view = ReadView(path, {index});
+    const SaveView view = ReadView(run, path, {index});
     if (json) {
       nlohmann::ordered_json document;
       document["characters"] = nlohmann::ordered_json::array({CharacterJson(view.characters[0])});
@@ -138,7 +138,7 @@ int Show(std::span<const std::string> words, std::ostream& out) {
   if (json) {
     for (int i = 0; i < layout::kRosterSize; ++i) all.push_back(i);
   }
-  const SaveView view = ReadView(path, all);
+  const SaveView view = ReadView(run, path, all);
   if (json) {
     PrintJson(out, SaveJson(view));
   } else {
@@ -223,7 +223,7 @@ EditRequest SetRequest(const ParsedArgs& args) {
       if (!character) character.emplace();
       character->index = ResolveCharacter({label, option.value});
     } else if (field != kNumberFields.end()) {
-      character->numbers[field->text] = {label, option.value};
+      character->numbers[&*field] = {label, option.value};
     } else if (option.name == "magic") {
       int row = 0;
       MagicEdit edit = MagicOption(option, row);
@@ -244,17 +244,19 @@ EditRequest SetRequest(const ParsedArgs& args) {
   return request;
 }
 
-int Set(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
+int Set(std::span<const std::string> words, std::ostream& out, SaveRun& run,
+        const Hooks& hooks) {
   const auto rules = SetRules();
   const ParsedArgs args = ParseArgs(words, rules);
   const auto path = OnlyFile(args, "set");
   const EditRequest request = SetRequest(args);
   if (request.empty()) throw InputError("set: 没有要修改的内容 (见 osvtool set --help)");
-  ReportWritten(out, path, ApplyEdits(path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
   return kExitOk;
 }
 
-int Items(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
+int Items(std::span<const std::string> words, std::ostream& out, SaveRun& run,
+        const Hooks& hooks) {
   static constexpr std::array<OptionRule, 3> kSpecs{
       {{"add", Arity::Many}, {"remove", Arity::Many}, {"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -269,7 +271,7 @@ int Items(std::span<const std::string> words, std::ostream& out, const Hooks& ho
     request.itemOperations.push_back({kind, {"--" + option.name, option.value}});
   }
   if (request.empty()) throw InputError("items: 没有要修改的内容 (见 osvtool items --help)");
-  ReportWritten(out, path, ApplyEdits(path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
   return kExitOk;
 }
 
@@ -289,7 +291,8 @@ nlohmann::json ReadDocument(const std::filesystem::path& path) {
   }
 }
 
-int Apply(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
+int Apply(std::span<const std::string> words, std::ostream& out, SaveRun& run,
+        const Hooks& hooks) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto path = OnlyFile(args, "apply", 2);
@@ -299,7 +302,7 @@ int Apply(std::span<const std::string> words, std::ostream& out, const Hooks& ho
     out << "没有要修改的内容\n";
     return kExitOk;
   }
-  ReportWritten(out, path, ApplyEdits(path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
   return kExitOk;
 }
 
@@ -313,7 +316,8 @@ constexpr std::array<Command, 4> kCommands{{{"show", kShowHelp},
                                             {"items", kItemsHelp},
                                             {"apply", kApplyHelp}}};
 
-int Dispatch(std::span<const std::string> args, std::ostream& out, const Hooks& hooks) {
+int Dispatch(std::span<const std::string> args, std::ostream& out, SaveRun& run,
+             const Hooks& hooks) {
   if (args.empty()) throw InputError("缺少命令 (见 osvtool --help)");
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") {
@@ -332,18 +336,18 @@ int Dispatch(std::span<const std::string> args, std::ostream& out, const Hooks& 
     out << command->help;
     return kExitOk;
   }
-  if (first == "show") return Show(words, out);
-  if (first == "set") return Set(words, out, hooks);
-  if (first == "items") return Items(words, out, hooks);
-  return Apply(words, out, hooks);
+  if (first == "show") return Show(words, out, run);
+  if (first == "set") return Set(words, out, run, hooks);
+  if (first == "items") return Items(words, out, run, hooks);
+  return Apply(words, out, run, hooks);
 }
 
 }  // namespace
 
 int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-               const Hooks& hooks) {
+               SaveRun& run, const Hooks& hooks) {
   try {
-    return Dispatch(args, out, hooks);
+    return Dispatch(args, out, run, hooks);
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

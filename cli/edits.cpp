@@ -10,15 +10,10 @@
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_file.h"
 
 namespace osv::cli {
 namespace {
 
-constexpr std::size_t kKeyLength = 6;
-constexpr std::uint8_t kSpecialCategory = 0x09;
 constexpr std::string_view kMagicRangeText = "左×16+右 0..255";
 
 // A whole decimal integer with an optional sign, nothing else.
@@ -65,19 +60,18 @@ struct SheetChange {
 
 std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const CharacterRecord& read) {
   std::vector<SheetChange> changes;
-  for (const auto& [text, given] : edit.numbers) {
-    const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
-                                    [&](const SheetNumberField& f) { return f.text == text; });
+  for (const auto& [field, given] : edit.numbers) {
     changes.push_back({given.Shown(), std::string(RangeText(field->range)),
-                       [text, value = given.text](SheetValues& sheet) {
-                         sheet.texts[static_cast<std::size_t>(text)] = value;
+                       [value = field->value, text = given.text](SheetValues& sheet) {
+                         sheet.*value = text;
                        }});
   }
   for (const auto& [row, magic] : edit.magic) {
     changes.push_back({magic.label + " " + magic.shown, std::string(kMagicRangeText),
                        [row, magic](SheetValues& sheet) {
-                         if (magic.left) sheet.texts[MagicLeftText(row)] = *magic.left;
-                         if (magic.right) sheet.texts[MagicRightText(row)] = *magic.right;
+                         MagicRowValue& value = sheet.magic[static_cast<std::size_t>(row)];
+                         if (magic.left) value.left = *magic.left;
+                         if (magic.right) value.right = *magic.right;
                        }});
   }
   for (const auto& [slot, given] : edit.runes) {
@@ -100,7 +94,9 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
   return changes;
 }
 
-CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
+// The sheet with every change of `edit` over `read`, each checked alone first so that a refusal
+// names the value that caused it.
+SheetValues ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
   if (edit.weaponLevel) {
     const auto level = WholeNumber(edit.weaponLevel->text);
     if (!level || *level != read.weaponLevel()) {
@@ -108,8 +104,7 @@ CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecor
                        NumberToText(read.weaponLevel()) + ")");
     }
   }
-  // Each change is composed alone over the unchanged sheet first, so that a refusal names the
-  // value that caused it; the fields are independent, so together they then compose too.
+  // The fields are independent, so changes that compose alone compose together too.
   const SheetValues base = FillSheet(read);
   SheetValues all = base;
   for (const SheetChange& change : SheetChanges(edit, read)) {
@@ -122,110 +117,67 @@ CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecor
     }
     change.apply(all);
   }
-  return ComposeRecord(all, read);
+  return all;
 }
 
-std::int32_t ComposeMoney(const Given& money) {
+void ComposeMoney(const Given& money) {
   try {
-    return NarrowToInt32(ParseNumber(money.text));
+    NarrowToInt32(ParseNumber(money.text));
   } catch (const Failure& failure) {
     throw ConversionError(money.Shown(), failure, kInt32RangeText);
   }
 }
 
-std::vector<std::uint8_t> ComposeParty(const EditRequest& request) {
+std::vector<int> ComposeParty(const EditRequest& request) {
   if (request.party.size() > layout::kPartySize) {
     throw InputError(*request.partyLabel + ": 队伍最多" + NumberToText(layout::kPartySize) + "人");
   }
-  std::vector<std::uint8_t> members;
+  std::vector<int> members;
   for (const Given& member : request.party) {
     const auto number = WholeNumber(member.text);
     if (!number) throw NotANumber(member.Shown());
     if (*number < 1 || *number > static_cast<int>(Roster().size())) {
       throw OutOfRange(member.Shown(), "1.." + NumberToText(static_cast<int>(Roster().size())));
     }
-    members.push_back(NarrowToByte(*number));
+    members.push_back(*number);
   }
   return members;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool LooksLikeKey(std::string_view text) {
-  return text.size() == kKeyLength && text.front() == '[' && text.back() == ']' &&
-         std::all_of(text.begin() + 1, text.end() - 1, IsHexDigit);
-}
-
-std::string UpperKey(std::string_view key) {
-  std::string upper(key);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+// The catalogue item that `text` names by its key or, failing that, by its exact name.
+std::optional<ItemKey> FindCatalogueItem(std::string_view text) {
+  if (const auto key = ParseItemKey(text)) {
+    if (FindItem(*key) < 0) return {};
+    return key;
   }
-  return upper;
-}
-
-std::uint8_t KeyCategory(std::string_view key) {
-  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(1, 2)), nullptr, 16));
-}
-
-std::uint8_t KeyNumber(std::string_view key) {
-  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(3, 2)), nullptr, 16));
-}
-
-bool SameKey(std::string_view entry, std::string_view key) {
-  return entry.size() >= kKeyLength && UpperKey(entry.substr(0, kKeyLength)) == UpperKey(key);
-}
-
-// The catalogue entry that `given` names by key or, failing that, by its exact name.
-std::optional<std::string> FindCatalogueEntry(std::string_view text) {
   const auto& catalogue = ItemCatalogue();
-  if (LooksLikeKey(text)) {
-    const int index = FindItem(text);
-    if (index < 0) return {};
-    return catalogue[static_cast<std::size_t>(index)];
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    if (std::string_view(catalogue[i]).substr(ItemKey::kTextLength) == text) {
+      return ItemCatalogueKey(i);
+    }
   }
-  const auto found = std::find_if(catalogue.begin(), catalogue.end(), [&](const std::string& e) {
-    return std::string_view(e).substr(kKeyLength) == text;
-  });
-  if (found == catalogue.end()) return {};
-  return *found;
+  return {};
 }
 
-std::string CatalogueEntry(const Given& given) {
-  auto entry = FindCatalogueEntry(given.text);
-  if (!entry) throw InputError(given.Shown() + ": 没有这个物品");
-  return *entry;
+ItemKey CatalogueItem(const Given& given) {
+  const auto key = FindCatalogueItem(given.text);
+  if (!key) throw InputError(given.Shown() + ": 没有这个物品");
+  return *key;
 }
 
-// Whether reading the slot that PutItemData writes for `key` gives `key` back. A normal slot
-// keeps a category of 0x09 or a multiple of 0x10 (0 would end the list); a special slot
-// stores the number alone, so only 0x09 keys with a number other than 0 survive.
-bool KeyFitsList(std::string_view key, bool special) {
-  const std::uint8_t category = KeyCategory(key);
-  if (special) return category == kSpecialCategory && KeyNumber(key) != 0;
-  return category == kSpecialCategory || (category != 0 && (category & 0x0F) == 0);
-}
-
-// A list entry of a whole list given in a document: a catalogue entry, or a key that the
-// catalogue lacks but the file can hold, as GetItemData shows such a slot.
-std::string ListEntry(const Given& given, bool special) {
-  std::string entry;
-  if (auto known = FindCatalogueEntry(given.text)) {
-    entry = *known;
-  } else if (LooksLikeKey(given.text)) {
-    entry = UpperKey(given.text) + std::string(UnrecognisedMark);
-  } else {
-    throw InputError(given.Shown() + ": 没有这个物品");
-  }
-  if (!KeyFitsList(entry.substr(0, kKeyLength), special)) {
+// An entry of a whole list given in a document: a catalogue item, or a key that the catalogue
+// lacks but the list can hold, as reading shows such a slot.
+ItemKey ListEntry(const Given& given, bool special) {
+  auto key = FindCatalogueItem(given.text);
+  if (!key) key = ParseItemKey(given.text);
+  if (!key) throw InputError(given.Shown() + ": 没有这个物品");
+  if (!(special ? key->FitsSpecialSlot() : key->FitsNormalSlot())) {
     throw InputError(given.Shown() + ": 不能存入" + (special ? "特殊" : "普通") + "物品栏");
   }
-  return entry;
+  return *key;
 }
 
-void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool special) {
+void ReplaceList(std::vector<ItemKey>& list, const ItemList& given, bool special) {
   const std::size_t limit = special ? Inventory::kMaxSpecial : Inventory::kMaxNormal;
   if (given.entries.size() > limit) {
     throw InputError(given.label + ": " + std::string(ListFullMessage(special)));
@@ -237,16 +189,17 @@ void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool spe
 void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   const Given& given = operation.item;
   if (operation.kind == ItemOperation::Kind::Add) {
-    const std::string entry = CatalogueEntry(given);
-    if (!AddItem(inventory, entry)) {
-      throw InputError(given.Shown() + ": " + std::string(ListFullMessage(IsSpecialItem(entry))));
+    const ItemKey key = CatalogueItem(given);
+    if (!AddItem(inventory, key)) {
+      throw InputError(given.Shown() + ": " +
+                       std::string(ListFullMessage(IsSpecialItem(ItemEntryText(key)))));
     }
     return;
   }
-  if (!LooksLikeKey(given.text)) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");
+  const auto key = ParseItemKey(given.text);
+  if (!key) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");
   for (auto* list : {&inventory.normal, &inventory.special}) {
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const std::string& e) { return SameKey(e, given.text); });
+    const auto found = std::find(list->begin(), list->end(), *key);
     if (found != list->end()) {
       list->erase(found);
       return;
@@ -283,76 +236,62 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
   return -1;
 }
 
-std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
-                                    const Hooks& hooks) {
+std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& path,
+                                    const EditRequest& request, const Hooks& hooks) {
+  SaveSession session(run, path);
+  SavePlan plan;
+  std::vector<std::string> written;
   try {
-    SaveFile file;
-    file.Open(path);
-    SeenBytes seen;
-    file.Track(&seen);
-
-    // Everything is read and composed before the first write, so that a refusal leaves the
-    // file as it was.
-    std::vector<layout::Region> regions;
-    std::vector<std::string> written;
-    std::optional<HeroNameBytes> name;
+    // One open for the whole command: what the edits replace is read, then saved.
+    session.Open();
+    if (request.name || request.money || request.partyLabel) session.ReadFields();
     if (request.name) {
-      ReadHeroName(file);
-      name = EncodeHeroName(request.name->text);
-      regions.push_back(layout::kHeroNameField);
+      plan.heroName = request.name->text;
       written.push_back("主角名");
     }
-    std::optional<std::int32_t> money;
     if (request.money) {
-      ReadMoney(file);
-      money = ComposeMoney(*request.money);
-      regions.push_back(layout::kMoneyField);
+      ComposeMoney(*request.money);
+      plan.money = request.money->text;
       written.push_back("金钱");
     }
-    std::optional<std::vector<std::uint8_t>> party;
     if (request.partyLabel) {
-      ReadParty(file);
-      party = ComposeParty(request);
-      regions.push_back(layout::kPartyBytes);
+      plan.party = ComposeParty(request);
       written.push_back("队伍");
     }
-    std::vector<std::pair<std::int32_t, CharacterRecord>> records;
     for (const CharacterEdit& edit : request.characters) {
-      const std::int32_t offset = layout::RecordOffset(edit.index);
-      records.emplace_back(offset, ComposeCharacter(edit, ReadRecord(file, offset)));
-      regions.push_back({offset, layout::kRecordSize});
+      plan.records.push_back({edit.index, ComposeCharacter(edit, session.ReadCharacter(edit.index))});
       written.push_back("角色 " + NumberToText(edit.index) + " " +
                         Roster()[static_cast<std::size_t>(edit.index)]);
     }
-    std::optional<Inventory> inventory;
     if (TouchesItems(request)) {
-      inventory = GetItemData(file);
-      if (request.normalItems) ReplaceList(inventory->normal, *request.normalItems, false);
-      if (request.specialItems) ReplaceList(inventory->special, *request.specialItems, true);
+      Inventory inventory = session.ReadInventory();
+      if (request.normalItems) ReplaceList(inventory.normal, *request.normalItems, false);
+      if (request.specialItems) ReplaceList(inventory.special, *request.specialItems, true);
       for (const ItemOperation& operation : request.itemOperations) {
-        ApplyItemOperation(*inventory, operation);
+        ApplyItemOperation(inventory, operation);
       }
-      regions.push_back(layout::kNormalItemSlots);
-      regions.push_back(layout::kSpecialItemSlots);
+      plan.inventory = std::move(inventory);
       written.push_back("物品");
     }
-    if (hooks.afterCompose) hooks.afterCompose();
-
-    ProcessBackups().EnsureBackup(path);
-    if (!request.force && seen.ChangedWithin(file, regions)) {
-      throw InputError(file.DisplayName() +
-                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
-    }
-    for (const auto& [offset, record] : records) WriteRecord(file, offset, record);
-    if (name) WriteHeroName(file, *name);
-    if (money) WriteMoney(file, *money);
-    if (party) WriteParty(file, *party);
-    if (inventory) PutItemData(file, *inventory);
-    file.Close();
-    return written;
   } catch (const Failure& failure) {
     throw FileError(failure.description());
   }
+  if (hooks.afterCompose) hooks.afterCompose();
+
+  const SaveResult result =
+      session.Save(plan, [&](const std::string&) { return request.force; });
+  switch (result.outcome) {
+    case SaveResult::Outcome::Saved:
+      return written;
+    case SaveResult::Outcome::Declined:
+      throw InputError(session.DisplayName() +
+                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+    case SaveResult::Outcome::Refused:
+      throw InputError(result.failure->description());
+    case SaveResult::Outcome::Failed:
+      break;
+  }
+  throw FileError(result.failure->description());
 }
 
 }  // namespace osv::cli

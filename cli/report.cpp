@@ -7,15 +7,12 @@
 #include "cli/fields.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_file.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::size_t kKeyLength = 6;
 
 // The sheet's texts are NumberToText output, so they always read back whole.
 int SheetNumber(const std::string& text) {
@@ -47,37 +44,40 @@ std::string NumberAndName(int number, const std::string* name) {
 
 const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
 
-Json ItemsJson(const std::vector<std::string>& entries) {
+Json ItemsJson(const std::vector<ItemKey>& keys) {
   Json list = Json::array();
-  for (const std::string& entry : entries) {
-    const bool known = FindItem(std::string_view(entry).substr(0, kKeyLength)) >= 0;
-    list.push_back({{"key", entry.substr(0, kKeyLength)},
-                    {"name", known ? Json(entry.substr(kKeyLength)) : Json(nullptr)}});
+  for (const ItemKey key : keys) {
+    const int index = FindItem(key);
+    const Json name = index < 0 ? Json(nullptr)
+                                : Json(ItemCatalogue()[static_cast<std::size_t>(index)].substr(
+                                      ItemKey::kTextLength));
+    list.push_back({{"key", key.Text()}, {"name", name}});
   }
   return list;
 }
 
-void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
+void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
-  out << caption << " (" << entries.size() << "/" << limit << "):\n";
-  for (const std::string& entry : entries) out << "  " << entry << "\n";
+  out << caption << " (" << keys.size() << "/" << limit << "):\n";
+  for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
 }
 
 }  // namespace
 
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters) {
+SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
+                  const std::vector<int>& characters) {
   try {
-    SaveFile file;
-    file.Open(path);
+    SaveSession session(run, path);
+    session.Open();
     SaveView view;
-    view.name = ReadHeroName(file);
-    view.money = ReadMoney(file);
-    view.party = ReadParty(file);
-    view.inventory = GetItemData(file);
+    SaveFields fields = session.ReadFields();
+    view.name = std::move(fields.heroName);
+    view.money = fields.money;
+    view.party = std::move(fields.party);
+    view.inventory = session.ReadInventory();
     for (const int index : characters) {
-      view.characters.push_back({index, FillSheet(ReadRecord(file, layout::RecordOffset(index)))});
+      view.characters.push_back({index, FillSheet(session.ReadCharacter(index))});
     }
-    file.Close();
     return view;
   } catch (const Failure& failure) {
     throw FileError(failure.description());
@@ -97,21 +97,18 @@ void PrintSave(std::ostream& out, const SaveView& view) {
 
 void PrintCharacter(std::ostream& out, const CharacterView& character) {
   const SheetValues& sheet = character.sheet;
-  const auto text = [&](int i) -> const std::string& {
-    return sheet.texts[static_cast<std::size_t>(i)];
-  };
   out << "角色 " << NumberAndName(character.index, ListName(Roster(), character.index)) << "\n";
-  out << "等级: " << text(0) << "\n";
-  out << "EXP: " << text(1) << "\n";
-  out << "生命: " << text(2) << "/" << text(3) << "\n";
-  for (std::size_t i = 4; i < kNumberFields.size(); ++i) {
-    out << kNumberFields[i].caption << ": " << text(kNumberFields[i].text) << "\n";
+  out << "等级: " << sheet.level << "\n";
+  out << "EXP: " << sheet.exp << "\n";
+  out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
+  for (std::size_t i = kSheetWords.size(); i < kNumberFields.size(); ++i) {
+    out << kNumberFields[i].caption << ": " << sheet.*kNumberFields[i].value << "\n";
   }
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    out << "魔法" << row + 1 << ": " << text(MagicLeftText(row)) << "/"
-        << text(MagicRightText(row)) << "\n";
+  for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
+    out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
+        << "\n";
   }
-  out << "武器等级: " << text(SheetValues::kWeaponLevelText) << "\n";
+  out << "武器等级: " << sheet.weaponLevel << "\n";
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const int rune = RuneIndex(sheet, slot);
     out << kRuneSlotCaptions[static_cast<std::size_t>(slot)] << ": "
@@ -130,15 +127,14 @@ Json CharacterJson(const CharacterView& character) {
   json["index"] = character.index;
   json["name"] = NameOrNull(ListName(Roster(), character.index));
   for (const SheetNumberField& field : kNumberFields) {
-    json[std::string(field.key)] = SheetNumber(sheet.texts[static_cast<std::size_t>(field.text)]);
+    json[std::string(field.key)] = SheetNumber(sheet.*field.value);
   }
   Json magic = Json::array();
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    magic.push_back({{"left", SheetNumber(sheet.texts[MagicLeftText(row)])},
-                     {"right", SheetNumber(sheet.texts[MagicRightText(row)])}});
+  for (const MagicRowValue& row : sheet.magic) {
+    magic.push_back({{"left", SheetNumber(row.left)}, {"right", SheetNumber(row.right)}});
   }
   json["magic"] = magic;
-  json["weapon_level"] = SheetNumber(sheet.texts[SheetValues::kWeaponLevelText]);
+  json["weapon_level"] = SheetNumber(sheet.weaponLevel);
   Json runes = Json::object();
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const int rune = RuneIndex(sheet, slot);

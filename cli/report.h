@@ -13,6 +13,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 
@@ -30,7 +31,8 @@ struct SaveView {
 };
 
 // Reads the save's fields and the records of `characters` (roster indices). Throws FileError.
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters);
+SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
+                  const std::vector<int>& characters);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);

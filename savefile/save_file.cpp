@@ -1,6 +1,6 @@
 #include "savefile/save_file.h"
 
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 
@@ -14,10 +14,10 @@
 #include <cerrno>
 #endif
 
+#include <string>
+
 namespace osv {
 namespace {
-
-SaveFile* g_openFile = nullptr;
 
 // Errors of our own, beside the system's codes.
 constexpr int kNotAPlainFile = -1;
@@ -67,7 +67,7 @@ std::string DescribeSystemError(int error) {
     case EIO: return "磁盘读写错误";
     case ENAMETOOLONG: return "文件路径太长";
 #endif
-    default: return "系统错误 " + NumberToText(error);
+    default: return "系统错误 " + std::to_string(error);
   }
 }
 
@@ -90,7 +90,7 @@ void SaveFile::Fail(const char* action, int error) const {
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
@@ -111,7 +111,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   handle_ = reinterpret_cast<NativeHandle>(file);
   size_ = size.QuadPart;
   position_ = 0;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
 }
 
@@ -157,7 +157,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #else
@@ -165,7 +165,7 @@ void SaveFile::Close() {
 void SaveFile::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -186,7 +186,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   size_ = status.st_size;
   position_ = 0;
   reserved_ = false;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
 }
 
@@ -248,7 +248,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   ::close(static_cast<int>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #endif
@@ -258,15 +258,15 @@ void SaveFile::RefuseShortFile() {
   Close();
   throw Failure(Failure::kFileError,
                 "存档文件\"" + DisplayName() + "\"只有 " +
-                    NumberToText(static_cast<std::int32_t>(size_)) + " 字节, 不足 " +
-                    NumberToText(static_cast<std::int32_t>(layout::kMinimumFileSize)) +
+                    std::to_string(size_) + " 字节, 不足 " +
+                    std::to_string(layout::kMinimumFileSize) +
                     " 字节, 不是有效的存档");
 }
 
 std::vector<std::uint8_t> SaveFile::ReadNext(std::size_t count) { return ReadAt(position_, count); }
 
-void SaveFile::CloseAll() {
-  if (g_openFile != nullptr) g_openFile->Close();
+void OpenSaveSlot::CloseAll() {
+  if (holder_ != nullptr) holder_->Close();
 }
 
 }  // namespace osv

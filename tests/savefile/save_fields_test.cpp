@@ -10,7 +10,7 @@
 
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
@@ -86,7 +86,7 @@ class SaveFieldsTest : public test::TempDirTest {
   }
 
   Bytes original_;
-  SaveFile file_;
+  SaveFile file_{openSave};
   std::filesystem::path path_;
 };
 

@@ -12,7 +12,7 @@
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
@@ -54,7 +54,7 @@ TEST_P(MainWindowRoundTrip, LeavesEveryUnwrittenByteAlone) {
   if (c.party) test::Put(original, layout::kPartyBytes.offset, *c.party);
   const auto path = WriteSave(original);
 
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   const std::string name = ReadHeroName(file);
   const std::int32_t money = ReadMoney(file);

@@ -13,7 +13,8 @@
 #include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/save_guard.h"
+#include "ui/shell/overwrite_question.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/skin_pictures.h"
 #include "ui/shell/window_shell.h"
 
@@ -23,6 +24,12 @@ namespace {
 constexpr QSize kWindowSize{534, 366};
 const QColor kBackground{128, 0, 0};
 const QColor kListBackground{255, 192, 128};
+const QColor kSaveColour{0, 255, 0};
+const QColor kCloseColour{255, 0, 0};
+
+constexpr double kListPoints = 9;
+constexpr double kSavePoints = 12;
+constexpr double kClosePoints = 14.25;
 
 // Outline rectangles in twips, as the skin was designed.
 constexpr std::array<QRectF, 5> kImage1Twips{{
@@ -33,9 +40,6 @@ constexpr std::array<QRectF, 5> kImage1Twips{{
     {1980, 630, 5820, 4650},
 }};
 
-const std::array<layout::Region, 2> kItemRegions{layout::kNormalItemSlots,
-                                                 layout::kSpecialItemSlots};
-
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -43,10 +47,8 @@ QString Text(std::string_view utf8) {
 QListWidget* MakeList(QWidget* parent, const QRect& geometry) {
   auto* list = new QListWidget(parent);
   list->setGeometry(geometry);
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, kListBackground);
-  list->setPalette(palette);
-  list->setFont(SongFont(9));
+  SetFieldColour(*list, kListBackground);
+  list->setFont(SongFont(kListPoints));
   return list;
 }
 
@@ -57,9 +59,9 @@ bool IsChooseKey(const QKeyEvent& event) {
 
 }  // namespace
 
-frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& savePath,
-                             QWidget* parent)
-    : QDialog(parent), messages_(messages) {
+frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
+                             const std::filesystem::path& savePath, QWidget* parent)
+    : QDialog(parent), messages_(messages), run_(run), session_(run, savePath) {
   setWindowTitle(QStringLiteral("物品编辑器"));
   SetUpSkinnedWindow(*this, kWindowSize, kBackground);
   auto* background = new ImageControl(this);
@@ -100,26 +102,25 @@ frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& sa
 
   lbSave = new LabelButton(QStringLiteral("保存"), this);
   lbSave->setGeometry(417, 15, 50, 16);
-  lbSave->setFont(SongFont(12, true));
-  lbSave->setStyleSheet(QStringLiteral("color: rgb(0, 255, 0); background: transparent;"));
+  lbSave->setFont(SongFont(kSavePoints, true));
+  SetTextColour(*lbSave, kSaveColour);
   connect(lbSave, &LabelButton::clicked, this, &frmItemEditor::lbSave_Click);
 
   lbClose = new LabelButton(QStringLiteral("X"), this);
   lbClose->setGeometry(501, 15, 10, 22);
-  lbClose->setFont(SongFont(14.25, true));
-  lbClose->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
+  lbClose->setFont(SongFont(kClosePoints, true));
+  SetTextColour(*lbClose, kCloseColour);
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
 
-  file_.Track(&seen_);
-  file_.Open(savePath);
-  inventory_ = GetItemData(file_);
+  session_.Open();
+  inventory_ = session_.ReadInventory();
   ShowLists();
 }
 
-frmItemEditor::~frmItemEditor() { file_.Close(); }
+frmItemEditor::~frmItemEditor() { session_.Close(); }
 
 void frmItemEditor::done(int result) {
-  SaveFile::CloseAll();
+  run_.openSave.CloseAll();
   QDialog::done(result);
 }
 
@@ -158,9 +159,10 @@ void frmItemEditor::Combo1_Click(int row) {
 
 void frmItemEditor::lstItemAll_Click(int index) {
   if (SkipClick || index < 0) return;
-  const std::string& entry = ItemCatalogue()[static_cast<std::size_t>(index)];
-  if (!AddItem(inventory_, entry)) {
-    messages_.Show(Text(ListFullMessage(IsSpecialItem(entry))), MessageIcon::Information);
+  const auto catalogueIndex = static_cast<std::size_t>(index);
+  if (!AddItem(inventory_, ItemCatalogueKey(catalogueIndex))) {
+    const bool special = IsSpecialItem(ItemCatalogue()[catalogueIndex]);
+    messages_.Show(Text(ListFullMessage(special)), MessageIcon::Information);
     return;
   }
   ShowLists();
@@ -174,20 +176,22 @@ void frmItemEditor::RemoveEntry(QListWidget* list, int index) {
 }
 
 void frmItemEditor::ShowLists() {
-  const auto show = [](QListWidget* list, const std::vector<std::string>& entries) {
+  const auto show = [](QListWidget* list, const std::vector<ItemKey>& keys) {
     list->clear();
-    for (const std::string& entry : entries) list->addItem(Text(entry));
+    for (const ItemKey key : keys) list->addItem(Text(ItemEntryText(key)));
   };
   show(lstItem, inventory_.normal);
   show(lstItemEx, inventory_.special);
 }
 
 void frmItemEditor::lbSave_Click() {
-  try {
-    if (!ReadyToOverwrite(messages_, file_, seen_, kItemRegions)) return;
-    PutItemData(file_, inventory_);
-  } catch (const Failure& failure) {
-    messages_.Show(Text(failure.description()), MessageIcon::Critical);
+  SavePlan plan;
+  plan.inventory = inventory_;
+  const SaveResult result = session_.Save(
+      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (!result.saved()) {
+    messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     return;
   }
   if (messages_.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), MessageIcon::Information,
@@ -201,7 +205,7 @@ void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
   if (IsPlainLeftPress(button, buttons)) DragWindow(*this);
 }
 
-void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
+void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow) {
   if (savePath.empty()) {
     messages.Show(QStringLiteral("先打开存档文件"), MessageIcon::Information);
@@ -209,7 +213,7 @@ void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
   }
   mainWindow.hide();
   try {
-    frmItemEditor editor(messages, savePath);
+    frmItemEditor editor(messages, run, savePath);
     editor.exec();
   } catch (const Failure& failure) {
     messages.Show(Text(failure.description()), MessageIcon::Critical);

@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "catalogue/catalogue.h"
-#include "recording_messages.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_file.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/shell/label_button.h"
 
@@ -62,10 +62,10 @@ QStringList Entries(const QListWidget& list) {
   return entries;
 }
 
-// True when no save file is open any more: only one can be open at a time, so a readable save
-// at `path` opens only then.
-bool SaveFileIsClosed(const std::filesystem::path& path) {
-  SaveFile probe;
+// True when no save file of `run` is open any more: only one can be open at a time, so a
+// readable save at `path` opens only then.
+bool SaveFileIsClosed(SaveRun& run, const std::filesystem::path& path) {
+  SaveFile probe(run.openSave);
   return test::FailureNumber([&] { probe.Open(path); }) == 0;
 }
 
@@ -73,15 +73,33 @@ class ItemEditorTest : public test::TempDirTest {
  protected:
   std::unique_ptr<frmItemEditor> OpenEditor(const Bytes& save) {
     path_ = WriteSave(save);
-    auto editor = std::make_unique<frmItemEditor>(messages_, path_);
+    auto editor = std::make_unique<frmItemEditor>(messages_, saves_, path_);
     editor->show();
     return editor;
   }
   Bytes FileBytes() const { return test::ReadFileBytes(path_); }
 
   test::RecordingMessages messages_;
+  SaveRun saves_;
   std::filesystem::path path_;
 };
+
+// Coloured through the palette like the main window's labels, so the style paints them.
+TEST_F(ItemEditorTest, LabelsShowTheirCaptionColourAndSize) {
+  auto editor = OpenEditor(SaveWithItems(20, {}, {}));
+  const struct {
+    LabelButton* label;
+    QColor colour;
+    double points;
+  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12}, {editor->lbClose, QColor(255, 0, 0), 14.25}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.label->text().toStdString());
+    EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+    EXPECT_EQ(l.label->font().pointSizeF(), l.points);
+    EXPECT_TRUE(l.label->font().bold());
+    EXPECT_FALSE(l.label->autoFillBackground());
+  }
+}
 
 TEST_F(ItemEditorTest, ShowsBothListsAndTheCatalogue) {
   auto editor = OpenEditor(SaveWithItems(1, {0x01, 0x05, 0x58, 0x10}, {0x24, 0xFF}));
@@ -149,7 +167,7 @@ TEST_F(ItemEditorTest, EachLimitRefusesWithItsMessageWhileTheOtherListStillTakes
   ASSERT_EQ(editor->lstItem->count(), 30);
   Click(*editor->lstItemAll, 0);
   EXPECT_EQ(messages_.last(), QStringLiteral("普通物品最多30个"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_EQ(editor->lstItem->count(), 30);
   for (int k = 0; k < 10; ++k) Click(*editor->lstItemAll, 121 + k);
   EXPECT_EQ(editor->lstItemEx->count(), 10);
@@ -171,7 +189,7 @@ TEST_F(ItemEditorTest, SavingWritesTheListsBackAndNothingOutsideTheItemRegions) 
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.last(), QStringLiteral("保存完成\r按[确定]回到主修改界面"));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
 
   const Bytes after = FileBytes();
   ExpectOnlyItemRegionsDiffer(before, after);
@@ -199,7 +217,7 @@ TEST_F(ItemEditorTest, OkAfterSavingClosesTheEditorAndTheFile) {
   Click(*editor->lbSave);
   EXPECT_EQ(editor->result(), QDialog::Accepted);
   EXPECT_FALSE(editor->isVisible());
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 TEST_F(ItemEditorTest, SaveCancelThenCloseKeepsWhatWasSavedAndWritesNothingMore) {
@@ -214,7 +232,7 @@ TEST_F(ItemEditorTest, SaveCancelThenCloseKeepsWhatWasSavedAndWritesNothingMore)
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(FileBytes(), saved);
   EXPECT_EQ(test::Hex(std::span(saved).subspan(kNormal, 6)), "01 09 01 09 00 00");
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 TEST_F(ItemEditorTest, TheWindowManagersCloseAndEscapeCloseTheFileWithoutWriting) {
@@ -229,7 +247,7 @@ TEST_F(ItemEditorTest, TheWindowManagersCloseAndEscapeCloseTheFileWithoutWriting
       editor->close();
     }
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_TRUE(SaveFileIsClosed(path_));
+    EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
     EXPECT_EQ(FileBytes(), before);
   }
 }
@@ -245,7 +263,7 @@ TEST_F(ItemEditorTest, ASaveChangedByAnotherProgramAsksBeforeOverwriting) {
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_TRUE(messages_.last().contains(QStringLiteral("test.osv")));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
   EXPECT_EQ(FileBytes(), changedByGame);
 
   messages_.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
@@ -260,7 +278,7 @@ TEST_F(ItemEditorTest, TheFirstSaveOfARunLeavesABackupOfTheFileAsItWas) {
   Click(*editor->lstItem, 0);
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
-  const auto backup = ProcessBackups().BackupOf(path_);
+  const auto backup = saves_.backups.BackupOf(path_);
   ASSERT_FALSE(backup.empty());
   EXPECT_EQ(backup.parent_path(), dir() / "backup");
   EXPECT_EQ(test::ReadFileBytes(backup), before);
@@ -274,11 +292,11 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
     SCOPED_TRACE(path.string());
     QWidget mainWindow;
     mainWindow.show();
-    OpenItemEditor(messages_, path, mainWindow);
-    EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Critical);
+    OpenItemEditor(messages_, saves_, path, mainWindow);
+    EXPECT_EQ(messages_.lastIcon(), MessageIcon::Critical);
     EXPECT_TRUE(messages_.last().contains(QString::fromStdString(path.filename().string())));
     EXPECT_TRUE(mainWindow.isVisible());
-    EXPECT_TRUE(SaveFileIsClosed(probe));
+    EXPECT_TRUE(SaveFileIsClosed(saves_, probe));
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -286,9 +304,9 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
 TEST_F(ItemEditorTest, WithoutAChosenSaveTheEditorDoesNotOpen) {
   QWidget mainWindow;
   mainWindow.show();
-  OpenItemEditor(messages_, {}, mainWindow);
+  OpenItemEditor(messages_, saves_, {}, mainWindow);
   EXPECT_EQ(messages_.last(), QStringLiteral("先打开存档文件"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_TRUE(mainWindow.isVisible());
 }
 
@@ -303,10 +321,10 @@ TEST_F(ItemEditorTest, TheMainWindowIsHiddenWhileTheEditorRunsAndShownAfter) {
     ASSERT_NE(editor, nullptr);
     Click(*editor->lbClose);
   });
-  OpenItemEditor(messages_, path_, mainWindow);
+  OpenItemEditor(messages_, saves_, path_, mainWindow);
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(mainWindow.isVisible());
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 }  // namespace

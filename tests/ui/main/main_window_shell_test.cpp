@@ -19,7 +19,8 @@
 #include <set>
 #include <vector>
 
-#include "save_fixture.h"
+#include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/save_path.h"
 #include "ui/shell/app_settings.h"
@@ -80,13 +81,14 @@ class MainWindowShellTest : public ::testing::Test {
   }
 
   CountingDrags& Open() {
-    window = std::make_unique<CountingDrags>(messages, folder.path());
+    window = std::make_unique<CountingDrags>(messages, saves, folder.path());
     window->show();
     return *window;
   }
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<CountingDrags> window;
   std::vector<QUrl> opened;
 
@@ -333,7 +335,7 @@ TEST_F(MainWindowShellTest, TitleBarDragsOnlyWithThePlainLeftButton) {
 }
 
 TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWindows) {
-  frmMain w(messages, folder.path());
+  frmMain w(messages, saves, folder.path());
   w.show();
   QTest::mousePress(w.lbMe, Qt::LeftButton);
   QTest::mouseRelease(w.lbMe, Qt::LeftButton);

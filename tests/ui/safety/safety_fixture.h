@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "recording_messages.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/recording_messages.h"
+#include "savefile/save_session.h"
+#include "testsupport/gtest_support.h"
 
 class QLineEdit;
 class QListWidget;
@@ -130,6 +131,7 @@ class WindowsTest : public ::testing::Test {
   ::testing::AssertionResult ShownOnly(std::size_t from, const QString& text) const;
 
   RecordingMessages messages;
+  SaveRun saveRun;
 
  private:
   fs::path root_;

@@ -1,0 +1,15 @@
+#include "ui/shell/application.h"
+
+#include <QApplication>
+
+#include "ui/shell/fonts.h"
+#include "ui/shell/window_shell.h"
+
+namespace osv {
+
+void SetUpApplication() {
+  QApplication::setStyle(CreateShellStyle());
+  InstallFontSubstitutions();
+}
+
+}  // namespace osv
