@@ -111,6 +111,17 @@ TEST_F(MainWindowShellTest, IsAFramelessWindowWithTheProgramsTitleAndIcon) {
   EXPECT_EQ(w.palette().color(QPalette::Window), QColor(192, 64, 0));
 }
 
+TEST_F(MainWindowShellTest, BuildingItLeavesTheApplicationFontAsItWas) {
+  // The window borrows the application font while it builds; dialogs opened later must still
+  // get the one that was there before.
+  const QFont before = QApplication::font();
+  const frmMain& w = Open();
+  EXPECT_EQ(QApplication::font(), before);
+  EXPECT_NE(w.font(), before);
+  QWidget later;
+  EXPECT_EQ(later.font(), before);
+}
+
 TEST_F(MainWindowShellTest, OutlineLetsTheDesktopShowBetweenThePictures) {
   const frmMain& w = Open();
   const QRegion outline = w.mask();
