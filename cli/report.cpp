@@ -48,9 +48,8 @@ Json ItemsJson(const std::vector<ItemKey>& keys) {
   Json list = Json::array();
   for (const ItemKey key : keys) {
     const int index = FindItem(key);
-    const Json name = index < 0 ? Json(nullptr)
-                                : Json(ItemCatalogue()[static_cast<std::size_t>(index)].substr(
-                                      ItemKey::kTextLength));
+    const Json name =
+        index < 0 ? Json(nullptr) : Json(ItemCatalogueName(static_cast<std::size_t>(index)));
     list.push_back({{"key", key.Text()}, {"name", name}});
   }
   return list;

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -180,7 +183,7 @@ DropDownCombo* MakeList(QWidget* parent, QRect geometry, const QStringList& entr
 
 }  // namespace
 
-frmMain::frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+frmMain::frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& saveDir,
                  QWidget* parent)
     : QWidget(parent), messages_(messages), run_(run) {
   const ApplicationFontScope buildFont(SongFont(kControlPoints));
@@ -188,7 +191,8 @@ frmMain::frmMain(Messages& messages, SaveRun& run, std::filesystem::path program
   BuildSkin();
   BuildControls();
   ConnectHandlers();
-  Load(programDir);
+  setAcceptDrops(true);
+  Load(saveDir);
 }
 
 const std::string& frmMain::runeStoredNumber(int slot) const {
@@ -355,9 +359,9 @@ void frmMain::ConnectHandlers() {
           [this] { OpenItemEditor(messages_, run_, SavePath(), *this); });
 }
 
-void frmMain::Load(const std::filesystem::path& programDir) {
+void frmMain::Load(const std::filesystem::path& saveDir) {
   SetUpShell();
-  SaveDir = programDir / "save" / "";
+  SaveDir = saveDir / "";
   lbMe->setText(Text(settings::kAppTitle) + QStringLiteral(" 版本:") +
                 Text(NumberToText(settings::kVersionMajor)) + QStringLiteral(".") +
                 Text(NumberToText(settings::kVersionMinor)));
@@ -375,11 +379,32 @@ void frmMain::SetUpShell() {
 }
 
 void frmMain::ListSaveFiles() {
+  cbSavedFiles->clear();
   savedFileNames_ = osv::ListSaveFiles(SaveDir);
+  shownFile_ = -1;
   for (const std::filesystem::path& name : savedFileNames_) {
+    // The shown save keeps its entry when its folder is listed again.
+    if (SaveDir / name == SavePath()) shownFile_ = cbSavedFiles->count();
     cbSavedFiles->addItem(Text(FileDisplayName(name)));
   }
-  cbSavedFiles->setCurrentIndex(-1);
+  cbSavedFiles->setCurrentIndex(shownFile_);
+}
+
+bool frmMain::ShowSaves(const std::filesystem::path& given) {
+  const SaveLocation location = LocateSaves(given);
+  if (!location.problem.empty()) {
+    messages_.Show(Text(location.problem), MessageIcon::Critical);
+    return false;
+  }
+  SaveDir = location.folder / "";
+  ListSaveFiles();
+  if (!location.file.empty()) {
+    const auto listed = std::find(savedFileNames_.begin(), savedFileNames_.end(), location.file);
+    const int index = static_cast<int>(listed - savedFileNames_.begin());
+    cbSavedFiles->setCurrentIndex(index);
+    ChooseSaveFile(index);
+  }
+  return true;
 }
 
 void frmMain::ChooseSaveFile(int index) {
@@ -601,6 +626,27 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::StartDrag() { osv::DragWindow(*this); }
+
+namespace {
+
+// The one local file or folder a drop carries; empty for anything else.
+QString DroppedPath(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
+
+}  // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+  const QString path = DroppedPath(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  ShowSaves(std::filesystem::path(path.toStdU16String()));
+}
 
 void frmMain::imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons) {
   if (index >= kBannerCount || !IsPlainLeftPress(button, buttons)) return;
