@@ -18,11 +18,10 @@
 int main(int argc, char** argv) {
   int children = 60;
   const char* textsFile = nullptr;
+  argc = osv::bench::QuitAfterFirstPaint::TakeOptions(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--texts") == 0 && i + 1 < argc) {
       textsFile = argv[++i];
-    } else if (std::strcmp(argv[i], "--grab-frame") == 0) {
-      ++i;  // the hook's
     } else if (argv[i][0] != '-') {
       children = std::atoi(argv[i]);
     }
