@@ -1,8 +1,8 @@
-// The yardstick for the editor's start: a plain Qt window of the editor's size with N plain
-// child labels (N: the editor window's descendant widgets, counted at run time by the script),
-// ending at its first painted frame as the editor's timing does.
-// "--texts FILE" (a comparison, not the yardstick): the first labels show the editor's label
-// texts in the editor's fonts instead, as listed by "osvedit_first_show --list-texts".
+// The yardsticks for the editor's start: a plain Qt window of the editor's size with N child
+// labels (N: the editor window's descendant widgets, counted at run time by the script), ending at
+// its first painted frame as the editor's timing does. With "--texts FILE" it is the editor's
+// floor: the first labels show the editor's label texts in the editor's fonts, as listed by
+// "osvedit_first_show --list-texts"; without, plain labels, for comparison.
 #include <QApplication>
 #include <QFile>
 #include <QFont>
