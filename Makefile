@@ -43,8 +43,9 @@ run: build
 	rm -f $(SCREENSHOT); \
 	timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c ' \
 	  "$$1" & app=$$!; \
-	  found=$$(timeout 30 xdotool search --sync --classname osvedit 2>/dev/null | head -n 1); \
-	  [ -n "$$found" ] && sleep 1 && import -window root "$$2"; \
+	  found=$$(timeout 30 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1); \
+	  [ -n "$$found" ] && sleep 1 && eval "$$(xdotool getwindowgeometry --shell "$$found")" && \
+	    import -window root -crop "$${WIDTH}x$${HEIGHT}+$${X}+$${Y}" +repage "$$2"; \
 	  kill $$app 2>/dev/null; wait $$app 2>/dev/null; \
 	  [ -n "$$found" ]' sh $(BUILD_DIR)/bin/osvedit $(SCREENSHOT) \
 	  || { echo "run: the editor's window did not appear on the virtual display"; exit 1; }; \

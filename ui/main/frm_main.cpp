@@ -17,14 +17,17 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
+#include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
+#include "ui/shell/list_box.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/overwrite_question.h"
 #include "ui/shell/palette.h"
@@ -110,6 +113,11 @@ auto& BoxValue(Sheet& sheet, std::size_t box) {
   return sheet.weaponLevel;
 }
 
+// The boxes above the magic rows in the order the screen shows them, row by row from the top,
+// left to right.
+constexpr std::size_t kSheetRows[] = {0, 1, kWeaponLevelBox, 2, 3, 8, 4, 6, 9, 5, 7, 10};
+static_assert(std::size(kSheetRows) + 2 * CharacterRecord::kMagicRows == frmMain::kText1Count);
+
 constexpr std::array<Place, CharacterRecord::kRuneSlots> kRuneSlotPlaces{{
     {429, 72}, {429, 93}, {429, 114}, {429, 135}}};
 constexpr int kRuneSlotWidth = 97;
@@ -171,8 +179,8 @@ QStringList Texts(const std::vector<std::string>& entries) {
   return texts;
 }
 
-DropDownCombo* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
-  auto* combo = new DropDownCombo(parent);
+DropDownList* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
+  auto* combo = new DropDownList(parent);
   combo->setGeometry(geometry);
   SetFieldColour(*combo, kFieldColour);
   // One insertion: the model announces the rows once instead of once per entry.
@@ -190,6 +198,7 @@ frmMain::frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& 
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
+  SetTabOrder();
   ConnectHandlers();
   setAcceptDrops(true);
   Load(saveDir);
@@ -259,9 +268,7 @@ void frmMain::BuildControls() {
   }
 
   // Bottom strip.
-  cbSavedFiles = new QComboBox(this);
-  cbSavedFiles->setGeometry(9, 267, 109, kComboHeight);
-  SetFieldColour(*cbSavedFiles, kFieldColour);
+  cbSavedFiles = MakeList(this, {9, 267, 109, kComboHeight}, {});
   txtMyName = MakeBox(this, {180, 267, 82, 19});
   txtMyName->setMaxLength(kNameTextLength);
   txtMoney = MakeBox(this, {300, 267, 82, 19});
@@ -292,6 +299,10 @@ void frmMain::BuildControls() {
     cbZB[k] = MakeList(this, {kArmourPlaces[k].x, kArmourPlaces[k].y, kArmourWidth, kComboHeight},
                        gear);
     cbZB[k]->setCurrentIndex(-1);
+    // An armour byte without a gear entry is the slot's value, not a hint: it reads as one.
+    QPalette armourPalette = cbZB[k]->palette();
+    armourPalette.setColor(QPalette::PlaceholderText, armourPalette.color(QPalette::ButtonText));
+    cbZB[k]->setPalette(armourPalette);
   }
   cbmyMan->setCurrentIndex(-1);
   cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight},
@@ -300,7 +311,7 @@ void frmMain::BuildControls() {
   cbWZ->hide();
 
   // Party editor.
-  lstCurMan = new QListWidget(this);
+  lstCurMan = new ListBox(this);
   lstCurMan->setGeometry(369, 174, 133, 76);
   lstCurMan->setSelectionMode(QAbstractItemView::SingleSelection);
   SetFieldColour(*lstCurMan, kFieldColour);
@@ -329,6 +340,23 @@ void frmMain::BuildControls() {
       {lstCurMan, "lstCurMan"}, {lbFocum, "lbFocum"},     {lbItemEditor, "lbItemEditor"},
   };
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+}
+
+void frmMain::SetTabOrder() {
+  // The sheet row by row (the picker stands at the rune slots, right of the first row; the armour
+  // lists end the magic rows), then the party list beside the sheet, then the bottom strip.
+  std::vector<QWidget*> order{cbmyMan};
+  for (const std::size_t box : kSheetRows) {
+    order.push_back(Text1[box]);
+    if (box == kWeaponLevelBox) order.push_back(cbWZ);
+  }
+  for (std::size_t row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    order.push_back(Text1[kMagicLeftBox + row]);
+    order.push_back(Text1[kMagicRightBox + row]);
+    if (row < cbZB.size()) order.push_back(cbZB[row]);
+  }
+  order.insert(order.end(), {lstCurMan, cbSavedFiles, txtMyName, txtMoney});
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void frmMain::ConnectHandlers() {
@@ -374,7 +402,7 @@ void frmMain::SetUpShell() {
     outline[k] = {imgURL[k], TwipsToPixels(kSkinImages[k].twips)};
   }
   ShapeWindow(*this, outline);
-  for (DropDownCombo* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
+  for (DropDownList* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
   for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
 }
 
@@ -606,6 +634,8 @@ void frmMain::Save() {
     }
     return;
   }
+  // The name as stored: cut to its bytes, as choosing the file again would show it.
+  txtMyName->setText(Text(DecodeHeroName(EncodeHeroName(Utf8(txtMyName->text())))));
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
 }
 

@@ -21,7 +21,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/save_session.h"
-#include "ui/shell/drop_down_combo.h"
+#include "ui/shell/drop_down_list.h"
 
 class QComboBox;
 class QLabel;
@@ -76,12 +76,12 @@ class frmMain : public QWidget {
   QLineEdit* txtMyName;
   QLineEdit* txtMoney;
   LabelButton* lbSave;
-  DropDownCombo* cbmyMan;
+  DropDownList* cbmyMan;
   std::array<QLineEdit*, kText1Count> Text1;
   std::array<QLabel*, kLabel1Count> Label1{};
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
-  std::array<DropDownCombo*, CharacterRecord::kArmourSlots> cbZB;
+  std::array<DropDownList*, CharacterRecord::kArmourSlots> cbZB;
   QListWidget* lstCurMan;
   std::array<LabelButton*, 3> lbManEditor;
   LabelButton* lbFocum;
@@ -101,6 +101,7 @@ class frmMain : public QWidget {
 
   void BuildSkin();
   void BuildControls();
+  void SetTabOrder();
   void ConnectHandlers();
   void Load(const std::filesystem::path& saveDir);
   void SetUpShell();

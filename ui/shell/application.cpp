@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ui/shell/fonts.h"
+#include "ui/shell/standard_texts.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -10,6 +11,7 @@ namespace osv {
 void SetUpApplication() {
   QApplication::setStyle(CreateShellStyle());
   InstallFontSubstitutions();
+  InstallChineseStandardTexts();
 }
 
 }  // namespace osv

@@ -84,7 +84,7 @@ void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& backgr
 
 QStyle* CreateShellStyle() { return new ShellStyle; }
 
-void SizeCombo(DropDownCombo& combo) {
+void SizeCombo(DropDownList& combo) {
   // No row is under a pixel tall, so a row count of kDropDownReach never stops the list short,
   // whatever the font.
   combo.setReach(kDropDownReach);

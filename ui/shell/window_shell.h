@@ -14,7 +14,7 @@
 #include <functional>
 #include <span>
 
-#include "ui/shell/drop_down_combo.h"
+#include "ui/shell/drop_down_list.h"
 
 class QColor;
 class QPixmap;
@@ -66,7 +66,7 @@ QStyle* CreateShellStyle();
 
 // Lets the combo's field and its dropped list reach kDropDownReach pixels together; the combo
 // keeps its place, width and field height.
-void SizeCombo(DropDownCombo& combo);
+void SizeCombo(DropDownList& combo);
 
 // True for a press that drags a window or follows a link: the left button, no other one held.
 bool IsPlainLeftPress(Qt::MouseButton button, Qt::MouseButtons buttons);

@@ -279,7 +279,7 @@ TEST_F(OpenLinkTest, EmptyOpenerRestoresTheSystemsOwn) {
 
 class SizeComboTest : public ::testing::Test {
  protected:
-  SizeComboTest() : sized_(new DropDownCombo(&window_)), unsized_(new QComboBox(&window_)) {
+  SizeComboTest() : sized_(new DropDownList(&window_)), unsized_(new QComboBox(&window_)) {
     window_.setGeometry(0, 0, 537, 297);
     for (QComboBox* combo : {static_cast<QComboBox*>(sized_), unsized_}) {
       for (int i = 0; i < 200; ++i) combo->addItem(QString::number(i));
@@ -296,7 +296,7 @@ class SizeComboTest : public ::testing::Test {
   }
 
   QWidget window_;
-  DropDownCombo* sized_;
+  DropDownList* sized_;
   QComboBox* unsized_;
 };
 
