@@ -114,7 +114,8 @@ void ReportWritten(std::ostream& out, const std::filesystem::path& path,
   out << "\n";
 }
 
-int Show(std::span<const std::string> words, std::ostream& out, SaveRun& run) {
+int Show(std::span<const std::string> words, std::ostream& out, std::ostream& err,
+         SaveRun& run) {
   static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
                                                      {"json", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -124,7 +125,7 @@ int Show(std::span<const std::string> words, std::ostream& out, SaveRun& run) {
                                       [](const Option& o) { return o.name == "character"; });
   if (character != args.options.rend()) {
     const int index = ResolveCharacter({"--character", character->value});
-    const SaveView view = ReadView(run, path, {index});
+    const SaveView view = ReadView(run, path, {index}, err);
     if (json) {
       nlohmann::ordered_json document;
       document["characters"] = nlohmann::ordered_json::array({CharacterJson(view.characters[0])});
@@ -138,7 +139,7 @@ int Show(std::span<const std::string> words, std::ostream& out, SaveRun& run) {
   if (json) {
     for (int i = 0; i < layout::kRosterSize; ++i) all.push_back(i);
   }
-  const SaveView view = ReadView(run, path, all);
+  const SaveView view = ReadView(run, path, all, err);
   if (json) {
     PrintJson(out, SaveJson(view));
   } else {
@@ -247,19 +248,19 @@ EditRequest SetRequest(const ParsedArgs& args) {
   return request;
 }
 
-int Set(std::span<const std::string> words, std::ostream& out, SaveRun& run,
+int Set(std::span<const std::string> words, std::ostream& out, std::ostream& err, SaveRun& run,
         const Hooks& hooks) {
   const auto rules = SetRules();
   const ParsedArgs args = ParseArgs(words, rules);
   const auto path = OnlyFile(args, "set");
   const EditRequest request = SetRequest(args);
   if (request.empty()) throw InputError("set: 没有要修改的内容 (见 osvtool set --help)");
-  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, err, hooks));
   return kExitOk;
 }
 
-int Items(std::span<const std::string> words, std::ostream& out, SaveRun& run,
-        const Hooks& hooks) {
+int Items(std::span<const std::string> words, std::ostream& out, std::ostream& err,
+          SaveRun& run, const Hooks& hooks) {
   static constexpr std::array<OptionRule, 3> kSpecs{
       {{"add", Arity::Many}, {"remove", Arity::Many}, {"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -274,7 +275,7 @@ int Items(std::span<const std::string> words, std::ostream& out, SaveRun& run,
     request.itemOperations.push_back({kind, {"--" + option.name, option.value}});
   }
   if (request.empty()) throw InputError("items: 没有要修改的内容 (见 osvtool items --help)");
-  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, err, hooks));
   return kExitOk;
 }
 
@@ -291,11 +292,14 @@ nlohmann::json ReadDocument(const std::filesystem::path& path) {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& failure) {
     throw InputError(name + ": 不是有效的 JSON (第 " + std::to_string(failure.byte) + " 字节)");
+  } catch (const nlohmann::json::out_of_range&) {
+    // The parser's only range failure: a number beyond the double range, such as 1e400.
+    throw InputError(name + ": 有超出范围的数字 (超过 ±1.8e308), 不是有效的修改文件");
   }
 }
 
-int Apply(std::span<const std::string> words, std::ostream& out, SaveRun& run,
-        const Hooks& hooks) {
+int Apply(std::span<const std::string> words, std::ostream& out, std::ostream& err,
+          SaveRun& run, const Hooks& hooks) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto path = OnlyFile(args, "apply", 2);
@@ -305,7 +309,7 @@ int Apply(std::span<const std::string> words, std::ostream& out, SaveRun& run,
     out << "没有要修改的内容\n";
     return kExitOk;
   }
-  ReportWritten(out, path, ApplyEdits(run, path, request, hooks));
+  ReportWritten(out, path, ApplyEdits(run, path, request, err, hooks));
   return kExitOk;
 }
 
@@ -319,8 +323,8 @@ constexpr std::array<Command, 4> kCommands{{{"show", kShowHelp},
                                             {"items", kItemsHelp},
                                             {"apply", kApplyHelp}}};
 
-int Dispatch(std::span<const std::string> args, std::ostream& out, SaveRun& run,
-             const Hooks& hooks) {
+int Dispatch(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+             SaveRun& run, const Hooks& hooks) {
   if (args.empty()) throw InputError("缺少命令 (见 osvtool --help)");
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") {
@@ -339,10 +343,10 @@ int Dispatch(std::span<const std::string> args, std::ostream& out, SaveRun& run,
     out << command->help;
     return kExitOk;
   }
-  if (first == "show") return Show(words, out, run);
-  if (first == "set") return Set(words, out, run, hooks);
-  if (first == "items") return Items(words, out, run, hooks);
-  return Apply(words, out, run, hooks);
+  if (first == "show") return Show(words, out, err, run);
+  if (first == "set") return Set(words, out, err, run, hooks);
+  if (first == "items") return Items(words, out, err, run, hooks);
+  return Apply(words, out, err, run, hooks);
 }
 
 }  // namespace
@@ -350,7 +354,10 @@ int Dispatch(std::span<const std::string> args, std::ostream& out, SaveRun& run,
 int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                SaveRun& run, const Hooks& hooks) {
   try {
-    return Dispatch(args, out, run, hooks);
+    const int status = Dispatch(args, out, err, run, hooks);
+    // A report that never arrived (a full disk behind a redirection) is no success.
+    if (!out.flush()) throw FileError("无法写入标准输出");
+    return status;
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

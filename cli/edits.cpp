@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
+#include "cli/report.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
@@ -236,13 +237,17 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
 }
 
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& path,
-                                    const EditRequest& request, const Hooks& hooks) {
+                                    const EditRequest& request, std::ostream& err,
+                                    const Hooks& hooks) {
   SaveSession session(run, path);
   SavePlan plan;
   std::vector<std::string> written;
   try {
-    // One open for the whole command: what the edits replace is read, then saved.
-    session.Open();
+    // One open for the whole command: what the edits replace is read, then saved, all under the
+    // writers' lock, so that runs started together take their turns instead of refusing each
+    // other's changes.
+    session.HoldForWriting();
+    PrintRecoveryNotice(err, session);
     if (request.name || request.money || request.partyLabel) session.ReadFields();
     if (request.name) {
       plan.heroName = request.name->text;

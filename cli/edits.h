@@ -94,8 +94,9 @@ struct Hooks {
 // Applies `request` to the save at `path` and returns the captions of what was written. Throws
 // InputError (nothing written) for a value that does not convert, a list that would overflow
 // or a file changed since it was read (unless forced), and FileError for a file that cannot be
-// used.
+// used. What opening did about an interrupted earlier save goes to `err`.
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& path,
-                                    const EditRequest& request, const Hooks& hooks = {});
+                                    const EditRequest& request, std::ostream& err,
+                                    const Hooks& hooks = {});
 
 }  // namespace osv::cli

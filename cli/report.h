@@ -31,8 +31,12 @@ struct SaveView {
 };
 
 // Reads the save's fields and the records of `characters` (roster indices). Throws FileError.
+// What opening did about an interrupted earlier save goes to `err`.
 SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
-                  const std::vector<int>& characters);
+                  const std::vector<int>& characters, std::ostream& err);
+
+// The notice of the save's recovery from an interrupted save, if an opening made one.
+void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);

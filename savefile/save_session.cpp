@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "savefile/conversions.h"
+#include "savefile/guarded_save.h"
 #include "savefile/save_fields.h"
 
 namespace osv {
@@ -76,6 +77,13 @@ void SaveSession::Open() {
 
 void SaveSession::Close() { file_.Close(); }
 
+void SaveSession::HoldForWriting() {
+  Open();
+  if (file_.writable() && !file_.Lock(GuardedSave::kWriterWait)) {
+    file_.Fail("写入", own_error::kAnotherWriter);
+  }
+}
+
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
   if (file_.IsOpen()) return use();
@@ -145,6 +153,8 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
         if (!held) file.Close();
       }
     } closer{file_, held};
+    // From here to the last write no other writer of ours can come between.
+    GuardedSave guard(file_, regions);
     // Only bytes that were read can be compared; writing any other would overwrite blindly.
     if (!seen_.Covers(regions)) {
       throw Failure(Failure::kFileError,
@@ -153,8 +163,7 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) {
       return {SaveResult::Outcome::Declined, std::nullopt};
     }
-    run_.backups.EnsureBackup(path_);
-    writes.PerformOn(file_);
+    guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
   } catch (const std::exception& failure) {
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }

@@ -11,8 +11,10 @@
 // open with Open() until Close() (the item editor from its load to its close, osvtool for one
 // command). The session remembers every byte it read or wrote. Save converts and range-checks
 // the whole plan, works out every byte it is going to write, and only then touches the file, in
-// one order for every caller: the outside-change comparison over all of those bytes (the caller
-// answers whether to overwrite), then the run's backup, then the writes.
+// one order for every caller, behind the write guards of GuardedSave: the writers' lock and the
+// same-file check, the outside-change comparison over all of those bytes (the caller answers
+// whether to overwrite), then the disk space, the run's backup, the journal of the old bytes,
+// the writes.
 #pragma once
 
 #include <cstdint>
@@ -91,9 +93,16 @@ class SaveSession {
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
   // opened.
   void Open();
+  // Opens the file like Open() and takes the writers' lock until the next Save or Close, so that
+  // what is read cannot change by another of our writers before it is saved (osvtool, which
+  // reads and saves in one go). Throws Failure when another writer keeps the lock.
+  void HoldForWriting();
   // Closing a session that is not open does nothing.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
+
+  // What an opening did about an interrupted earlier save, for the player, once; else "".
+  std::string TakeRecoveryNotice() { return file_.TakeRecoveryNotice(); }
 
   // The reads throw Failure (naming the file and the cause) when the file cannot be read.
   SaveFields ReadFields();

@@ -10,20 +10,11 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "cli_test_support.h"
 #include "savefile/layout.h"
 
 namespace osv::cli::test {
 namespace {
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BinaryTest : public CliTest {
  protected:
@@ -34,20 +25,7 @@ class BinaryTest : public CliTest {
     CliTest::SetUp();
   }
 
-  // Runs the built program with `args`; none of them may hold a single quote.
-  RunResult RunProgram(const std::vector<std::string>& args) {
-    std::string command = "'" OSVTOOL_PATH "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
-    const auto out = dir() / "stdout.txt";
-    const auto err = dir() / "stderr.txt";
-    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    int status = -1;
-#ifndef _WIN32
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, FileText(out), FileText(err)};
-  }
+  RunResult RunProgram(const std::vector<std::string>& args) { return RunBuiltOsvtool(dir(), args); }
 
   std::set<std::filesystem::path> Backups() const {
     std::set<std::filesystem::path> found;
@@ -91,6 +69,21 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("missing.osv"), std::string::npos) << missing.err;
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
+  const auto path = SavePath(RandomSave());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
+        {"set", path, "--money", "5"}}) {
+    SCOPED_TRACE(Joined(args));
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
+  }
 }
 
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
