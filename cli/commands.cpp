@@ -88,10 +88,6 @@ constexpr std::string_view kApplyHelp = R"(用法: osvtool apply 存档 修改.j
   --force    读取之后存档被其他程序改动过也照样写入
 )";
 
-std::filesystem::path PathFromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 bool WantsHelp(std::span<const std::string> words) {
   return std::any_of(words.begin(), words.end(),
                      [](const std::string& w) { return w == "--help" || w == "-h"; });

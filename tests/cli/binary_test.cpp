@@ -12,19 +12,13 @@
 
 #include "cli_test_support.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 
 namespace osv::cli::test {
 namespace {
 
 class BinaryTest : public CliTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs the program through a POSIX shell";
-#endif
-    CliTest::SetUp();
-  }
-
   RunResult RunProgram(const std::vector<std::string>& args) { return RunBuiltOsvtool(dir(), args); }
 
   std::set<std::filesystem::path> Backups() const {
@@ -71,6 +65,24 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 }
 
+// On Windows the words reach the program through the wide command line, not the ANSI code page.
+TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
+  Bytes save = RandomSave();
+  const auto path = SavePath(save, "第一章.osv");
+  const RunResult set = RunProgram({"set", path, "--name", "乔伊"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "已写入 第一章.osv: 主角名\n");
+  Put(save, layout::kHeroNameField.offset, Bytes{0xC7, 0xC7, 0xD2, 0xC1});
+  EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
+  EXPECT_EQ(BackupCount(), 1u);
+
+  const RunResult missing = RunProgram({"show", PathText(dir() / PathFromUtf8("第二章.osv"))});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("\"第二章.osv\""), std::string::npos) << missing.err;
+}
+
+#ifndef _WIN32
+// A full device is a POSIX one.
 TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
   const auto path = SavePath(RandomSave());
   for (const std::vector<std::string>& args :
@@ -85,6 +97,7 @@ TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
   }
 }
+#endif
 
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
   const Bytes before = RandomSave();
