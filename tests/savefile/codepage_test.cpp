@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "codepage_cases.h"
 #include "savefile/utf8.h"
@@ -18,65 +15,11 @@ namespace {
 
 using test::Hex;
 
-std::string Utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-  } else if (cp < 0x10000) {
-    out += {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (cp & 0x3F))};
-  } else {
-    out += {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-            static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-  }
-  return out;
-}
-
 // The private-use character that carries an undecodable byte.
-std::string Escaped(unsigned byte) { return Utf8(0xF700 + byte); }
-
-// A blank-separated list of hexadecimal numbers ("-": none), each turned by `append`.
-template <typename Append>
-std::string FromHexList(const std::string& field, Append append) {
-  std::string out;
-  if (field == "-") return out;
-  std::istringstream numbers(field);
-  unsigned long value = 0;
-  while (numbers >> std::hex >> value) append(out, value);
-  return out;
-}
-
-// The table every build of the core runs (tests/data/codepage936_cases.tsv).
-TEST(Cp936, SharedCaseTable) {
-  std::ifstream table(OSV_CODEPAGE_CASES);
-  ASSERT_TRUE(table) << OSV_CODEPAGE_CASES;
-  int cases = 0;
-  for (std::string line; std::getline(table, line);) {
-    if (line.empty() || line.front() == '#') continue;
-    std::istringstream fields(line);
-    std::string direction, codePoints, bytesField, why;
-    std::getline(fields, direction, '\t');
-    std::getline(fields, codePoints, '\t');
-    std::getline(fields, bytesField, '\t');
-    std::getline(fields, why);
-    SCOPED_TRACE(why);
-    const std::string text = FromHexList(codePoints, [](std::string& out, unsigned long cp) {
-      out += Utf8(static_cast<char32_t>(cp));
-    });
-    const std::string bytes = FromHexList(bytesField, [](std::string& out, unsigned long byte) {
-      out += static_cast<char>(byte);
-    });
-    if (direction != "decode") {
-      EXPECT_EQ(Hex(EncodeCp936(text)), Hex(bytes));
-    }
-    if (direction != "encode") {
-      EXPECT_EQ(DecodeCp936(bytes), text);
-    }
-    ++cases;
-  }
-  EXPECT_GT(cases, 0) << "no case read";
+std::string Escaped(unsigned byte) {
+  const char32_t cp = 0xF700 + byte;
+  return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
 }
 
 TEST(Cp936, MappedTextRoundTrips) {

@@ -13,23 +13,46 @@ const encode = (text) => core.encodeCp936(text);
 const decode = (bytes) => core.decodeCp936(bytes);
 const ESCAPES = [0xf780, 0xf7ff];  // U+F700 + byte: bytes that decode to no character
 
+// The bytes a C string literal's contents stand for: UTF-8 text with \x, \0 and \n escapes.
+function literalBytes(literal) {
+  const bytes = [];
+  for (let i = 0; i < literal.length;) {
+    if (literal[i] !== "\\") {
+      const character = String.fromCodePoint(literal.codePointAt(i));
+      bytes.push(...Buffer.from(character, "utf8"));
+      i += character.length;
+    } else if (literal[i + 1] === "x") {
+      const digits = /^[0-9A-Fa-f]+/.exec(literal.slice(i + 2))[0];
+      bytes.push(parseInt(digits, 16));
+      i += 2 + digits.length;
+    } else {
+      bytes.push({ "0": 0, n: 0x0a }[literal[i + 1]] ?? literal.charCodeAt(i + 1));
+      i += 2;
+    }
+  }
+  return Uint8Array.from(bytes);
+}
+
+// The cases every build runs, read from the C++ tests' own table, one case a line.
 function sharedCases() {
-  const file = path.join(repository, "tests/data/codepage936_cases.tsv");
-  const fromHex = (field) => (field === "-" ? [] : field.split(" ").map((digits) => parseInt(digits, 16)));
-  return readFileSync(file, "utf8").split("\n")
-    .filter((line) => line && !line.startsWith("#"))
-    .map((line) => {
-      const [direction, codePoints, bytes, why] = line.split("\t");
-      return { direction, text: String.fromCodePoint(...fromHex(codePoints)), bytes: fromHex(bytes), why };
-    });
+  const header = readFileSync(path.join(repository, "tests/savefile/codepage_cases.h"), "utf8");
+  const string = String.raw`"((?:[^"\\]|\\.)*)"(?:sv)?`;
+  const entry = new RegExp(String.raw`^\s*\{${string}, ${string}, ${string}, Cp936Way::(\w+)\},$`);
+  const lines = header.split("\n").filter((line) => line.includes("Cp936Way::k"));
+  return lines.map((line) => {
+    const match = entry.exec(line);
+    assert.ok(match, "a case line the test cannot read: " + line);
+    const [, why, text, bytes, way] = match;
+    return { why, text: Buffer.from(literalBytes(text)).toString("utf8"), bytes: literalBytes(bytes), way };
+  });
 }
 
 test("the shared table of code page cases", () => {
   const cases = sharedCases();
   assert.ok(cases.length > 0, "no case read");
   for (const c of cases) {
-    if (c.direction !== "decode") assert.equal(hex(encode(c.text)), hex(c.bytes), c.why);
-    if (c.direction !== "encode") assert.equal(decode(new Uint8Array(c.bytes)), c.text, c.why);
+    assert.equal(hex(encode(c.text)), hex(c.bytes), c.why);
+    if (c.way === "kBoth") assert.equal(decode(c.bytes), c.text, c.why);
   }
 });
 
