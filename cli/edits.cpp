@@ -1,10 +1,10 @@
 #include "cli/edits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
+#include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
 #include "savefile/conversions.h"
@@ -21,15 +21,6 @@ constexpr std::size_t kKeyLength = 6;
 constexpr std::uint8_t kSpecialCategory = 0x09;
 constexpr std::string_view kMagicRangeText = "左×16+右 0..255";
 
-// A whole decimal integer with an optional sign, nothing else.
-std::optional<int> WholeNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
-  return value;
-}
-
 InputError OutOfRange(const std::string& shown, std::string_view range) {
   return InputError(shown + ": 超出范围 (" + std::string(range) + ")");
 }
@@ -43,12 +34,23 @@ InputError ConversionError(const std::string& shown, const Failure& failure,
 
 std::string IndexRangeText(std::size_t count) { return "0.." + NumberToText(int(count) - 1); }
 
+std::string CharacterRangeText() { return "1.." + NumberToText(static_cast<int>(Roster().size())); }
+
+// The value of a whole-number text; one too large for any field is out of `range`.
+double WholeValue(const Given& given, std::string_view range) {
+  try {
+    return ParseNumber(given.text);
+  } catch (const Failure&) {
+    throw OutOfRange(given.Shown(), range);
+  }
+}
+
 // A rune or gear index as the picker and the combos offer them: 0 to the end of their list.
 // An index beyond the list can only stay as the file holds it, as the windows keep it.
 int ListIndex(const Given& given, std::size_t count, std::uint8_t stored) {
   std::uint8_t value = 0;
   try {
-    value = TextToByte(given.text);
+    value = NarrowToByte(ParseNumber(given.text));
   } catch (const Failure& failure) {
     throw ConversionError(given.Shown(), failure, IndexRangeText(count));
   }
@@ -74,7 +76,7 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
                        }});
   }
   for (const auto& [row, magic] : edit.magic) {
-    changes.push_back({magic.label + " " + magic.shown, std::string(kMagicRangeText),
+    changes.push_back({magic.Shown(), std::string(kMagicRangeText),
                        [row, magic](SheetValues& sheet) {
                          if (magic.left) sheet.texts[MagicLeftText(row)] = *magic.left;
                          if (magic.right) sheet.texts[MagicRightText(row)] = *magic.right;
@@ -102,8 +104,7 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
 
 CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
   if (edit.weaponLevel) {
-    const auto level = WholeNumber(edit.weaponLevel->text);
-    if (!level || *level != read.weaponLevel()) {
+    if (WholeValue(*edit.weaponLevel, kByteRangeText) != read.weaponLevel()) {
       throw InputError(edit.weaponLevel->Shown() + ": 武器等级不能修改 (存档中为 " +
                        NumberToText(read.weaponLevel()) + ")");
     }
@@ -133,18 +134,20 @@ std::int32_t ComposeMoney(const Given& money) {
   }
 }
 
-std::vector<std::uint8_t> ComposeParty(const EditRequest& request) {
+// A number beyond the roster can only stay, as the party list keeps such a line: it is taken
+// where the party read from the file holds it.
+std::vector<std::uint8_t> ComposeParty(const EditRequest& request,
+                                       const std::vector<std::uint8_t>& read) {
   if (request.party.size() > layout::kPartySize) {
     throw InputError(*request.partyLabel + ": 队伍最多" + NumberToText(layout::kPartySize) + "人");
   }
   std::vector<std::uint8_t> members;
   for (const Given& member : request.party) {
-    const auto number = WholeNumber(member.text);
-    if (!number) throw NotANumber(member.Shown());
-    if (*number < 1 || *number > static_cast<int>(Roster().size())) {
-      throw OutOfRange(member.Shown(), "1.." + NumberToText(static_cast<int>(Roster().size())));
-    }
-    members.push_back(NarrowToByte(*number));
+    const double number = WholeValue(member, CharacterRangeText());
+    const bool listed = number >= 1 && number <= static_cast<double>(Roster().size());
+    const bool kept = std::find(read.begin(), read.end(), number) != read.end();
+    if (!listed && !kept) throw OutOfRange(member.Shown(), CharacterRangeText());
+    members.push_back(static_cast<std::uint8_t>(number));
   }
   return members;
 }
@@ -266,14 +269,20 @@ bool EditRequest::empty() const {
 }
 
 int ResolveCharacter(const Given& given) {
-  const int count = static_cast<int>(Roster().size());
-  if (const auto number = WholeNumber(given.text)) {
-    if (*number < 0 || *number >= count) throw OutOfRange(given.Shown(), IndexRangeText(Roster().size()));
-    return *number;
+  if (IsWholeNumberText(given.text)) {
+    const double number = WholeValue(given, CharacterRangeText());
+    if (number < 1 || number > static_cast<double>(Roster().size())) {
+      throw OutOfRange(given.Shown(), CharacterRangeText());
+    }
+    return static_cast<int>(number) - 1;
   }
   const int index = FindRosterExact(given.text);
   if (index < 0) throw InputError(given.Shown() + ": 没有这个角色");
   return index;
+}
+
+void RequireWholeNumber(std::string_view text, const std::string& shown) {
+  if (!IsWholeNumberText(text)) throw InputError(shown + ": 不是整数");
 }
 
 int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
@@ -283,11 +292,12 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
   return -1;
 }
 
-std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const EditRequest& request,
+std::vector<std::string> ApplyEdits(const std::string& given, const EditRequest& request,
                                     const Hooks& hooks) {
   try {
+    const std::filesystem::path path = PathFromUtf8(given);
     SaveFile file;
-    file.Open(path);
+    file.Open(path, given);
     SeenBytes seen;
     file.Track(&seen);
 
@@ -311,8 +321,7 @@ std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const Edi
     }
     std::optional<std::vector<std::uint8_t>> party;
     if (request.partyLabel) {
-      ReadParty(file);
-      party = ComposeParty(request);
+      party = ComposeParty(request, ReadParty(file));
       regions.push_back(layout::kPartyBytes);
       written.push_back("队伍");
     }
@@ -321,7 +330,7 @@ std::vector<std::string> ApplyEdits(const std::filesystem::path& path, const Edi
       const std::int32_t offset = layout::RecordOffset(edit.index);
       records.emplace_back(offset, ComposeCharacter(edit, ReadRecord(file, offset)));
       regions.push_back({offset, layout::kRecordSize});
-      written.push_back("角色 " + NumberToText(edit.index) + " " +
+      written.push_back("角色 " + NumberToText(edit.index + 1) + " " +
                         Roster()[static_cast<std::size_t>(edit.index)]);
     }
     std::optional<Inventory> inventory;

@@ -1,8 +1,12 @@
 #include "cli/report.h"
 
 #include <charconv>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
 #include "savefile/conversions.h"
@@ -13,9 +17,106 @@
 namespace osv::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr std::size_t kKeyLength = 6;
+
+// Indented JSON written straight to the stream, so that no document is built in memory first.
+// A container opened Inline stands on one line; a Lines container puts each member on its own.
+class JsonWriter {
+ public:
+  enum class Layout { Lines, Inline };
+
+  explicit JsonWriter(std::ostream& out) : out_(out) {}
+
+  JsonWriter& Key(std::string_view key) {
+    Separate();
+    String(key);
+    out_ << ": ";
+    afterKey_ = true;
+    return *this;
+  }
+  void Open(char bracket, Layout layout) {
+    Separate();
+    out_ << bracket;
+    open_.push_back({layout, true});
+  }
+  void Close(char bracket) {
+    const Level level = open_.back();
+    open_.pop_back();
+    if (level.layout == Layout::Lines && !level.empty) NewLine();
+    out_ << bracket;
+  }
+  void Number(int value) {
+    Separate();
+    out_ << value;
+  }
+  void Text(std::string_view text) {
+    Separate();
+    String(text);
+  }
+  void TextOrNull(const std::string* text) {
+    if (text) {
+      Text(*text);
+    } else {
+      Separate();
+      out_ << "null";
+    }
+  }
+
+ private:
+  struct Level {
+    Layout layout;
+    bool empty;
+  };
+
+  // What stands between the previous member and the next one.
+  void Separate() {
+    if (afterKey_ || open_.empty()) {
+      afterKey_ = false;
+      return;
+    }
+    Level& level = open_.back();
+    if (!level.empty) out_ << ',';
+    if (level.layout == Layout::Lines) {
+      NewLine();
+    } else if (!level.empty) {
+      out_ << ' ';
+    }
+    level.empty = false;
+  }
+
+  void NewLine() {
+    out_ << '\n';
+    for (std::size_t i = 0; i < open_.size(); ++i) out_ << "  ";
+  }
+
+  void String(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ << '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c != '"' && c != '\\' && c >= 0x20) continue;
+      out_.write(text.data() + plain, static_cast<std::streamsize>(i - plain));
+      plain = i + 1;
+      switch (c) {
+        case '"': out_ << "\\\""; break;
+        case '\\': out_ << "\\\\"; break;
+        case '\n': out_ << "\\n"; break;
+        case '\r': out_ << "\\r"; break;
+        case '\t': out_ << "\\t"; break;
+        default: out_ << "\\u00" << kHex[c >> 4] << kHex[c & 0x0F]; break;
+      }
+    }
+    out_.write(text.data() + plain, static_cast<std::streamsize>(text.size() - plain));
+    out_ << '"';
+  }
+
+  std::ostream& out_;
+  std::vector<Level> open_;
+  bool afterKey_ = false;
+};
+
+using Layout = JsonWriter::Layout;
 
 // The sheet's texts are NumberToText output, so they always read back whole.
 int SheetNumber(const std::string& text) {
@@ -28,8 +129,6 @@ const std::string* ListName(const std::vector<std::string>& list, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
   return &list[static_cast<std::size_t>(index)];
 }
-
-Json NameOrNull(const std::string* name) { return name ? Json(*name) : Json(nullptr); }
 
 int RuneIndex(const SheetValues& sheet, int slot) {
   return SheetNumber(sheet.runes[static_cast<std::size_t>(slot)].storedNumber);
@@ -47,14 +146,61 @@ std::string NumberAndName(int number, const std::string* name) {
 
 const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
 
-Json ItemsJson(const std::vector<std::string>& entries) {
-  Json list = Json::array();
+// {"key": number, "name": name or null} on one line.
+void NumberedName(JsonWriter& json, std::string_view key, int number, const std::string* name) {
+  json.Open('{', Layout::Inline);
+  json.Key(key).Number(number);
+  json.Key("name").TextOrNull(name);
+  json.Close('}');
+}
+
+void ItemsJson(JsonWriter& json, const std::vector<std::string>& entries) {
+  json.Open('[', Layout::Lines);
   for (const std::string& entry : entries) {
-    const bool known = FindItem(std::string_view(entry).substr(0, kKeyLength)) >= 0;
-    list.push_back({{"key", entry.substr(0, kKeyLength)},
-                    {"name", known ? Json(entry.substr(kKeyLength)) : Json(nullptr)}});
+    const std::string_view key = std::string_view(entry).substr(0, kKeyLength);
+    const std::string name = entry.substr(kKeyLength);
+    json.Open('{', Layout::Inline);
+    json.Key("key").Text(key);
+    json.Key("name").TextOrNull(FindItem(key) >= 0 ? &name : nullptr);
+    json.Close('}');
   }
-  return list;
+  json.Close(']');
+}
+
+// {"slot": {"index": N, "name": ...}, ...} under `key`, each index named by `list` where it can be.
+template <typename IndexOf>
+void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::string_view> slots,
+               const std::vector<std::string>& list, IndexOf indexOf) {
+  json.Key(key).Open('{', Layout::Lines);
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    const int index = indexOf(static_cast<int>(slot));
+    json.Key(slots[slot]);
+    NumberedName(json, "index", index, ListName(list, index));
+  }
+  json.Close('}');
+}
+
+void CharacterJson(JsonWriter& json, const CharacterView& character) {
+  const SheetValues& sheet = character.sheet;
+  json.Open('{', Layout::Lines);
+  json.Key("number").Number(character.index + 1);
+  json.Key("name").TextOrNull(ListName(Roster(), character.index));
+  for (const SheetNumberField& field : kNumberFields) {
+    json.Key(field.key).Number(SheetNumber(sheet.texts[static_cast<std::size_t>(field.text)]));
+  }
+  json.Key("magic").Open('[', Layout::Inline);
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    json.Open('{', Layout::Inline);
+    json.Key("left").Number(SheetNumber(sheet.texts[MagicLeftText(row)]));
+    json.Key("right").Number(SheetNumber(sheet.texts[MagicRightText(row)]));
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Key("weapon_level").Number(SheetNumber(sheet.texts[SheetValues::kWeaponLevelText]));
+  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
+  SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
+            [&](int slot) { return ArmourIndex(sheet, slot); });
+  json.Close('}');
 }
 
 void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
@@ -65,10 +211,10 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<std::s
 
 }  // namespace
 
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters) {
+SaveView ReadView(const std::string& given, const std::vector<int>& characters) {
   try {
     SaveFile file;
-    file.Open(path);
+    file.Open(PathFromUtf8(given), given);
     SaveView view;
     view.name = ReadHeroName(file);
     view.money = ReadMoney(file);
@@ -100,7 +246,7 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   const auto text = [&](int i) -> const std::string& {
     return sheet.texts[static_cast<std::size_t>(i)];
   };
-  out << "角色 " << NumberAndName(character.index, ListName(Roster(), character.index)) << "\n";
+  out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << text(0) << "\n";
   out << "EXP: " << text(1) << "\n";
   out << "生命: " << text(2) << "/" << text(3) << "\n";
@@ -124,61 +270,35 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   }
 }
 
-Json CharacterJson(const CharacterView& character) {
-  const SheetValues& sheet = character.sheet;
-  Json json;
-  json["index"] = character.index;
-  json["name"] = NameOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kNumberFields) {
-    json[std::string(field.key)] = SheetNumber(sheet.texts[static_cast<std::size_t>(field.text)]);
-  }
-  Json magic = Json::array();
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    magic.push_back({{"left", SheetNumber(sheet.texts[MagicLeftText(row)])},
-                     {"right", SheetNumber(sheet.texts[MagicRightText(row)])}});
-  }
-  json["magic"] = magic;
-  json["weapon_level"] = SheetNumber(sheet.texts[SheetValues::kWeaponLevelText]);
-  Json runes = Json::object();
-  for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
-    const int rune = RuneIndex(sheet, slot);
-    runes[std::string(kRuneSlotKeys[static_cast<std::size_t>(slot)])] = {
-        {"index", rune}, {"name", NameOrNull(ListName(RuneList(), rune))}};
-  }
-  json["runes"] = runes;
-  Json armour = Json::object();
-  for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
-    const int gear = ArmourIndex(sheet, slot);
-    armour[std::string(kArmourSlotKeys[static_cast<std::size_t>(slot)])] = {
-        {"index", gear}, {"name", NameOrNull(ListName(GearList(), gear))}};
-  }
-  json["armour"] = armour;
-  return json;
+void PrintSaveJson(std::ostream& out, const SaveView& view) {
+  JsonWriter json(out);
+  json.Open('{', Layout::Lines);
+  json.Key("name").Text(view.name);
+  json.Key("money").Number(view.money);
+  json.Key("party").Open('[', Layout::Lines);
+  for (const std::uint8_t number : view.party) NumberedName(json, "number", number, RosterName(number));
+  json.Close(']');
+  json.Key("characters").Open('[', Layout::Lines);
+  for (const CharacterView& character : view.characters) CharacterJson(json, character);
+  json.Close(']');
+  json.Key("items").Open('{', Layout::Lines);
+  json.Key("normal");
+  ItemsJson(json, view.inventory.normal);
+  json.Key("special");
+  ItemsJson(json, view.inventory.special);
+  json.Close('}');
+  json.Close('}');
+  out << '\n';
 }
 
-Json SaveJson(const SaveView& view) {
-  Json json;
-  json["name"] = view.name;
-  json["money"] = view.money;
-  Json party = Json::array();
-  for (const std::uint8_t number : view.party) {
-    party.push_back({{"number", number}, {"name", NameOrNull(RosterName(number))}});
-  }
-  json["party"] = party;
-  Json characters = Json::array();
-  for (const CharacterView& character : view.characters) {
-    characters.push_back(CharacterJson(character));
-  }
-  json["characters"] = characters;
-  json["items"] = {{"normal", ItemsJson(view.inventory.normal)},
-                   {"special", ItemsJson(view.inventory.special)}};
-  return json;
-}
-
-void PrintJson(std::ostream& out, const Json& document) {
-  // Names decode to valid UTF-8 (undecodable bytes become private-use characters), so the
-  // replacement only guards against a defect.
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
+  JsonWriter json(out);
+  json.Open('{', Layout::Lines);
+  json.Key("characters").Open('[', Layout::Lines);
+  CharacterJson(json, character);
+  json.Close(']');
+  json.Close('}');
+  out << '\n';
 }
 
 }  // namespace osv::cli

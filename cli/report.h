@@ -1,15 +1,12 @@
 // What `show` reads from a save and the two ways it prints it: readable Chinese text and a JSON
-// document whose shape `apply` takes back (cli/README.md describes it).
+// document whose shape `apply` takes back (cli/README.md describes it), written out as it goes.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
@@ -29,16 +26,16 @@ struct SaveView {
   std::vector<CharacterView> characters;
 };
 
-// Reads the save's fields and the records of `characters` (roster indices). Throws FileError.
-SaveView ReadView(const std::filesystem::path& path, const std::vector<int>& characters);
+// Reads the save's fields and the records of `characters` (roster indices) from `file`, the save
+// as the user named it. Throws FileError.
+SaveView ReadView(const std::string& file, const std::vector<int>& characters);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);
 
-nlohmann::ordered_json SaveJson(const SaveView& view);
-nlohmann::ordered_json CharacterJson(const CharacterView& character);
-
-// Two-space indented UTF-8 JSON followed by a line end.
-void PrintJson(std::ostream& out, const nlohmann::ordered_json& document);
+// The whole document, and the document whose "characters" holds only `character`: indented
+// UTF-8 JSON followed by a line end.
+void PrintSaveJson(std::ostream& out, const SaveView& view);
+void PrintCharacterJson(std::ostream& out, const CharacterView& character);
 
 }  // namespace osv::cli

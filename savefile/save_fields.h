@@ -21,6 +21,9 @@ std::string DecodeHeroName(std::span<const std::uint8_t> bytes);
 // The first four characters of `name`, filled up with blanks to four bytes. A double-byte
 // character that would not fit whole is written as a blank, never as half a character.
 HeroNameBytes EncodeHeroName(std::string_view name);
+// The name as it reads back after EncodeHeroName, without the filling blanks: shorter than `name`
+// when characters did not fit, with "?" for a character that code page 936 lacks.
+std::string StoredHeroName(std::string_view name);
 
 std::string ReadHeroName(SaveFile& file);
 void WriteHeroName(SaveFile& file, const HeroNameBytes& bytes);

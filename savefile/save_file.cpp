@@ -1,5 +1,7 @@
 #include "savefile/save_file.h"
 
+#include <utility>
+
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
@@ -78,7 +80,9 @@ std::string FileDisplayName(const std::filesystem::path& path) {
 
 SaveFile::~SaveFile() { Close(); }
 
-std::string SaveFile::DisplayName() const { return FileDisplayName(path_); }
+std::string SaveFile::DisplayName() const {
+  return shownAs_.empty() ? FileDisplayName(path_) : shownAs_;
+}
 
 void SaveFile::Fail(const char* action, int error) const {
   throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
@@ -87,9 +91,10 @@ void SaveFile::Fail(const char* action, int error) const {
 
 #ifdef _WIN32
 
-void SaveFile::Open(const std::filesystem::path& path) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   Close();
   path_ = path;
+  shownAs_ = std::move(shownAs);
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
@@ -162,9 +167,10 @@ void SaveFile::Close() {
 
 #else
 
-void SaveFile::Open(const std::filesystem::path& path) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   Close();
   path_ = path;
+  shownAs_ = std::move(shownAs);
   if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.

@@ -22,8 +22,9 @@ class SaveFile {
 
   // Opens an existing save file for reading and, where the file allows it, writing. Throws
   // Failure naming the file and the cause when it is missing, not a plain file, shorter than the
-  // layout, or cannot be opened, and when another save file is still open.
-  void Open(const std::filesystem::path& path);
+  // layout, or cannot be opened, and when another save file is still open. Messages name the
+  // file by `shownAs`, or by its file name when that is empty.
+  void Open(const std::filesystem::path& path, std::string shownAs = {});
   bool IsOpen() const { return handle_ != kClosed; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -61,6 +62,7 @@ class SaveFile {
   std::int64_t position_ = 0;
   bool reserved_ = false;  // the layout's space is taken (POSIX)
   std::filesystem::path path_;
+  std::string shownAs_;
   SeenBytes* seen_ = nullptr;
 };
 

@@ -64,7 +64,7 @@ TEST_F(ItemsTest, AddsAndRemovesInTheOrderGiven) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult result = Osvtool(args);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "已写入 test.osv: 物品\n");
+    EXPECT_EQ(result.out, "已写入 " + path + ": 物品\n");
     EXPECT_EQ(FirstDifference(WithItems(before, c.normal, c.special), OnDisk(path)), "");
   }
 }
