@@ -50,7 +50,8 @@ CharacterRecord SampleRecord() {
     bench::TempFolder folder;
     const auto path = folder.path() / "sample.osv";
     bench::WriteSyntheticSave(path);
-    SaveFile file;
+    OpenSaveSlot fileSlot;
+    SaveFile file(fileSlot);
     file.Open(path);
     return ReadRecord(file, layout::RecordOffset(3));
   }();
@@ -85,7 +86,8 @@ class OpenSave : public benchmark::Fixture {
 
  protected:
   std::unique_ptr<bench::TempFolder> folder_;
-  SaveFile file_;
+  OpenSaveSlot fileSlot_;
+  SaveFile file_{fileSlot_};
 };
 
 BENCHMARK_DEFINE_F(OpenSave, GetItemData)(benchmark::State& state) {

@@ -61,7 +61,8 @@ void WriteSyntheticSave(const std::filesystem::path& path, unsigned seed) {
     out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
-  SaveFile file;
+  OpenSaveSlot fileSlot;
+  SaveFile file(fileSlot);
   file.Open(path);
   WriteHeroName(file, EncodeHeroName(seed % 2 ? "阿龙" : "Ann"));
   WriteMoney(file, static_cast<std::int32_t>(12345 * seed));

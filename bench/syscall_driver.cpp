@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   osv::bench::SetUpLikeTheEditor();
   osv::bench::RecordedMessages messages;
-  osv::frmMain window(messages, std::filesystem::path(argv[1]));
+  osv::SaveRun saves;
+  osv::frmMain window(messages, saves, std::filesystem::path(argv[1]));
   window.show();
   QCoreApplication::processEvents();
   if (window.cbSavedFiles->count() != 1) {

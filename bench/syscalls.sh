@@ -105,7 +105,7 @@ function label(s) {
 }
 function shown(s,   p) { p = s_path[s]; sub(/.*\/save\//, "save/", p); return p }
 END {
-  expected["choose"] = "read 4@6674 read 4@5834" ones("read", 5)
+  expected["choose"] = "read 4@6674 read 4@5834" ones("read", 6)
   expected["show"] = "read 33@2660"
   expected["save"] = "write 33@2660 write 4@6674 write 4@5834 write 6@5687" ones("write", 4)
   for (i = 0; i <= nsteps; i++) {

@@ -20,13 +20,14 @@ using namespace osv;
 struct Window {
   bench::TempFolder folder;
   bench::RecordedMessages messages;
+  SaveRun saves;
   std::unique_ptr<frmMain> window;
 
   Window() {
     for (unsigned k = 1; k <= 3; ++k) {
       bench::WriteSyntheticSave(folder.path() / "save" / ("bench" + std::to_string(k) + ".osv"), k);
     }
-    window = std::make_unique<frmMain>(messages, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.path());
     window->show();
     QCoreApplication::processEvents();
   }

@@ -33,7 +33,7 @@ constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项..
 
 角色编号: 1..81 (1 为主角), 即存档里队伍所存的编号; show, set, apply 和 JSON 都用它。
 数值须为整数: 十进制 (可带 + 或 -) 或 &H 开头的十六进制。同一个选项不能给两次。
-写入之前先在存档旁的 backup 文件夹里留一份备份, 并确认读取之后存档没有被其他程序改动。
+写入之前先确认读取之后存档没有被其他程序改动, 再在存档旁的 backup 文件夹里留一份备份。
 退出状态: 0 完成; 1 输入有误或拒绝写入; 2 文件无法打开, 读写失败或不是存档。
 )";
 
@@ -91,6 +91,14 @@ constexpr std::string_view kApplyHelp = R"(用法: osvtool apply 存档 修改.j
   --force    读取之后存档被其他程序改动过也照样写入
 )";
 
+// What one run of osvtool works with: its two streams, the saves it opens and the test hooks.
+struct Run {
+  std::ostream& out;
+  std::ostream& err;
+  SaveRun& saves;
+  const Hooks& hooks;
+};
+
 bool WantsHelp(std::span<const std::string> words) {
   return std::any_of(words.begin(), words.end(),
                      [](const std::string& w) { return w == "--help" || w == "-h"; });
@@ -128,7 +136,7 @@ void ReportStoredName(std::ostream& err, const EditRequest& request) {
       << "\" (主角名只有 4 个字节: 两个汉字或四个字母, 代码页 936 没有的字符存为 \"?\")\n";
 }
 
-int Show(std::span<const std::string> words, std::ostream& out) {
+int Show(std::span<const std::string> words, const Run& run) {
   static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
                                                      {"json", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -138,11 +146,11 @@ int Show(std::span<const std::string> words, std::ostream& out) {
                                       [](const Option& o) { return o.name == "character"; });
   if (character != args.options.end()) {
     const int index = ResolveCharacter({"--character", character->value});
-    const SaveView view = ReadView(file, {index});
+    const SaveView view = ReadView(run.saves, file, {index});
     if (json) {
-      PrintCharacterJson(out, view.characters[0]);
+      PrintCharacterJson(run.out, view.characters[0]);
     } else {
-      PrintCharacter(out, view.characters[0]);
+      PrintCharacter(run.out, view.characters[0]);
     }
     return kExitOk;
   }
@@ -150,11 +158,11 @@ int Show(std::span<const std::string> words, std::ostream& out) {
   if (json) {
     for (int i = 0; i < layout::kRosterSize; ++i) all.push_back(i);
   }
-  const SaveView view = ReadView(file, all);
+  const SaveView view = ReadView(run.saves, file, all);
   if (json) {
-    PrintSaveJson(out, view);
+    PrintSaveJson(run.out, view);
   } else {
-    PrintSave(out, view);
+    PrintSave(run.out, view);
   }
   return kExitOk;
 }
@@ -176,8 +184,8 @@ std::vector<OptionRule> SetRules() {
 }
 
 // Puts `value` as the one change of `key`; a second change of the same key is refused.
-template <typename Value>
-void PutOnce(std::map<int, Value>& target, int key, Value value) {
+template <typename Key, typename Value>
+void PutOnce(std::map<Key, Value>& target, Key key, Value value) {
   const auto [at, added] = target.try_emplace(key, value);
   if (!added) throw InputError(value.Shown() + ": 与前面的 " + at->second.Shown() + " 重复");
 }
@@ -269,7 +277,7 @@ EditRequest SetRequest(const ParsedArgs& args) {
       request.characters.back().label = option.Shown();
     } else if (field != kNumberFields.end()) {
       RequireWholeNumber(option.value, option.Shown());
-      PutOnce(request.characters.back().numbers, field->text, Given{label, option.value});
+      PutOnce(request.characters.back().numbers, &*field, Given{label, option.value});
     } else if (option.name == "magic") {
       MagicOption(option, request.characters.back());
     } else if (option.name == "rune") {
@@ -291,19 +299,18 @@ EditRequest SetRequest(const ParsedArgs& args) {
   return request;
 }
 
-int Set(std::span<const std::string> words, std::ostream& out, std::ostream& err,
-        const Hooks& hooks) {
+int Set(std::span<const std::string> words, const Run& run) {
   const auto rules = SetRules();
   const ParsedArgs args = ParseArgs(words, rules);
   const std::string& file = FileWords(args, "set")[0];
   const EditRequest request = SetRequest(args);
   if (request.empty()) throw InputError("set: 没有要修改的内容 (见 osvtool set --help)");
-  ReportWritten(out, file, ApplyEdits(file, request, hooks));
-  ReportStoredName(err, request);
+  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.hooks));
+  ReportStoredName(run.err, request);
   return kExitOk;
 }
 
-int Items(std::span<const std::string> words, std::ostream& out, const Hooks& hooks) {
+int Items(std::span<const std::string> words, const Run& run) {
   static constexpr std::array<OptionRule, 3> kSpecs{{{"add", Arity::Many, Repeat::Any},
                                                      {"remove", Arity::Many, Repeat::Any},
                                                      {"force", Arity::Flag}}};
@@ -319,7 +326,7 @@ int Items(std::span<const std::string> words, std::ostream& out, const Hooks& ho
     request.itemOperations.push_back({kind, {"--" + option.name, option.value}});
   }
   if (request.empty()) throw InputError("items: 没有要修改的内容 (见 osvtool items --help)");
-  ReportWritten(out, file, ApplyEdits(file, request, hooks));
+  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.hooks));
   return kExitOk;
 }
 
@@ -335,19 +342,18 @@ std::string ReadDocument(const std::string& shownPath) {
   return text;
 }
 
-int Apply(std::span<const std::string> words, std::ostream& out, std::ostream& err,
-          const Hooks& hooks) {
+int Apply(std::span<const std::string> words, const Run& run) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto& files = FileWords(args, "apply", 2);
   EditRequest request = EditsFromJson(files[1], ReadDocument(files[1]));
   request.force = args.Has("force");
   if (request.empty()) {
-    out << "没有要修改的内容\n";
+    run.out << "没有要修改的内容\n";
     return kExitOk;
   }
-  ReportWritten(out, files[0], ApplyEdits(files[0], request, hooks));
-  ReportStoredName(err, request);
+  ReportWritten(run.out, files[0], ApplyEdits(run.saves, files[0], request, run.hooks));
+  ReportStoredName(run.err, request);
   return kExitOk;
 }
 
@@ -361,16 +367,15 @@ constexpr std::array<Command, 4> kCommands{{{"show", kShowHelp},
                                             {"items", kItemsHelp},
                                             {"apply", kApplyHelp}}};
 
-int Dispatch(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-             const Hooks& hooks) {
+int Dispatch(std::span<const std::string> args, const Run& run) {
   if (args.empty()) throw InputError("缺少命令 (见 osvtool --help)");
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") {
-    out << kUsage;
+    run.out << kUsage;
     return kExitOk;
   }
   if (first == "--version") {
-    out << "osvtool " << OSVTOOL_VERSION << "\n";
+    run.out << "osvtool " << OSVTOOL_VERSION << "\n";
     return kExitOk;
   }
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
@@ -378,21 +383,21 @@ int Dispatch(std::span<const std::string> args, std::ostream& out, std::ostream&
   if (command == kCommands.end()) throw InputError("未知命令 " + first + " (见 osvtool --help)");
   const auto words = args.subspan(1);
   if (WantsHelp(words)) {
-    out << command->help;
+    run.out << command->help;
     return kExitOk;
   }
-  if (first == "show") return Show(words, out);
-  if (first == "set") return Set(words, out, err, hooks);
-  if (first == "items") return Items(words, out, hooks);
-  return Apply(words, out, err, hooks);
+  if (first == "show") return Show(words, run);
+  if (first == "set") return Set(words, run);
+  if (first == "items") return Items(words, run);
+  return Apply(words, run);
 }
 
 }  // namespace
 
 int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-               const Hooks& hooks) {
+               SaveRun& run, const Hooks& hooks) {
   try {
-    return Dispatch(args, out, err, hooks);
+    return Dispatch(args, {out, err, run, hooks});
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

@@ -11,10 +11,10 @@
 
 namespace osv::cli {
 
-// Runs osvtool on `args` (the words after the program name), printing to `out` and `err`.
-// Returns the exit status: 0 done, 1 bad input or a refused write, 2 a file that cannot be
-// used or is not a save.
+// Runs osvtool on `args` (the words after the program name), printing to `out` and `err`, with
+// the save state `run` of the program that runs it. Returns the exit status: 0 done, 1 bad
+// input or a refused write, 2 a file that cannot be used or is not a save.
 int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-               const Hooks& hooks = {});
+               SaveRun& run, const Hooks& hooks = {});
 
 }  // namespace osv::cli

@@ -10,9 +10,6 @@
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_file.h"
 
 namespace osv::cli {
 namespace {
@@ -67,19 +64,18 @@ struct SheetChange {
 
 std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const CharacterRecord& read) {
   std::vector<SheetChange> changes;
-  for (const auto& [text, given] : edit.numbers) {
-    const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
-                                    [&](const SheetNumberField& f) { return f.text == text; });
+  for (const auto& [field, given] : edit.numbers) {
     changes.push_back({given.Shown(), std::string(RangeText(field->range)),
-                       [text, value = given.text](SheetValues& sheet) {
-                         sheet.texts[static_cast<std::size_t>(text)] = value;
+                       [value = field->value, text = given.text](SheetValues& sheet) {
+                         sheet.*value = text;
                        }});
   }
   for (const auto& [row, magic] : edit.magic) {
     changes.push_back({magic.Shown(), std::string(kMagicRangeText),
                        [row, magic](SheetValues& sheet) {
-                         if (magic.left) sheet.texts[MagicLeftText(row)] = *magic.left;
-                         if (magic.right) sheet.texts[MagicRightText(row)] = *magic.right;
+                         MagicRowValue& value = sheet.magic[static_cast<std::size_t>(row)];
+                         if (magic.left) value.left = *magic.left;
+                         if (magic.right) value.right = *magic.right;
                        }});
   }
   for (const auto& [slot, given] : edit.runes) {
@@ -102,15 +98,16 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
   return changes;
 }
 
-CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
+// The sheet with every change of `edit` over `read`, each checked alone first so that a refusal
+// names the value that caused it.
+SheetValues ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
   if (edit.weaponLevel) {
     if (WholeValue(*edit.weaponLevel, kByteRangeText) != read.weaponLevel()) {
       throw InputError(edit.weaponLevel->Shown() + ": 武器等级不能修改 (存档中为 " +
                        NumberToText(read.weaponLevel()) + ")");
     }
   }
-  // Each change is composed alone over the unchanged sheet first, so that a refusal names the
-  // value that caused it; the fields are independent, so together they then compose too.
+  // The fields are independent, so changes that compose alone compose together too.
   const SheetValues base = FillSheet(read);
   SheetValues all = base;
   for (const SheetChange& change : SheetChanges(edit, read)) {
@@ -123,12 +120,12 @@ CharacterRecord ComposeCharacter(const CharacterEdit& edit, const CharacterRecor
     }
     change.apply(all);
   }
-  return ComposeRecord(all, read);
+  return all;
 }
 
-std::int32_t ComposeMoney(const Given& money) {
+void ComposeMoney(const Given& money) {
   try {
-    return NarrowToInt32(ParseNumber(money.text));
+    NarrowToInt32(ParseNumber(money.text));
   } catch (const Failure& failure) {
     throw ConversionError(money.Shown(), failure, kInt32RangeText);
   }
@@ -136,18 +133,17 @@ std::int32_t ComposeMoney(const Given& money) {
 
 // A number beyond the roster can only stay, as the party list keeps such a line: it is taken
 // where the party read from the file holds it.
-std::vector<std::uint8_t> ComposeParty(const EditRequest& request,
-                                       const std::vector<std::uint8_t>& read) {
+std::vector<int> ComposeParty(const EditRequest& request, const std::vector<std::uint8_t>& read) {
   if (request.party.size() > layout::kPartySize) {
     throw InputError(*request.partyLabel + ": 队伍最多" + NumberToText(layout::kPartySize) + "人");
   }
-  std::vector<std::uint8_t> members;
+  std::vector<int> members;
   for (const Given& member : request.party) {
     const double number = WholeValue(member, CharacterRangeText());
     const bool listed = number >= 1 && number <= static_cast<double>(Roster().size());
     const bool kept = std::find(read.begin(), read.end(), number) != read.end();
     if (!listed && !kept) throw OutOfRange(member.Shown(), CharacterRangeText());
-    members.push_back(static_cast<std::uint8_t>(number));
+    members.push_back(static_cast<int>(number));
   }
   return members;
 }
@@ -292,76 +288,63 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
   return -1;
 }
 
-std::vector<std::string> ApplyEdits(const std::string& given, const EditRequest& request,
-                                    const Hooks& hooks) {
+std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
+                                    const EditRequest& request, const Hooks& hooks) {
+  SaveSession session(run, PathFromUtf8(given), given);
+  SavePlan plan;
+  std::vector<std::string> written;
+  std::optional<SaveFields> fields;
   try {
-    const std::filesystem::path path = PathFromUtf8(given);
-    SaveFile file;
-    file.Open(path, given);
-    SeenBytes seen;
-    file.Track(&seen);
-
-    // Everything is read and composed before the first write, so that a refusal leaves the
-    // file as it was.
-    std::vector<layout::Region> regions;
-    std::vector<std::string> written;
-    std::optional<HeroNameBytes> name;
+    // One open for the whole command: what the edits replace is read, then saved.
+    session.Open();
+    if (request.name || request.money || request.partyLabel) fields = session.ReadFields();
     if (request.name) {
-      ReadHeroName(file);
-      name = EncodeHeroName(request.name->text);
-      regions.push_back(layout::kHeroNameField);
+      plan.heroName = request.name->text;
       written.push_back("主角名");
     }
-    std::optional<std::int32_t> money;
     if (request.money) {
-      ReadMoney(file);
-      money = ComposeMoney(*request.money);
-      regions.push_back(layout::kMoneyField);
+      ComposeMoney(*request.money);
+      plan.money = request.money->text;
       written.push_back("金钱");
     }
-    std::optional<std::vector<std::uint8_t>> party;
     if (request.partyLabel) {
-      party = ComposeParty(request, ReadParty(file));
-      regions.push_back(layout::kPartyBytes);
+      plan.party = ComposeParty(request, fields->party);
       written.push_back("队伍");
     }
-    std::vector<std::pair<std::int32_t, CharacterRecord>> records;
     for (const CharacterEdit& edit : request.characters) {
-      const std::int32_t offset = layout::RecordOffset(edit.index);
-      records.emplace_back(offset, ComposeCharacter(edit, ReadRecord(file, offset)));
-      regions.push_back({offset, layout::kRecordSize});
+      plan.records.push_back({edit.index, ComposeCharacter(edit, session.ReadCharacter(edit.index))});
       written.push_back("角色 " + NumberToText(edit.index + 1) + " " +
                         Roster()[static_cast<std::size_t>(edit.index)]);
     }
-    std::optional<Inventory> inventory;
     if (TouchesItems(request)) {
-      inventory = GetItemData(file);
-      if (request.normalItems) ReplaceList(inventory->normal, *request.normalItems, false);
-      if (request.specialItems) ReplaceList(inventory->special, *request.specialItems, true);
+      Inventory inventory = session.ReadInventory();
+      if (request.normalItems) ReplaceList(inventory.normal, *request.normalItems, false);
+      if (request.specialItems) ReplaceList(inventory.special, *request.specialItems, true);
       for (const ItemOperation& operation : request.itemOperations) {
-        ApplyItemOperation(*inventory, operation);
+        ApplyItemOperation(inventory, operation);
       }
-      regions.push_back(layout::kNormalItemSlots);
-      regions.push_back(layout::kSpecialItemSlots);
+      plan.inventory = std::move(inventory);
       written.push_back("物品");
     }
-    if (hooks.afterCompose) hooks.afterCompose();
-
-    ProcessBackups().EnsureBackup(path);
-    if (!request.force && seen.ChangedWithin(file, regions)) {
-      throw InputError(file.DisplayName() +
-                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
-    }
-    for (const auto& [offset, record] : records) WriteRecord(file, offset, record);
-    if (name) WriteHeroName(file, *name);
-    if (money) WriteMoney(file, *money);
-    if (party) WriteParty(file, *party);
-    if (inventory) PutItemData(file, *inventory);
-    file.Close();
-    return written;
   } catch (const Failure& failure) {
     throw FileError(failure.description());
   }
+  if (hooks.afterCompose) hooks.afterCompose();
+
+  const SaveResult result =
+      session.Save(plan, [&](const std::string&) { return request.force; });
+  switch (result.outcome) {
+    case SaveResult::Outcome::Saved:
+      return written;
+    case SaveResult::Outcome::Declined:
+      throw InputError(session.DisplayName() +
+                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+    case SaveResult::Outcome::Refused:
+      throw InputError(result.failure->description());
+    case SaveResult::Outcome::Failed:
+      break;
+  }
+  throw FileError(result.failure->description());
 }
 
 }  // namespace osv::cli

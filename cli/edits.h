@@ -1,11 +1,9 @@
 // The edit model shared by `set`, `items` and `apply`: what the user asked to change, kept as
 // the texts given, and the one routine that turns it into writes.
 //
-// ApplyEdits opens the save, reads what the edits replace, converts every value exactly as the
-// windows do (FillSheet, the given texts over the sheet, ComposeRecord; ParseNumber and
-// NarrowToInt32 for the money; EncodeHeroName for the name; the item editor's list rules), and
-// only when all of them convert does it back the file up, check that the bytes it read are still
-// there, and write each changed region through the core's own writers.
+// ApplyEdits reads what the edits replace through a save session, checks every value as the
+// windows' conversions will (naming the option or JSON key that fails), and hands one plan to
+// the session, which converts, compares, backs up and writes exactly as for the windows.
 #pragma once
 
 #include <array>
@@ -19,6 +17,8 @@
 #include <vector>
 
 #include "savefile/character_record.h"
+#include "cli/fields.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 
@@ -48,7 +48,7 @@ struct MagicEdit {
 struct CharacterEdit {
   int index = -1;  // roster index
   std::string label;  // what named the character, for messages
-  std::map<int, Given> numbers;   // SheetValues text index (0..10) -> text
+  std::map<const SheetNumberField*, Given> numbers;  // a row of kNumberFields -> text
   std::map<int, MagicEdit> magic;  // row 0..3
   std::map<int, Given> runes;     // slot -> rune index text
   std::map<int, Given> armour;    // slot -> gear index text
@@ -103,10 +103,10 @@ struct Hooks {
 };
 
 // Applies `request` to `file`, the save as the user named it (UTF-8), and returns the captions
-// of what was written. Throws
-// InputError (nothing written) for a value that does not convert, a list that would overflow
-// or a file changed since it was read, and FileError for a file that cannot be used.
-std::vector<std::string> ApplyEdits(const std::string& file, const EditRequest& request,
-                                    const Hooks& hooks = {});
+// of what was written. Throws InputError (nothing written) for a value that does not convert, a
+// list that would overflow or a file changed since it was read (unless forced), and FileError
+// for a file that cannot be used.
+std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
+                                    const EditRequest& request, const Hooks& hooks = {});
 
 }  // namespace osv::cli

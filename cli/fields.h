@@ -1,5 +1,5 @@
 // The names under which osvtool shows and takes the character sheet's values: option names,
-// JSON keys and the sheet's captions, one table each, indexed as the core indexes them.
+// JSON keys and the sheet's captions.
 #pragma once
 
 #include <array>
@@ -12,7 +12,7 @@ namespace osv::cli {
 enum class Range { Int16, Byte };
 
 struct SheetNumberField {
-  int text;  // index into SheetValues::texts
+  std::string SheetValues::* value;
   std::string_view option;
   std::string_view key;
   std::string_view caption;
@@ -21,19 +21,19 @@ struct SheetNumberField {
 
 // The eleven boxes that hold one number each: the four words, then the seven attributes.
 inline constexpr std::array<SheetNumberField, 11> kNumberFields{{
-    {0, "level", "level", "等级", Range::Int16},
-    {1, "exp", "exp", "EXP", Range::Int16},
-    {2, "life-left", "life_left", "生命(左)", Range::Int16},
-    {3, "life-right", "life_right", "生命(右)", Range::Int16},
-    {4, "power", "power", "力", Range::Byte},
-    {5, "magic-power", "magic_power", "魔", Range::Byte},
-    {6, "defence", "defence", "守", Range::Byte},
-    {7, "magic-defence", "magic_defence", "魔守", Range::Byte},
-    {8, "skill", "skill", "技", Range::Byte},
-    {9, "speed", "speed", "速", Range::Byte},
-    {10, "luck", "luck", "运", Range::Byte},
+    {&SheetValues::level, "level", "level", "等级", Range::Int16},
+    {&SheetValues::exp, "exp", "exp", "EXP", Range::Int16},
+    {&SheetValues::lifeLeft, "life-left", "life_left", "生命(左)", Range::Int16},
+    {&SheetValues::lifeRight, "life-right", "life_right", "生命(右)", Range::Int16},
+    {&SheetValues::power, "power", "power", "力", Range::Byte},
+    {&SheetValues::magicPower, "magic-power", "magic_power", "魔", Range::Byte},
+    {&SheetValues::defence, "defence", "defence", "守", Range::Byte},
+    {&SheetValues::magicDefence, "magic-defence", "magic_defence", "魔守", Range::Byte},
+    {&SheetValues::skill, "skill", "skill", "技", Range::Byte},
+    {&SheetValues::speed, "speed", "speed", "速", Range::Byte},
+    {&SheetValues::luck, "luck", "luck", "运", Range::Byte},
 }};
-static_assert(kNumberFields.back().text + 1 == MagicLeftText(0));
+static_assert(kNumberFields.size() == kSheetWords.size() + kSheetAttributes.size());
 
 inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotKeys{
     "weapon", "head", "right", "left"};

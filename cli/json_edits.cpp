@@ -95,7 +95,7 @@ CharacterEdit CharacterFromJson(const Json& json, const std::string& pointer) {
   }
   for (const SheetNumberField& field : kNumberFields) {
     if (const auto value = json.find(field.key); value != json.end()) {
-      edit.numbers[field.text] = ValueText(*value, Child(pointer, field.key));
+      edit.numbers[&field] = ValueText(*value, Child(pointer, field.key));
     }
   }
   if (const auto magic = json.find("magic"); magic != json.end()) {

@@ -42,5 +42,6 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Arguments(argc, argv);
-  return osv::cli::RunOsvtool(words, std::cout, std::cerr);
+  osv::SaveRun run;
+  return osv::cli::RunOsvtool(words, std::cout, std::cerr, run);
 }

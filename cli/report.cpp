@@ -11,8 +11,7 @@
 #include "cli/fields.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_file.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 namespace {
@@ -186,17 +185,17 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
   for (const SheetNumberField& field : kNumberFields) {
-    json.Key(field.key).Number(SheetNumber(sheet.texts[static_cast<std::size_t>(field.text)]));
+    json.Key(field.key).Number(SheetNumber(sheet.*field.value));
   }
   json.Key("magic").Open('[', Layout::Inline);
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
+  for (const MagicRowValue& row : sheet.magic) {
     json.Open('{', Layout::Inline);
-    json.Key("left").Number(SheetNumber(sheet.texts[MagicLeftText(row)]));
-    json.Key("right").Number(SheetNumber(sheet.texts[MagicRightText(row)]));
+    json.Key("left").Number(SheetNumber(row.left));
+    json.Key("right").Number(SheetNumber(row.right));
     json.Close('}');
   }
   json.Close(']');
-  json.Key("weapon_level").Number(SheetNumber(sheet.texts[SheetValues::kWeaponLevelText]));
+  json.Key("weapon_level").Number(SheetNumber(sheet.weaponLevel));
   SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
   SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
             [&](int slot) { return ArmourIndex(sheet, slot); });
@@ -211,19 +210,19 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<std::s
 
 }  // namespace
 
-SaveView ReadView(const std::string& given, const std::vector<int>& characters) {
+SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters) {
   try {
-    SaveFile file;
-    file.Open(PathFromUtf8(given), given);
+    SaveSession session(run, PathFromUtf8(given), given);
+    session.Open();
     SaveView view;
-    view.name = ReadHeroName(file);
-    view.money = ReadMoney(file);
-    view.party = ReadParty(file);
-    view.inventory = GetItemData(file);
+    SaveFields fields = session.ReadFields();
+    view.name = std::move(fields.heroName);
+    view.money = fields.money;
+    view.party = std::move(fields.party);
+    view.inventory = session.ReadInventory();
     for (const int index : characters) {
-      view.characters.push_back({index, FillSheet(ReadRecord(file, layout::RecordOffset(index)))});
+      view.characters.push_back({index, FillSheet(session.ReadCharacter(index))});
     }
-    file.Close();
     return view;
   } catch (const Failure& failure) {
     throw FileError(failure.description());
@@ -243,21 +242,18 @@ void PrintSave(std::ostream& out, const SaveView& view) {
 
 void PrintCharacter(std::ostream& out, const CharacterView& character) {
   const SheetValues& sheet = character.sheet;
-  const auto text = [&](int i) -> const std::string& {
-    return sheet.texts[static_cast<std::size_t>(i)];
-  };
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
-  out << "等级: " << text(0) << "\n";
-  out << "EXP: " << text(1) << "\n";
-  out << "生命: " << text(2) << "/" << text(3) << "\n";
-  for (std::size_t i = 4; i < kNumberFields.size(); ++i) {
-    out << kNumberFields[i].caption << ": " << text(kNumberFields[i].text) << "\n";
+  out << "等级: " << sheet.level << "\n";
+  out << "EXP: " << sheet.exp << "\n";
+  out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
+  for (std::size_t i = kSheetWords.size(); i < kNumberFields.size(); ++i) {
+    out << kNumberFields[i].caption << ": " << sheet.*kNumberFields[i].value << "\n";
   }
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    out << "魔法" << row + 1 << ": " << text(MagicLeftText(row)) << "/"
-        << text(MagicRightText(row)) << "\n";
+  for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
+    out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
+        << "\n";
   }
-  out << "武器等级: " << text(SheetValues::kWeaponLevelText) << "\n";
+  out << "武器等级: " << sheet.weaponLevel << "\n";
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const int rune = RuneIndex(sheet, slot);
     out << kRuneSlotCaptions[static_cast<std::size_t>(slot)] << ": "

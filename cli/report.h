@@ -10,6 +10,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
+#include "savefile/save_session.h"
 
 namespace osv::cli {
 
@@ -28,7 +29,7 @@ struct SaveView {
 
 // Reads the save's fields and the records of `characters` (roster indices) from `file`, the save
 // as the user named it. Throws FileError.
-SaveView ReadView(const std::string& file, const std::vector<int>& characters);
+SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);

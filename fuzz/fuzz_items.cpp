@@ -62,13 +62,15 @@ Bytes ReadWhole() {
 }
 
 osv::Inventory Get() {
-  osv::SaveFile file;
+  osv::OpenSaveSlot fileSlot;
+  osv::SaveFile file(fileSlot);
   file.Open(SavePath());
   return osv::GetItemData(file);
 }
 
 void Put(const osv::Inventory& inventory) {
-  osv::SaveFile file;
+  osv::OpenSaveSlot fileSlot;
+  osv::SaveFile file(fileSlot);
   file.Open(SavePath());
   osv::PutItemData(file, inventory);
 }

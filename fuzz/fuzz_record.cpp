@@ -1,6 +1,7 @@
 // The character record's two conversions. The input's first 33 bytes are a record as read from a
-// save; the rest, one value a line, replaces the sheet's values in order (the twenty texts, the
-// four rune numbers, then selected and unlisted byte of each armour slot), as a user could type.
+// save; the rest, one value a line, replaces the sheet's values in order (the four words, the
+// seven attributes, the four magic rows' left and then right numbers, the weapon level, the four
+// rune numbers, then selected and unlisted byte of each armour slot), as a user could type.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "savefile/character_record.h"
@@ -22,7 +24,6 @@ using osv::fuzz::Attempt;
 using osv::fuzz::Hex;
 
 constexpr std::size_t kRecordSize = std::tuple_size_v<CharacterRecord::Bytes>;
-constexpr std::size_t kFirstAttributeText = 4;  // Text1(4)..Text1(10): power to luck
 
 std::string_view AsText(const CharacterRecord::Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -56,8 +57,14 @@ void OverrideInt(Lines& lines, int& value) {
 SheetValues Override(SheetValues sheet, std::string_view text) {
   Lines lines(text);
   std::string_view line;
-  for (auto& box : sheet.texts) {
-    if (lines.Next(line)) box = line;
+  std::vector<std::string*> values;
+  for (const auto field : osv::kSheetWords) values.push_back(&(sheet.*field));
+  for (const auto field : osv::kSheetAttributes) values.push_back(&(sheet.*field));
+  for (auto& row : sheet.magic) values.push_back(&row.left);
+  for (auto& row : sheet.magic) values.push_back(&row.right);
+  values.push_back(&sheet.weaponLevel);
+  for (std::string* value : values) {
+    if (lines.Next(line)) *value = line;
   }
   for (auto& rune : sheet.runes) {
     if (lines.Next(line)) rune.storedNumber = line;
@@ -83,7 +90,7 @@ void CheckFields(const SheetValues& sheet, const CharacterRecord& out, const Det
       CharacterRecord::Word::Level, CharacterRecord::Word::Exp, CharacterRecord::Word::LifeLeft,
       CharacterRecord::Word::LifeRight};
   for (std::size_t i = 0; i < std::size(kWords); ++i) {
-    const double expected = std::nearbyint(Parsed(sheet.texts[i]));
+    const double expected = std::nearbyint(Parsed(sheet.*osv::kSheetWords[i]));
     OSV_REQUIRE(out.word(kWords[i]) == expected, "each word comes from its own box",
                 detail() + " word " + std::to_string(i));
   }
@@ -91,15 +98,13 @@ void CheckFields(const SheetValues& sheet, const CharacterRecord& out, const Det
     const auto field = static_cast<CharacterRecord::Attribute>(
         static_cast<int>(CharacterRecord::Attribute::Power) + i);
     const double expected =
-        std::nearbyint(Parsed(sheet.texts[kFirstAttributeText + static_cast<std::size_t>(i)]));
+        std::nearbyint(Parsed(sheet.*osv::kSheetAttributes[static_cast<std::size_t>(i)]));
     OSV_REQUIRE(out.attribute(field) == expected, "each attribute comes from its own box",
                 detail() + " attribute " + std::to_string(i));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    const auto left = static_cast<std::size_t>(osv::MagicLeftText(row));
-    const auto right = static_cast<std::size_t>(osv::MagicRightText(row));
-    const double expected =
-        std::nearbyint(Parsed(sheet.texts[left]) * 16 + Parsed(sheet.texts[right]));
+    const auto& value = sheet.magic[static_cast<std::size_t>(row)];
+    const double expected = std::nearbyint(Parsed(value.left) * 16 + Parsed(value.right));
     OSV_REQUIRE(out.magicPair(row) == expected, "each magic pair is its left * 16 + right",
                 detail() + " magic row " + std::to_string(row));
   }

@@ -11,11 +11,11 @@ namespace {
 
 constexpr std::array kWords{CharacterRecord::Word::Level, CharacterRecord::Word::Exp,
                             CharacterRecord::Word::LifeLeft, CharacterRecord::Word::LifeRight};
-constexpr int kFirstAttributeText = 4;
+static_assert(kWords.size() == kSheetWords.size());
 
-CharacterRecord::Attribute AttributeAt(int i) {
+CharacterRecord::Attribute AttributeAt(std::size_t i) {
   return static_cast<CharacterRecord::Attribute>(
-      static_cast<int>(CharacterRecord::Attribute::Power) + i);
+      static_cast<int>(CharacterRecord::Attribute::Power) + static_cast<int>(i));
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ CharacterRecord ReadRecord(SaveFile& file, std::int32_t offset) {
   return CharacterRecord(bytes);
 }
 
-void WriteRecord(SaveFile& file, std::int32_t offset, const CharacterRecord& record) {
+void WriteRecord(ByteWriter& file, std::int32_t offset, const CharacterRecord& record) {
   file.WriteAt(offset, record.bytes());
 }
 
@@ -56,18 +56,17 @@ std::string UnlistedGearCaption(int byte) { return "[未知 " + NumberToText(byt
 SheetValues FillSheet(const CharacterRecord& record) {
   SheetValues sheet;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    sheet.texts[i] = NumberToText(record.word(kWords[i]));
+    sheet.*kSheetWords[i] = NumberToText(record.word(kWords[i]));
   }
-  for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    sheet.texts[static_cast<std::size_t>(kFirstAttributeText + i)] =
-        NumberToText(record.attribute(AttributeAt(i)));
+  for (std::size_t i = 0; i < kSheetAttributes.size(); ++i) {
+    sheet.*kSheetAttributes[i] = NumberToText(record.attribute(AttributeAt(i)));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     const std::uint8_t pair = record.magicPair(row);
-    sheet.texts[MagicLeftText(row)] = NumberToText(pair >> 4);
-    sheet.texts[MagicRightText(row)] = NumberToText(pair & 0x0F);
+    sheet.magic[static_cast<std::size_t>(row)] = {NumberToText(pair >> 4),
+                                                  NumberToText(pair & 0x0F)};
   }
-  sheet.texts[SheetValues::kWeaponLevelText] = NumberToText(record.weaponLevel());
+  sheet.weaponLevel = NumberToText(record.weaponLevel());
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const std::uint8_t rune = record.rune(slot);
     sheet.runes[static_cast<std::size_t>(slot)] = {RuneCaption(rune), NumberToText(rune)};
@@ -87,17 +86,15 @@ SheetValues FillSheet(const CharacterRecord& record) {
 CharacterRecord ComposeRecord(const SheetValues& sheet, const CharacterRecord& read) {
   CharacterRecord record = read;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    record.setWord(kWords[i], NarrowToInt16(ParseNumber(sheet.texts[i])));
+    record.setWord(kWords[i], NarrowToInt16(ParseNumber(sheet.*kSheetWords[i])));
   }
-  for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    const auto& text = sheet.texts[static_cast<std::size_t>(kFirstAttributeText + i)];
-    record.setAttribute(AttributeAt(i), NarrowToByte(ParseNumber(text)));
+  for (std::size_t i = 0; i < kSheetAttributes.size(); ++i) {
+    record.setAttribute(AttributeAt(i), NarrowToByte(ParseNumber(sheet.*kSheetAttributes[i])));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     // The range check applies to the composed byte only: a right number above 15 carries.
-    const double pair = ParseNumber(sheet.texts[MagicLeftText(row)]) * 16 +
-                        ParseNumber(sheet.texts[MagicRightText(row)]);
-    record.setMagicPair(row, NarrowToByte(pair));
+    const MagicRowValue& value = sheet.magic[static_cast<std::size_t>(row)];
+    record.setMagicPair(row, NarrowToByte(ParseNumber(value.left) * 16 + ParseNumber(value.right)));
   }
   for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
     const auto& value = sheet.armour[static_cast<std::size_t>(slot)];

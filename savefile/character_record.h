@@ -11,6 +11,7 @@
 
 namespace osv {
 
+class ByteWriter;
 class SaveFile;
 
 class CharacterRecord {
@@ -56,7 +57,7 @@ class CharacterRecord {
 
 // The record of the character whose record begins at `offset`.
 CharacterRecord ReadRecord(SaveFile& file, std::int32_t offset);
-void WriteRecord(SaveFile& file, std::int32_t offset, const CharacterRecord& record);
+void WriteRecord(ByteWriter& file, std::int32_t offset, const CharacterRecord& record);
 
 // A rune slot as the sheet shows it: the rune's name and its stored number as decimal text.
 struct RuneSlotValue {
@@ -71,19 +72,40 @@ struct ArmourSlotValue {
   int unlistedByte = -1;
 };
 
-// The character sheet's displayed values: the twenty boxes Text1(0)..Text1(19), the four rune
-// slots and the three armour combos.
+// The two numbers a magic row shows: its byte's high and low four bits.
+struct MagicRowValue {
+  std::string left;
+  std::string right;
+};
+
+// The character sheet's displayed values, as texts the player may edit: the four words, the seven
+// attributes, the four magic rows, the weapon level (shown only), the four rune slots and the
+// three armour combos.
 struct SheetValues {
-  static constexpr int kTextCount = 20;
-  static constexpr int kWeaponLevelText = 19;
-  std::array<std::string, kTextCount> texts;
+  std::string level;
+  std::string exp;
+  std::string lifeLeft;
+  std::string lifeRight;
+  std::string power;
+  std::string magicPower;
+  std::string defence;
+  std::string magicDefence;
+  std::string skill;
+  std::string speed;
+  std::string luck;
+  std::array<MagicRowValue, CharacterRecord::kMagicRows> magic;
+  std::string weaponLevel;
   std::array<RuneSlotValue, CharacterRecord::kRuneSlots> runes;
   std::array<ArmourSlotValue, CharacterRecord::kArmourSlots> armour;
 };
 
-// Index of the box that shows the left and right number of magic row r (0..3).
-constexpr int MagicLeftText(int row) { return 11 + row; }
-constexpr int MagicRightText(int row) { return 15 + row; }
+// The sheet values of the four words and of the seven attributes, in record order.
+inline constexpr std::array<std::string SheetValues::*, 4> kSheetWords{
+    &SheetValues::level, &SheetValues::exp, &SheetValues::lifeLeft, &SheetValues::lifeRight};
+inline constexpr std::array<std::string SheetValues::*, CharacterRecord::kAttributeCount>
+    kSheetAttributes{&SheetValues::power,        &SheetValues::magicPower, &SheetValues::defence,
+                     &SheetValues::magicDefence, &SheetValues::skill,      &SheetValues::speed,
+                     &SheetValues::luck};
 
 // The caption of rune index `index`: its RuneList name, or a mark that it is unknown.
 std::string RuneCaption(int index);

@@ -65,18 +65,20 @@ std::string ItemKey(std::uint8_t category, std::uint8_t number) {
 
 Inventory GetItemData(SaveFile& file) {
   Inventory inventory;
+  bool ended = false;
   for (std::size_t i = 0; i < Inventory::kMaxNormal; ++i) {
     const auto slot = i == 0 ? file.ReadAt(layout::kNormalItemSlots.offset, kNormalSlotSize)
                              : file.ReadNext(kNormalSlotSize);
     const std::uint8_t number = slot[0];
     const std::uint8_t category = slot[1];
-    if (category == 0) break;
-    inventory.normal.push_back(EntryText(ItemKey(KeyCategory(category), number)));
+    ended = ended || category == 0;
+    if (!ended) inventory.normal.push_back(EntryText(ItemKey(KeyCategory(category), number)));
   }
+  ended = false;
   for (std::size_t j = 0; j < Inventory::kMaxSpecial; ++j) {
     const auto slot = j == 0 ? file.ReadAt(layout::kSpecialItemSlots.offset, 1) : file.ReadNext(1);
-    if (slot[0] == 0) break;
-    inventory.special.push_back(EntryText(ItemKey(kSpecialCategory, slot[0])));
+    ended = ended || slot[0] == 0;
+    if (!ended) inventory.special.push_back(EntryText(ItemKey(kSpecialCategory, slot[0])));
   }
   return inventory;
 }
@@ -95,7 +97,7 @@ bool AddItem(Inventory& inventory, const std::string& entry) {
   return true;
 }
 
-void PutItemData(SaveFile& file, const Inventory& inventory) {
+void PutItemData(ByteWriter& file, const Inventory& inventory) {
   // Everything that can refuse comes first: a save must never stop halfway.
   if (inventory.normal.size() > Inventory::kMaxNormal) {
     throw Failure(Failure::kOverflow, std::string(ListFullMessage(false)));

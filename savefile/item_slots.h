@@ -13,6 +13,7 @@
 
 namespace osv {
 
+class ByteWriter;
 class SaveFile;
 
 // Follows the key of a slot that no catalogue entry names.
@@ -39,10 +40,12 @@ std::string_view ListFullMessage(bool special);
 bool AddItem(Inventory& inventory, const std::string& entry);
 
 // Reads both regions of the open file into two lists, each ending at its first unused slot.
+// Every slot is read, also behind the end of a list, so that a save, which overwrites both
+// regions whole, can tell whether any byte of them changed.
 Inventory GetItemData(SaveFile& file);
 
 // Replaces both regions of the open file with the lists. Throws Failure, with the file untouched,
 // for a list longer than its region or an entry that does not begin with a key.
-void PutItemData(SaveFile& file, const Inventory& inventory);
+void PutItemData(ByteWriter& file, const Inventory& inventory);
 
 }  // namespace osv

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <system_error>
 
 #include "savefile/conversions.h"
@@ -34,6 +35,16 @@ void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes_[offset + static_cast<std::int64_t>(i)] = bytes[i];
   }
+}
+
+bool SeenBytes::Covers(std::span<const layout::Region> regions) const {
+  for (const layout::Region& region : regions) {
+    const auto first = bytes_.lower_bound(region.offset);
+    const auto last = bytes_.lower_bound(region.end());
+    // Offsets are unique keys, so the region is whole when it holds as many as it is long.
+    if (std::distance(first, last) != region.length) return false;
+  }
+  return true;
 }
 
 bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const {
@@ -86,11 +97,6 @@ void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
 std::filesystem::path BackupKeeper::BackupOf(const std::filesystem::path& save) const {
   const auto found = made_.find(save);
   return found == made_.end() ? std::filesystem::path() : found->second;
-}
-
-BackupKeeper& ProcessBackups() {
-  static BackupKeeper keeper;
-  return keeper;
 }
 
 }  // namespace osv

@@ -20,6 +20,8 @@ class SeenBytes {
  public:
   void Note(std::int64_t offset, std::span<const std::uint8_t> bytes);
   void Clear() { bytes_.clear(); }
+  // Whether every byte of `regions` has been seen.
+  bool Covers(std::span<const layout::Region> regions) const;
   // Whether any seen byte inside `regions` now differs in the file.
   bool ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const;
 
@@ -40,8 +42,5 @@ class BackupKeeper {
  private:
   std::map<std::filesystem::path, std::filesystem::path> made_;
 };
-
-// The one keeper of the running program.
-BackupKeeper& ProcessBackups();
 
 }  // namespace osv

@@ -38,7 +38,7 @@ std::string ReadHeroName(SaveFile& file) {
   return DecodeHeroName(file.ReadAt(layout::kHeroNameField.offset, layout::kNameBytes));
 }
 
-void WriteHeroName(SaveFile& file, const HeroNameBytes& bytes) {
+void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes) {
   file.WriteAt(layout::kHeroNameField.offset, bytes);
 }
 
@@ -49,7 +49,7 @@ std::int32_t ReadMoney(SaveFile& file) {
   return static_cast<std::int32_t>(value);
 }
 
-void WriteMoney(SaveFile& file, std::int32_t money) {
+void WriteMoney(ByteWriter& file, std::int32_t money) {
   const auto value = static_cast<std::uint32_t>(money);
   const std::array<std::uint8_t, 4> bytes{
       static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
@@ -59,16 +59,17 @@ void WriteMoney(SaveFile& file, std::int32_t money) {
 
 std::vector<std::uint8_t> ReadParty(SaveFile& file) {
   std::vector<std::uint8_t> members;
+  bool ended = false;
   for (int k = 0; k < layout::kPartySize; ++k) {
     const std::uint8_t byte =
         k == 0 ? file.ReadAt(layout::kPartyBytes.offset, 1)[0] : file.ReadNext(1)[0];
-    if (byte == 0) break;
-    members.push_back(byte);
+    ended = ended || byte == 0;
+    if (!ended) members.push_back(byte);
   }
   return members;
 }
 
-void WriteParty(SaveFile& file, std::span<const std::uint8_t> members) {
+void WriteParty(ByteWriter& file, std::span<const std::uint8_t> members) {
   const std::array<std::uint8_t, layout::kPartySize> zeros{};
   file.WriteAt(layout::kPartyBytes.offset, zeros);
   const std::size_t count = std::min<std::size_t>(members.size(), layout::kPartySize);

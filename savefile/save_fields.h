@@ -12,6 +12,7 @@
 
 namespace osv {
 
+class ByteWriter;
 class SaveFile;
 
 using HeroNameBytes = std::array<std::uint8_t, layout::kNameBytes>;
@@ -26,14 +27,15 @@ HeroNameBytes EncodeHeroName(std::string_view name);
 std::string StoredHeroName(std::string_view name);
 
 std::string ReadHeroName(SaveFile& file);
-void WriteHeroName(SaveFile& file, const HeroNameBytes& bytes);
+void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes);
 
 std::int32_t ReadMoney(SaveFile& file);
-void WriteMoney(SaveFile& file, std::int32_t money);
+void WriteMoney(ByteWriter& file, std::int32_t money);
 
-// The party's roster numbers, read one byte after another up to the first 0 or the sixth byte.
+// The party's roster numbers up to the first 0 or the sixth byte. All six bytes are read, one
+// after another, so that a save, which overwrites all six, can tell whether any changed.
 std::vector<std::uint8_t> ReadParty(SaveFile& file);
 // Clears the party bytes, then writes member i at position i; a 0 member leaves its byte clear.
-void WriteParty(SaveFile& file, std::span<const std::uint8_t> members);
+void WriteParty(ByteWriter& file, std::span<const std::uint8_t> members);
 
 }  // namespace osv

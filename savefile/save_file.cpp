@@ -19,8 +19,6 @@
 namespace osv {
 namespace {
 
-SaveFile* g_openFile = nullptr;
-
 // Errors of our own, beside the system's codes.
 constexpr int kNotAPlainFile = -1;
 constexpr int kShortTransfer = -2;
@@ -95,7 +93,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
@@ -116,7 +114,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   handle_ = reinterpret_cast<NativeHandle>(file);
   size_ = size.QuadPart;
   position_ = 0;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
 }
 
@@ -162,7 +160,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #else
@@ -171,7 +169,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
-  if (g_openFile != nullptr) Fail("打开", kAnotherFileOpen);
+  if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -192,7 +190,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   size_ = status.st_size;
   position_ = 0;
   reserved_ = false;
-  g_openFile = this;
+  slot_.holder_ = this;
   RefuseShortFile();
 }
 
@@ -254,7 +252,7 @@ void SaveFile::Close() {
   if (!IsOpen()) return;
   ::close(static_cast<int>(handle_));
   handle_ = kClosed;
-  if (g_openFile == this) g_openFile = nullptr;
+  if (slot_.holder_ == this) slot_.holder_ = nullptr;
 }
 
 #endif
@@ -271,8 +269,8 @@ void SaveFile::RefuseShortFile() {
 
 std::vector<std::uint8_t> SaveFile::ReadNext(std::size_t count) { return ReadAt(position_, count); }
 
-void SaveFile::CloseAll() {
-  if (g_openFile != nullptr) g_openFile->Close();
+void OpenSaveSlot::CloseAll() {
+  if (holder_ != nullptr) holder_->Close();
 }
 
 }  // namespace osv

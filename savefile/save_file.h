@@ -1,6 +1,6 @@
 // The one handle through which every save file access goes. It reads and writes bytes in place at
 // given offsets and never creates, truncates or extends a file. At most one save file is open at
-// any time in the process.
+// any time: every handle of a program shares one OpenSaveSlot, which the program owns.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,36 @@
 
 namespace osv {
 
+class SaveFile;
 class SeenBytes;
 
-class SaveFile {
+// Writes bytes in place at an offset: the open save file, or a record of the writes a save plans.
+class ByteWriter {
  public:
-  SaveFile() = default;
-  ~SaveFile();
+  virtual ~ByteWriter() = default;
+  virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+};
+
+// The one place for an open save file in a program; "close all" closes whatever holds it.
+class OpenSaveSlot {
+ public:
+  OpenSaveSlot() = default;
+  OpenSaveSlot(const OpenSaveSlot&) = delete;
+  OpenSaveSlot& operator=(const OpenSaveSlot&) = delete;
+
+  bool taken() const { return holder_ != nullptr; }
+  // Closes whichever save file is open.
+  void CloseAll();
+
+ private:
+  friend class SaveFile;
+  SaveFile* holder_ = nullptr;
+};
+
+class SaveFile : public ByteWriter {
+ public:
+  explicit SaveFile(OpenSaveSlot& slot) : slot_(slot) {}
+  ~SaveFile() override;
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
 
@@ -34,7 +58,7 @@ class SaveFile {
   std::vector<std::uint8_t> ReadNext(std::size_t count);
   // Writes `bytes` at `offset`, which must lie inside the file. Refuses, before writing, a file
   // that has become shorter than the layout, or been deleted or replaced since it was opened.
-  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
 
   // Every byte read or written from now on is noted in `seen` (nullptr stops it).
   void Track(SeenBytes* seen) { seen_ = seen; }
@@ -42,8 +66,6 @@ class SaveFile {
 
   // Closing a handle that is not open does nothing.
   void Close();
-  // Closes whichever save file is open.
-  static void CloseAll();
 
   // Name of the file for messages.
   std::string DisplayName() const;
@@ -56,6 +78,7 @@ class SaveFile {
   void RefuseShortFile();
   void ReserveLayout();
 
+  OpenSaveSlot& slot_;
   NativeHandle handle_ = kClosed;
   bool writable_ = false;
   std::int64_t size_ = 0;

@@ -142,7 +142,8 @@ void WriteDemo(const fs::path& dir, const Demo& demo) {
     out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
-  osv::SaveFile file;
+  osv::OpenSaveSlot fileSlot;
+  osv::SaveFile file(fileSlot);
   file.Open(path);
   // Every record gets in-range values; the listed characters get their own.
   for (int index = 0; index < osv::layout::kRosterSize; ++index) {

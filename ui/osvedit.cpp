@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "savefile/save_session.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/messages.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
   osv::InstallFontSubstitutions();
   osv::QtMessages messages;
   const std::filesystem::path programDir(QCoreApplication::applicationDirPath().toStdU16String());
-  osv::frmMain window(messages, programDir);
+  osv::SaveRun saves;
+  osv::frmMain window(messages, saves, programDir);
   messages.setParent(&window);
   window.show();
   return app.exec();

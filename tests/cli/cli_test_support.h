@@ -34,10 +34,13 @@ struct RunResult {
   std::string err;
 };
 
-inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {}) {
+// One run of osvtool, as a program of its own unless `run` makes it a later command of that run.
+inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {},
+                         SaveRun* run = nullptr) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunOsvtool(args, out, err, hooks);
+  SaveRun own;
+  const int status = RunOsvtool(args, out, err, run ? *run : own, hooks);
   return {status, out.str(), err.str()};
 }
 

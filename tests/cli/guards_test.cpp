@@ -70,19 +70,20 @@ TEST_F(GuardsTest, AFileThatIsNoSaveIsRefusedWithStatusTwo) {
 TEST_F(GuardsTest, TheFirstWriteOfARunBacksTheSaveUpOnce) {
   const Bytes before = Save();
   const auto path = SavePath(before);
-  ASSERT_EQ(Osvtool({"set", path, "--money", "1"}).status, 0);
+  SaveRun run;
+  ASSERT_EQ(Osvtool({"set", path, "--money", "1"}, {}, &run).status, 0);
   ASSERT_EQ(BackupCount(), 1u);
   const auto backup = *std::filesystem::directory_iterator(BackupFolder());
   EXPECT_TRUE(backup.path().filename().string().starts_with("test.osv."));
   EXPECT_EQ(backup.path().extension(), ".bak");
 
-  // Later writes in the same process neither add a copy nor refresh the first.
-  ASSERT_EQ(Osvtool({"set", path, "--money", "2"}).status, 0);
-  ASSERT_EQ(Osvtool({"items", path, "--add", "[0901]"}).status, 0);
+  // Later writes in the same run neither add a copy nor refresh the first.
+  ASSERT_EQ(Osvtool({"set", path, "--money", "2"}, {}, &run).status, 0);
+  ASSERT_EQ(Osvtool({"items", path, "--add", "[0901]"}, {}, &run).status, 0);
   EXPECT_EQ(BackupCount(), 1u);
   EXPECT_EQ(FirstDifference(before, OnDisk(backup.path().string())), "");
   // Reading makes no copy of another file.
-  ASSERT_EQ(Osvtool({"show", SavePath(before, "other.osv")}).status, 0);
+  ASSERT_EQ(Osvtool({"show", SavePath(before, "other.osv")}, {}, &run).status, 0);
   EXPECT_EQ(BackupCount(), 1u);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
@@ -33,19 +35,38 @@ Record With(Record bytes, std::size_t offset, const Bytes& values) {
   return bytes;
 }
 
-TEST(FillSheet, EachBoxShowsItsOwnByte) {
+// Every text of the sheet with its name: the words, the attributes, the magic rows (left and
+// right), the weapon level.
+std::vector<std::pair<std::string, std::string>> Shown(const SheetValues& s) {
+  std::vector<std::pair<std::string, std::string>> shown{
+      {"level", s.level},          {"exp", s.exp},     {"lifeLeft", s.lifeLeft},
+      {"lifeRight", s.lifeRight},  {"power", s.power}, {"magicPower", s.magicPower},
+      {"defence", s.defence},      {"magicDefence", s.magicDefence},
+      {"skill", s.skill},          {"speed", s.speed}, {"luck", s.luck}};
+  for (std::size_t row = 0; row < s.magic.size(); ++row) {
+    shown.push_back({"magic " + std::to_string(row) + " left", s.magic[row].left});
+    shown.push_back({"magic " + std::to_string(row) + " right", s.magic[row].right});
+  }
+  shown.push_back({"weaponLevel", s.weaponLevel});
+  return shown;
+}
+
+void ExpectShown(const SheetValues& sheet, const std::vector<std::string>& expected) {
+  const auto shown = Shown(sheet);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].second, expected[i]) << shown[i].first;
+  }
+}
+
+TEST(FillSheet, EachValueShowsItsOwnByte) {
   const SheetValues sheet = FillSheet(CharacterRecord(DistinctRecord()));
-  const struct {
-    int text;
-    const char* shown;
-  } cases[] = {
-      {0, "4625"},  {1, "5139"},  {2, "5653"},  {3, "6167"},  // words 0x1211, 0x1413, ...
-      {4, "29"},    {5, "30"},    {6, "31"},    {7, "32"},    {8, "33"},  {9, "34"}, {10, "35"},
-      {11, "1"},    {12, "1"},    {13, "1"},    {14, "1"},    // high nibbles of 0x19..0x1C
-      {15, "9"},    {16, "10"},   {17, "11"},   {18, "12"},   // low nibbles
-      {19, "36"},                                             // weapon level
-  };
-  for (const auto& c : cases) EXPECT_EQ(sheet.texts[c.text], c.shown) << "Text1(" << c.text << ")";
+  ExpectShown(sheet, {
+      "4625", "5139", "5653", "6167",                  // words 0x1211, 0x1413, ...
+      "29", "30", "31", "32", "33", "34", "35",        // attributes
+      "1", "9", "1", "10", "1", "11", "1", "12",       // rows 0x19..0x1C: high, low nibble
+      "36",                                            // weapon level
+  });
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     EXPECT_EQ(sheet.runes[slot].storedNumber, NumberToText(0x25 + slot)) << "rune " << slot;
   }
@@ -60,14 +81,12 @@ TEST(FillSheet, ShowsSignedWordsAndSplitsMagicPairs) {
   bytes = With(bytes, 8, {0x3A, 0x01, 0xF0, 0xFF});
   bytes = With(bytes, 12, {0xFF});
   const SheetValues sheet = FillSheet(CharacterRecord(bytes));
-  const char* const expected[SheetValues::kTextCount] = {
-      "-1", "-25536", "32767", "-32768",           // words
-      "255", "0", "0", "0", "0", "0", "0",          // attributes
-      "3", "0", "15", "15", "10", "1", "0", "15",  // magic left boxes, then right boxes
-      "0"};
-  for (int i = 0; i < SheetValues::kTextCount; ++i) {
-    EXPECT_EQ(sheet.texts[i], expected[i]) << "Text1(" << i << ")";
-  }
+  ExpectShown(sheet, {
+      "-1", "-25536", "32767", "-32768",               // words
+      "255", "0", "0", "0", "0", "0", "0",             // attributes
+      "3", "10", "0", "1", "15", "0", "15", "15",      // rows 0x3A, 0x01, 0xF0, 0xFF
+      "0",
+  });
 }
 
 TEST(FillSheet, RuneSlotKeepsItsNumberBesideTheCaption) {
@@ -129,8 +148,7 @@ TEST(ComposeRecord, UnchangedSheetGivesBackEveryByte) {
 using SheetEdit = void (*)(SheetValues&);
 
 void SetMagic(SheetValues& sheet, int row, const char* left, const char* right) {
-  sheet.texts[MagicLeftText(row)] = left;
-  sheet.texts[MagicRightText(row)] = right;
+  sheet.magic[static_cast<std::size_t>(row)] = {left, right};
 }
 
 TEST(ComposeRecord, StoresTypedValues) {
@@ -140,23 +158,23 @@ TEST(ComposeRecord, StoresTypedValues) {
     std::size_t offset;
     Bytes bytes;
   } cases[] = {
-      {"Level -1", [](SheetValues& s) { s.texts[0] = "-1"; }, 0, {0xFF, 0xFF}},
-      {"Level 2.5", [](SheetValues& s) { s.texts[0] = "2.5"; }, 0, {0x02, 0x00}},
-      {"Level 3.5", [](SheetValues& s) { s.texts[0] = "3.5"; }, 0, {0x04, 0x00}},
-      {"Level 12abc", [](SheetValues& s) { s.texts[0] = "12abc"; }, 0, {0x0C, 0x00}},
-      {"Level abc", [](SheetValues& s) { s.texts[0] = "abc"; }, 0, {0x00, 0x00}},
-      {"Level empty", [](SheetValues& s) { s.texts[0] = ""; }, 0, {0x00, 0x00}},
-      {"Exp -25536", [](SheetValues& s) { s.texts[1] = "-25536"; }, 2, {0x40, 0x9C}},
-      {"Exp &H9C40", [](SheetValues& s) { s.texts[1] = "&H9C40"; }, 2, {0x40, 0x9C}},
-      {"LifeLeft 32767", [](SheetValues& s) { s.texts[2] = "32767"; }, 4, {0xFF, 0x7F}},
-      {"LifeRight -32768", [](SheetValues& s) { s.texts[3] = "-32768"; }, 6, {0x00, 0x80}},
-      {"Power empty", [](SheetValues& s) { s.texts[4] = ""; }, 12, {0x00}},
-      {"MagicPower 255.4", [](SheetValues& s) { s.texts[5] = "255.4"; }, 13, {0xFF}},
-      {"Defence -0.4", [](SheetValues& s) { s.texts[6] = "-0.4"; }, 14, {0x00}},
-      {"MagicDefence &HFF", [](SheetValues& s) { s.texts[7] = "&HFF"; }, 15, {0xFF}},
-      {"Skill 1e2", [](SheetValues& s) { s.texts[8] = "1e2"; }, 16, {0x64}},
-      {"Speed 0.5", [](SheetValues& s) { s.texts[9] = "0.5"; }, 17, {0x00}},
-      {"Luck 1.5", [](SheetValues& s) { s.texts[10] = "1.5"; }, 18, {0x02}},
+      {"Level -1", [](SheetValues& s) { s.level = "-1"; }, 0, {0xFF, 0xFF}},
+      {"Level 2.5", [](SheetValues& s) { s.level = "2.5"; }, 0, {0x02, 0x00}},
+      {"Level 3.5", [](SheetValues& s) { s.level = "3.5"; }, 0, {0x04, 0x00}},
+      {"Level 12abc", [](SheetValues& s) { s.level = "12abc"; }, 0, {0x0C, 0x00}},
+      {"Level abc", [](SheetValues& s) { s.level = "abc"; }, 0, {0x00, 0x00}},
+      {"Level empty", [](SheetValues& s) { s.level = ""; }, 0, {0x00, 0x00}},
+      {"Exp -25536", [](SheetValues& s) { s.exp = "-25536"; }, 2, {0x40, 0x9C}},
+      {"Exp &H9C40", [](SheetValues& s) { s.exp = "&H9C40"; }, 2, {0x40, 0x9C}},
+      {"LifeLeft 32767", [](SheetValues& s) { s.lifeLeft = "32767"; }, 4, {0xFF, 0x7F}},
+      {"LifeRight -32768", [](SheetValues& s) { s.lifeRight = "-32768"; }, 6, {0x00, 0x80}},
+      {"Power empty", [](SheetValues& s) { s.power = ""; }, 12, {0x00}},
+      {"MagicPower 255.4", [](SheetValues& s) { s.magicPower = "255.4"; }, 13, {0xFF}},
+      {"Defence -0.4", [](SheetValues& s) { s.defence = "-0.4"; }, 14, {0x00}},
+      {"MagicDefence &HFF", [](SheetValues& s) { s.magicDefence = "&HFF"; }, 15, {0xFF}},
+      {"Skill 1e2", [](SheetValues& s) { s.skill = "1e2"; }, 16, {0x64}},
+      {"Speed 0.5", [](SheetValues& s) { s.speed = "0.5"; }, 17, {0x00}},
+      {"Luck 1.5", [](SheetValues& s) { s.luck = "1.5"; }, 18, {0x02}},
       {"magic 3/10", [](SheetValues& s) { SetMagic(s, 0, "3", "10"); }, 8, {0x3A}},
       {"magic 15/15", [](SheetValues& s) { SetMagic(s, 1, "15", "15"); }, 9, {0xFF}},
       {"magic 1/20 carries", [](SheetValues& s) { SetMagic(s, 2, "1", "20"); }, 10, {0x24}},
@@ -190,14 +208,14 @@ TEST(ComposeRecord, FailsAndLeavesReadRecordAlone) {
     SheetEdit edit;
     int failure;
   } cases[] = {
-      {"Exp 40000", [](SheetValues& s) { s.texts[1] = "40000"; }, Failure::kOverflow},
-      {"Level 32768", [](SheetValues& s) { s.texts[0] = "32768"; }, Failure::kOverflow},
-      {"LifeRight -32769", [](SheetValues& s) { s.texts[3] = "-32769"; }, Failure::kOverflow},
-      {"Level 1e400", [](SheetValues& s) { s.texts[0] = "1e400"; }, Failure::kOverflow},
-      {"Power 255.5", [](SheetValues& s) { s.texts[4] = "255.5"; }, Failure::kOverflow},
-      {"Power -0.6", [](SheetValues& s) { s.texts[4] = "-0.6"; }, Failure::kOverflow},
-      {"Luck 256", [](SheetValues& s) { s.texts[10] = "256"; }, Failure::kOverflow},
-      {"Defence &H100", [](SheetValues& s) { s.texts[6] = "&H100"; }, Failure::kOverflow},
+      {"Exp 40000", [](SheetValues& s) { s.exp = "40000"; }, Failure::kOverflow},
+      {"Level 32768", [](SheetValues& s) { s.level = "32768"; }, Failure::kOverflow},
+      {"LifeRight -32769", [](SheetValues& s) { s.lifeRight = "-32769"; }, Failure::kOverflow},
+      {"Level 1e400", [](SheetValues& s) { s.level = "1e400"; }, Failure::kOverflow},
+      {"Power 255.5", [](SheetValues& s) { s.power = "255.5"; }, Failure::kOverflow},
+      {"Power -0.6", [](SheetValues& s) { s.power = "-0.6"; }, Failure::kOverflow},
+      {"Luck 256", [](SheetValues& s) { s.luck = "256"; }, Failure::kOverflow},
+      {"Defence &H100", [](SheetValues& s) { s.defence = "&H100"; }, Failure::kOverflow},
       {"magic 16/0", [](SheetValues& s) { SetMagic(s, 0, "16", "0"); }, Failure::kOverflow},
       {"magic 15/16", [](SheetValues& s) { SetMagic(s, 3, "15", "16"); }, Failure::kOverflow},
       {"magic -1/15", [](SheetValues& s) { SetMagic(s, 1, "-1", "15"); }, Failure::kOverflow},
@@ -232,8 +250,8 @@ TEST(ComposeRecord, RuneSlotsAreConvertedLast) {
     const char* what;
     SheetEdit edit;
   } cases[] = {
-      {"Level", [](SheetValues& s) { s.texts[0] = "40000"; }},
-      {"Luck", [](SheetValues& s) { s.texts[10] = "256"; }},
+      {"Level", [](SheetValues& s) { s.level = "40000"; }},
+      {"Luck", [](SheetValues& s) { s.luck = "256"; }},
       {"magic", [](SheetValues& s) { SetMagic(s, 3, "16", "0"); }},
       {"shield", [](SheetValues& s) { s.armour[2] = {-1, -1}; }},
   };
@@ -252,7 +270,7 @@ TEST(ComposeRecord, KeepsWeaponLevelAndTailAsRead) {
   Record shownBytes{};
   std::fill(shownBytes.begin(), shownBytes.end(), std::uint8_t{0x05});
   SheetValues sheet = FillSheet(CharacterRecord(shownBytes));
-  sheet.texts[SheetValues::kWeaponLevelText] = "99";
+  sheet.weaponLevel = "99";
 
   const CharacterRecord composed = ComposeRecord(sheet, CharacterRecord(readBytes));
   Record expected = shownBytes;
@@ -272,7 +290,7 @@ TEST_F(RecordFileTest, ReadsAndWritesWholeRecordOnly) {
   for (const int index : {0, 1, 40, layout::kRosterSize - 1}) {
     SCOPED_TRACE(testing::Message() << "roster index " << index);
     const std::int32_t offset = layout::RecordOffset(index);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(Hex(ReadRecord(file, offset).bytes()),
               Hex(std::span(save).subspan(static_cast<std::size_t>(offset), layout::kRecordSize)));

@@ -92,7 +92,7 @@ class ItemSlotsTest : public test::TempDirTest {
 
   Bytes OnDisk() const { return test::ReadFileBytes(path_); }
 
-  SaveFile file_;
+  SaveFile file_{openSave};
   std::filesystem::path path_;
 };
 
@@ -162,18 +162,16 @@ TEST_F(ItemSlotsRead, FullRegionsAreReadToTheirEndAndNoFurther) {
   EXPECT_TRUE(SameBytes(OnDisk(), save));
 }
 
-TEST_F(ItemSlotsRead, ReadsOnlyTheSlotsUpToEachEnd) {
+// A save overwrites both regions whole, so reading sees all of them, wherever the lists end.
+TEST_F(ItemSlotsRead, ReadsEverySlotOfBothRegionsAndNothingElse) {
   const struct {
     const char* name;
     std::vector<Slot> normal;
     Bytes special;
-    std::size_t normalBytesRead;
-    std::size_t specialBytesRead;
   } cases[] = {
-      {"full regions", std::vector<Slot>(kMaxNormal, {0x01, 0x09}), Bytes(kMaxSpecial, 0x24),
-       At(kNormal.length), At(kSpecial.length)},
-      {"ends inside", {{0x01, 0x09}, {0x02, 0x10}, {0x03, 0x00}}, {0x24, 0x00}, 6, 2},
-      {"empty", {}, {}, 2, 1},
+      {"full regions", std::vector<Slot>(kMaxNormal, {0x01, 0x09}), Bytes(kMaxSpecial, 0x24)},
+      {"ends inside", {{0x01, 0x09}, {0x02, 0x10}, {0x03, 0x00}}, {0x24, 0x00}},
+      {"empty", {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,20 +183,25 @@ TEST_F(ItemSlotsRead, ReadsOnlyTheSlotsUpToEachEnd) {
     GetItemData(file_);
     file_.Track(nullptr);
 
-    // Change every byte that must not have been read; the reads must not notice.
+    // Change every byte outside the two regions; the reads must not notice.
     Bytes changed = save;
     for (std::size_t i = 0; i < changed.size(); ++i) {
-      const bool read = (i >= At(kNormal.offset) && i < At(kNormal.offset) + c.normalBytesRead) ||
-                        (i >= At(kSpecial.offset) && i < At(kSpecial.offset) + c.specialBytesRead);
-      if (!read) changed[i] ^= 0xFF;
+      const bool inRegion = (i >= At(kNormal.offset) && i < At(kNormal.end())) ||
+                            (i >= At(kSpecial.offset) && i < At(kSpecial.end()));
+      if (!inRegion) changed[i] ^= 0xFF;
     }
     test::WriteFileBytes(path_, changed);
     const layout::Region wholeFile{0, std::int64_t(save.size())};
     EXPECT_FALSE(seen.ChangedWithin(file_, {&wholeFile, 1}));
 
-    changed[At(kNormal.offset + 1)] ^= 0xFF;  // a byte that every reading reads
-    test::WriteFileBytes(path_, changed);
-    EXPECT_TRUE(seen.ChangedWithin(file_, {&wholeFile, 1}));
+    for (const std::int64_t edge : {kNormal.offset, kNormal.end() - 1, kSpecial.offset,
+                                    kSpecial.end() - 1}) {
+      SCOPED_TRACE(edge);
+      Bytes edged = changed;
+      edged[At(edge)] ^= 0xFF;
+      test::WriteFileBytes(path_, edged);
+      EXPECT_TRUE(seen.ChangedWithin(file_, {&wholeFile, 1}));
+    }
   }
 }
 

@@ -21,7 +21,7 @@ TEST_F(SeenBytesTest, NoticesAChangeOnlyToSeenBytesInsideTheGivenRegions) {
   const auto path = WriteSave(original);
   SeenBytes seen;
   {
-    SaveFile file;
+    SaveFile file(openSave);
     file.Track(&seen);
     file.Open(path);
     file.ReadAt(layout::kMoneyField.offset, 4);
@@ -43,7 +43,7 @@ TEST_F(SeenBytesTest, NoticesAChangeOnlyToSeenBytesInsideTheGivenRegions) {
     Bytes changed = original;
     changed[static_cast<std::size_t>(c.changedOffset)] ^= 0xFF;
     test::WriteFileBytes(path, changed);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(seen.ChangedWithin(file, money), c.inMoney);
     EXPECT_EQ(seen.ChangedWithin(file, name), c.inName);
@@ -54,7 +54,7 @@ TEST_F(SeenBytesTest, NoticesAChangeOnlyToSeenBytesInsideTheGivenRegions) {
 TEST_F(SeenBytesTest, OwnWritesAreSeenSoASecondSaveIsNotTakenForAnOutsideChange) {
   const auto path = WriteSave(test::SyntheticSave(2));
   SeenBytes seen;
-  SaveFile file;
+  SaveFile file(openSave);
   file.Track(&seen);
   file.Open(path);
   file.ReadAt(layout::kMoneyField.offset, 4);

@@ -100,7 +100,7 @@ class SaveFieldsTest : public test::TempDirTest {
   }
 
   Bytes original_;
-  SaveFile file_;
+  SaveFile file_{openSave};
   std::filesystem::path path_;
 };
 

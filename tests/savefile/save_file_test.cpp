@@ -47,14 +47,14 @@ Bytes Slice(const Bytes& bytes, std::int64_t offset, std::size_t count) {
 class SaveFileTest : public test::TempDirTest {
  protected:
   void TearDown() override {
-    SaveFile::CloseAll();
+    openSave.CloseAll();
     TempDirTest::TearDown();
   }
 };
 
 TEST_F(SaveFileTest, ReadNextContinuesBehindLastRead) {
   const Bytes save = SyntheticSave(1);
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(WriteSave(save));
   EXPECT_EQ(file.ReadAt(layout::kPartyBytes.offset, 1), Slice(save, layout::kPartyBytes.offset, 1));
   EXPECT_EQ(file.ReadNext(1), Slice(save, layout::kPartyBytes.offset + 1, 1));
@@ -71,7 +71,7 @@ TEST_F(SaveFileTest, WritesInPlaceAndKeepsSize) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     Bytes save = SyntheticSave(size, 2);
     const fs::path path = WriteSave(save);
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     file.WriteAt(layout::kHeroNameField.offset, name);
     file.WriteAt(layout::kMinimumFileSize - 1, Bytes{0x20});
@@ -85,7 +85,7 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMinimumSize - 1}) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     const fs::path path = WriteSave(SyntheticSave(size, 3), "short.osv");
-    SaveFile file;
+    SaveFile file(openSave);
     const std::string text = FailureText([&] { file.Open(path); });
     EXPECT_NE(text.find("short.osv"), std::string::npos) << text;
     EXPECT_NE(text.find(" " + NumberToText(static_cast<std::int32_t>(size)) + " "),
@@ -95,14 +95,14 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
     EXPECT_EQ(fs::file_size(path), size);
   }
   // A refused file leaves no handle behind.
-  SaveFile other;
+  SaveFile other(openSave);
   other.Open(WriteSave(SyntheticSave(4)));
   EXPECT_TRUE(other.IsOpen());
 }
 
 TEST_F(SaveFileTest, MissingFileFailsAndIsNotCreated) {
   const fs::path path = dir() / "gone.osv";
-  SaveFile file;
+  SaveFile file(openSave);
   const std::string text = FailureText([&] { file.Open(path); });
   EXPECT_NE(text.find("gone.osv"), std::string::npos) << text;
   EXPECT_FALSE(file.IsOpen());
@@ -112,7 +112,7 @@ TEST_F(SaveFileTest, MissingFileFailsAndIsNotCreated) {
 TEST_F(SaveFileTest, DirectoryIsRefused) {
   const fs::path path = dir() / "folder.osv";
   fs::create_directory(path);
-  SaveFile file;
+  SaveFile file(openSave);
   const std::string text = FailureText([&] { file.Open(path); });
   EXPECT_NE(text.find("folder.osv"), std::string::npos) << text;
   EXPECT_FALSE(file.IsOpen());
@@ -154,7 +154,7 @@ TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
     WithoutRootPowers user;
     if (CanOpenForWriting(path)) GTEST_SKIP() << "permission bits do not stop writes here";
 #endif
-    SaveFile file;
+    SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
     const std::string text =
@@ -175,7 +175,7 @@ TEST_F(SaveFileTest, FifoIsRefusedWithoutWaitingForWriter) {
     fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     WithoutRootPowers user;
-    SaveFile file;
+    SaveFile file(openSave);
     ::alarm(10);  // a blocked open ends the test process instead of hanging the run
     const std::string text = FailureText([&] { file.Open(path); });
     ::alarm(0);
@@ -188,7 +188,7 @@ TEST_F(SaveFileTest, FifoIsRefusedWithoutWaitingForWriter) {
 TEST_F(SaveFileTest, WriteNeverExtendsFile) {
   const Bytes save = SyntheticSave(6);
   const fs::path path = WriteSave(save);
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   const struct {
     std::int64_t offset;
@@ -204,7 +204,7 @@ TEST_F(SaveFileTest, WriteNeverExtendsFile) {
 
 TEST_F(SaveFileTest, WriteFailsWhenFileWasCutAfterOpening) {
   const fs::path path = WriteSave(SyntheticSave(7));
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   fs::resize_file(path, 6000);
   EXPECT_NE(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }), "");
@@ -217,8 +217,8 @@ TEST_F(SaveFileTest, OnlyOneSaveIsOpenAtATime) {
   const Bytes second = SyntheticSave(9);
   const fs::path firstPath = WriteSave(first, "first.osv");
   const fs::path secondPath = WriteSave(second, "second.osv");
-  SaveFile a;
-  SaveFile b;
+  SaveFile a(openSave);
+  SaveFile b(openSave);
   a.Open(firstPath);
   EXPECT_NE(FailureText([&] { b.Open(secondPath); }), "");
   EXPECT_FALSE(b.IsOpen());
@@ -236,26 +236,26 @@ TEST_F(SaveFileTest, OnlyOneSaveIsOpenAtATime) {
 
 TEST_F(SaveFileTest, CloseAllFreesTheOpenSave) {
   const fs::path path = WriteSave(SyntheticSave(10));
-  SaveFile::CloseAll();  // nothing open
-  SaveFile a;
+  openSave.CloseAll();  // nothing open
+  SaveFile a(openSave);
   a.Open(path);
-  SaveFile::CloseAll();
+  openSave.CloseAll();
   EXPECT_FALSE(a.IsOpen());
-  SaveFile b;
+  SaveFile b(openSave);
   b.Open(path);
   EXPECT_TRUE(b.IsOpen());
 }
 
 TEST_F(SaveFileTest, CloseIsHarmlessWhenNotOpen) {
   const fs::path path = WriteSave(SyntheticSave(11));
-  SaveFile file;
+  SaveFile file(openSave);
   file.Close();
   file.Open(path);
   file.Close();
   file.Close();
   EXPECT_FALSE(file.IsOpen());
   {
-    SaveFile scoped;
+    SaveFile scoped(openSave);
     scoped.Open(path);
   }
   file.Open(path);  // the destroyed handle gave up its file

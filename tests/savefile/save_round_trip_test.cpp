@@ -54,7 +54,7 @@ TEST_P(MainWindowRoundTrip, LeavesEveryUnwrittenByteAlone) {
   if (c.party) test::Put(original, layout::kPartyBytes.offset, *c.party);
   const auto path = WriteSave(original);
 
-  SaveFile file;
+  SaveFile file(openSave);
   file.Open(path);
   const std::string name = ReadHeroName(file);
   const std::int32_t money = ReadMoney(file);

@@ -20,6 +20,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 
 namespace osv::test {
 
@@ -119,6 +120,9 @@ class TempDirTest : public ::testing::Test {
   }
 
   const std::filesystem::path& dir() const { return dir_; }
+
+  // The test's own rule of one open save.
+  OpenSaveSlot openSave;
 
   // Writes a save file into the folder and returns its path.
   std::filesystem::path WriteSave(std::span<const std::uint8_t> bytes,

@@ -13,7 +13,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/save_guard.h"
+#include "ui/shell/overwrite_question.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -31,9 +31,6 @@ constexpr std::array<QRectF, 5> kImage1Twips{{
     {855, 4095, 1140, 420},
     {1980, 630, 5820, 4650},
 }};
-
-const std::array<layout::Region, 2> kItemRegions{layout::kNormalItemSlots,
-                                                 layout::kSpecialItemSlots};
 
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -56,9 +53,9 @@ bool IsChooseKey(const QKeyEvent& event) {
 
 }  // namespace
 
-frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& savePath,
-                             QWidget* parent)
-    : QDialog(parent), messages_(messages) {
+frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
+                             const std::filesystem::path& savePath, QWidget* parent)
+    : QDialog(parent), messages_(messages), run_(run), session_(run, savePath) {
   setWindowTitle(QStringLiteral("物品编辑器"));
   SetUpSkinnedWindow(*this, kWindowSize, kBackground);
   auto* background = new QLabel(this);
@@ -110,16 +107,15 @@ frmItemEditor::frmItemEditor(Messages& messages, const std::filesystem::path& sa
   lbClose->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
 
-  file_.Track(&seen_);
-  file_.Open(savePath);
-  inventory_ = GetItemData(file_);
+  session_.Open();
+  inventory_ = session_.ReadInventory();
   ShowLists();
 }
 
-frmItemEditor::~frmItemEditor() { file_.Close(); }
+frmItemEditor::~frmItemEditor() { session_.Close(); }
 
 void frmItemEditor::done(int result) {
-  SaveFile::CloseAll();
+  run_.openSave.CloseAll();
   QDialog::done(result);
 }
 
@@ -183,11 +179,13 @@ void frmItemEditor::ShowLists() {
 }
 
 void frmItemEditor::lbSave_Click() {
-  try {
-    if (!ReadyToOverwrite(messages_, file_, seen_, kItemRegions)) return;
-    PutItemData(file_, inventory_);
-  } catch (const Failure& failure) {
-    messages_.Show(Text(failure.description()), MessageIcon::Critical);
+  SavePlan plan;
+  plan.inventory = inventory_;
+  const SaveResult result = session_.Save(
+      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (!result.saved()) {
+    messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     return;
   }
   if (messages_.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), MessageIcon::Information,
@@ -201,7 +199,7 @@ void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
   if (IsPlainLeftPress(button, buttons)) DragWindow(*this);
 }
 
-void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
+void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow) {
   if (savePath.empty()) {
     messages.Show(QStringLiteral("先打开存档文件"), MessageIcon::Information);
@@ -209,7 +207,7 @@ void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
   }
   mainWindow.hide();
   try {
-    frmItemEditor editor(messages, savePath);
+    frmItemEditor editor(messages, run, savePath);
     editor.exec();
   } catch (const Failure& failure) {
     messages.Show(Text(failure.description()), MessageIcon::Critical);

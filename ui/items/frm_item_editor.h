@@ -8,8 +8,7 @@
 #include <filesystem>
 
 #include "savefile/item_slots.h"
-#include "savefile/safety.h"
-#include "savefile/save_file.h"
+#include "savefile/save_session.h"
 
 class QComboBox;
 class QLabel;
@@ -25,8 +24,8 @@ class frmItemEditor : public QDialog {
 
  public:
   // Opens `savePath` and reads its inventory; throws Failure (nothing shown, file closed) when
-  // the save cannot be opened or read.
-  frmItemEditor(Messages& messages, const std::filesystem::path& savePath,
+  // the save cannot be opened or read. `run` is the program's save state.
+  frmItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                 QWidget* parent = nullptr);
   ~frmItemEditor() override;
 
@@ -54,8 +53,8 @@ class frmItemEditor : public QDialog {
   void ShowLists();
 
   Messages& messages_;
-  SaveFile file_;
-  SeenBytes seen_;
+  SaveRun& run_;
+  SaveSession session_;
   Inventory inventory_;
   bool SkipClick = false;
 };
@@ -63,7 +62,7 @@ class frmItemEditor : public QDialog {
 // Opens the item editor over `mainWindow`: refuses with "先打开存档文件" without a chosen save;
 // otherwise hides the main window while the editor runs modally and shows it again afterwards,
 // also when the save cannot be read.
-void OpenItemEditor(Messages& messages, const std::filesystem::path& savePath,
+void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow);
 
 }  // namespace osv

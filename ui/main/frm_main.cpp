@@ -15,9 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
-#include "savefile/save_file.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
@@ -25,7 +23,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/save_guard.h"
+#include "ui/shell/overwrite_question.h"
 #include "ui/shell/window_shell.h"
 
 
@@ -81,11 +79,32 @@ constexpr Caption kCaptions[] = {
 };
 static_assert(std::size(kCaptions) + std::size(kUnusedLabel1) == frmMain::kLabel1Count);
 
-constexpr std::array<Place, SheetValues::kTextCount> kTextPlaces{{
+constexpr std::array<Place, frmMain::kText1Count> kTextPlaces{{
     {225, 48},  {300, 48},  {141, 78},  {225, 78},  {141, 108}, {141, 132}, {225, 105},
     {225, 132}, {300, 78},  {300, 105}, {300, 132}, {141, 156}, {141, 177}, {141, 198},
     {141, 219}, {198, 156}, {198, 177}, {198, 198}, {198, 219}, {429, 48},
 }};
+// Where the sheet's values stand: Text1 boxes 0..10, then the magic rows' left and right boxes
+// and the weapon level box.
+constexpr std::array<std::string SheetValues::*, 11> kNumberBoxes{
+    &SheetValues::level,   &SheetValues::exp,          &SheetValues::lifeLeft,
+    &SheetValues::lifeRight, &SheetValues::power,      &SheetValues::magicPower,
+    &SheetValues::defence, &SheetValues::magicDefence, &SheetValues::skill,
+    &SheetValues::speed,   &SheetValues::luck};
+constexpr std::size_t kMagicLeftBox = kNumberBoxes.size();
+constexpr std::size_t kMagicRightBox = kMagicLeftBox + CharacterRecord::kMagicRows;
+constexpr std::size_t kWeaponLevelBox = kMagicRightBox + CharacterRecord::kMagicRows;
+static_assert(kWeaponLevelBox + 1 == frmMain::kText1Count);
+
+// The sheet value that box Text1(box) shows: the window's one map from its boxes to the sheet.
+template <typename Sheet>
+auto& BoxValue(Sheet& sheet, std::size_t box) {
+  if (box < kMagicLeftBox) return sheet.*kNumberBoxes[box];
+  if (box < kMagicRightBox) return sheet.magic[box - kMagicLeftBox].left;
+  if (box < kWeaponLevelBox) return sheet.magic[box - kMagicRightBox].right;
+  return sheet.weaponLevel;
+}
+
 constexpr std::array<Place, CharacterRecord::kRuneSlots> kRuneSlotPlaces{{
     {429, 72}, {429, 93}, {429, 114}, {429, 135}}};
 constexpr int kRuneSlotWidth = 97;
@@ -175,8 +194,9 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
 
 }  // namespace
 
-frmMain::frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent)
-    : QWidget(parent), messages_(messages) {
+frmMain::frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+                 QWidget* parent)
+    : QWidget(parent), messages_(messages), run_(run) {
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
@@ -265,11 +285,10 @@ void frmMain::BuildControls() {
   for (std::size_t i = 0; i < Text1.size(); ++i) {
     Text1[i] = MakeBox(this, {kTextPlaces[i].x, kTextPlaces[i].y, kTextWidth, kTextHeight});
   }
-  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
-    Text1[MagicLeftText(row)]->setMaxLength(kMagicTextLength);
-    Text1[MagicRightText(row)]->setMaxLength(kMagicTextLength);
+  for (std::size_t box = kMagicLeftBox; box < kWeaponLevelBox; ++box) {
+    Text1[box]->setMaxLength(kMagicTextLength);
   }
-  Text1[SheetValues::kWeaponLevelText]->setReadOnly(true);
+  Text1[kWeaponLevelBox]->setReadOnly(true);
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     lbWZ[k] = new LabelButton(QString(), this);
     lbWZ[k]->setGeometry(kRuneSlotPlaces[k].x, kRuneSlotPlaces[k].y, kRuneSlotWidth,
@@ -346,7 +365,7 @@ void frmMain::ConnectHandlers() {
   connect(lbFocum, &LabelButton::clicked, this,
           [] { OpenLink(QString::fromUtf8(settings::kForumUrl)); });
   connect(lbItemEditor, &LabelButton::clicked, this,
-          [this] { OpenItemEditor(messages_, SavePath(), *this); });
+          [this] { OpenItemEditor(messages_, run_, SavePath(), *this); });
 }
 
 void frmMain::Load(const std::filesystem::path& programDir) {
@@ -379,18 +398,10 @@ void frmMain::ListSaveFiles() {
 void frmMain::ChooseSaveFile(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= savedFileNames_.size()) return;
   const std::filesystem::path path = SaveDir / savedFileNames_[static_cast<std::size_t>(index)];
-  std::string name;
-  std::int32_t money = 0;
-  std::vector<std::uint8_t> party;
-  SeenBytes seen;
+  auto session = std::make_unique<SaveSession>(run_, path);
+  SaveFields fields;
   try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(path);
-    name = ReadHeroName(file);
-    money = ReadMoney(file);
-    party = ReadParty(file);
-    file.Close();
+    fields = session->ReadFields();
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     cbSavedFiles->setCurrentIndex(shownFile_);
@@ -399,7 +410,7 @@ void frmMain::ChooseSaveFile(int index) {
   // The shown character comes from the new file too, or the choice does not happen at all.
   std::optional<CharacterRecord> record;
   if (RecordPos != 0) {
-    record = ReadCharacter(path, RecordPos, seen);
+    record = ReadCharacter(*session, recordIndex_);
     if (!record) {
       cbSavedFiles->setCurrentIndex(shownFile_);
       return;
@@ -407,12 +418,12 @@ void frmMain::ChooseSaveFile(int index) {
   }
 
   SavePath() = path;
-  seen_ = std::move(seen);
+  session_ = std::move(session);
   shownFile_ = index;
-  txtMyName->setText(Text(name));
-  moneyLimit_->SetText(Text(NumberToText(money)));
+  txtMyName->setText(Text(fields.heroName));
+  moneyLimit_->SetText(Text(NumberToText(fields.money)));
   lstCurMan->clear();
-  for (const std::uint8_t number : party) {
+  for (const std::uint8_t number : fields.party) {
     const bool listed = number <= cbmyMan->count();
     AddPartyLine(listed ? cbmyMan->itemText(number - 1) : Text(NumberToText(number)), number);
   }
@@ -422,28 +433,22 @@ void frmMain::ChooseSaveFile(int index) {
 void frmMain::ChooseCharacter() {
   const int index = cbmyMan->currentIndex();
   if (index < 0) return;
-  const std::int32_t offset = layout::RecordOffset(index);
-  if (!SavePath().empty()) {
-    const std::optional<CharacterRecord> record = ReadCharacter(SavePath(), offset, seen_);
+  if (session_) {
+    const std::optional<CharacterRecord> record = ReadCharacter(*session_, index);
     if (!record) {
       cbmyMan->setCurrentIndex(shownRoster_);
       return;
     }
     ShowRecord(*record);
   }
-  RecordPos = offset;
+  RecordPos = layout::RecordOffset(index);
+  recordIndex_ = index;
   shownRoster_ = index;
 }
 
-std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::path& path,
-                                                      std::int32_t offset, SeenBytes& seen) {
+std::optional<CharacterRecord> frmMain::ReadCharacter(SaveSession& session, int index) {
   try {
-    SaveFile file;
-    file.Track(&seen);
-    file.Open(path);
-    CharacterRecord record = ReadRecord(file, offset);
-    file.Close();
-    return record;
+    return session.ReadCharacter(index);
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     return std::nullopt;
@@ -452,9 +457,8 @@ std::optional<CharacterRecord> frmMain::ReadCharacter(const std::filesystem::pat
 
 void frmMain::ShowRecord(const CharacterRecord& record) {
   cbWZ->hide();
-  record_ = record;
   const SheetValues sheet = FillSheet(record);
-  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(sheet.texts[i]));
+  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(Text(BoxValue(sheet, i)));
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     lbWZ[k]->setText(Text(sheet.runes[k].caption));
     runeNumbers_[k] = sheet.runes[k].storedNumber;
@@ -470,7 +474,7 @@ void frmMain::ShowRecord(const CharacterRecord& record) {
 
 SheetValues frmMain::SheetOnScreen() const {
   SheetValues sheet;
-  for (std::size_t i = 0; i < Text1.size(); ++i) sheet.texts[i] = Utf8(Text1[i]->text());
+  for (std::size_t i = 0; i < Text1.size(); ++i) BoxValue(sheet, i) = Utf8(Text1[i]->text());
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
     sheet.runes[k] = {Utf8(lbWZ[k]->text()), runeNumbers_[k]};
   }
@@ -567,45 +571,27 @@ void frmMain::AddPartyLine(const QString& text, int rosterNumber) {
 }
 
 void frmMain::Save() {
-  if (SavePath().empty()) {
+  if (!session_) {
     messages_.Show(QStringLiteral("请打开存档"), MessageIcon::Information);
     return;
   }
-  SaveFile file;
-  try {
-    // Every value is converted before the file is touched, so a bad one writes nothing.
-    std::optional<CharacterRecord> composed;
-    if (RecordPos != 0) composed = ComposeRecord(SheetOnScreen(), record_);
-    const HeroNameBytes name = EncodeHeroName(Utf8(txtMyName->text()));
-    const std::int32_t money = NarrowToInt32(ParseNumber(Utf8(txtMoney->text())));
-    std::vector<std::uint8_t> party;
-    for (int i = 0; i < lstCurMan->count(); ++i) {
-      party.push_back(NarrowToByte(std::int32_t{lstCurMan->item(i)->data(Qt::UserRole).toInt()}));
-    }
-
-    file.Track(&seen_);
-    file.Open(SavePath());
-    std::vector<layout::Region> written{layout::kHeroNameField, layout::kMoneyField,
-                                        layout::kPartyBytes};
-    if (composed) written.push_back({RecordPos, layout::kRecordSize});
-    if (!ReadyToOverwrite(messages_, file, seen_, written)) return;
-    if (composed) WriteRecord(file, RecordPos, *composed);
-    WriteHeroName(file, name);
-    WriteMoney(file, money);
-    WriteParty(file, party);
-    file.Close();
-    if (composed) record_ = *composed;
-  } catch (const Failure& failure) {
-    file.Close();
-    if (failure.number() == Failure::kOverflow) {
+  SavePlan plan;
+  if (RecordPos != 0) plan.records.push_back({recordIndex_, SheetOnScreen()});
+  plan.heroName = Utf8(txtMyName->text());
+  plan.money = Utf8(txtMoney->text());
+  plan.party.emplace();
+  for (int i = 0; i < lstCurMan->count(); ++i) {
+    plan.party->push_back(lstCurMan->item(i)->data(Qt::UserRole).toInt());
+  }
+  const SaveResult result = session_->Save(
+      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (!result.saved()) {
+    if (result.failure->number() == Failure::kOverflow) {
       messages_.Show(QStringLiteral("你输入的部分数值过大!"), MessageIcon::Information);
     } else {
-      messages_.Show(Text(failure.description()), MessageIcon::Critical);
+      messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     }
-    return;
-  } catch (const std::exception& failure) {
-    file.Close();
-    messages_.Show(Text(failure.what()), MessageIcon::Critical);
     return;
   }
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);

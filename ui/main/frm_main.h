@@ -13,12 +13,13 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "savefile/character_record.h"
-#include "savefile/safety.h"
+#include "savefile/save_session.h"
 
 class QComboBox;
 class QLabel;
@@ -39,13 +40,18 @@ class frmMain : public QWidget {
   static constexpr int kWidth = 537;
   static constexpr int kHeight = 297;
   static constexpr int kLabel1Count = 28;  // indices 23 and 24 are unused
+  // The sheet's boxes: words and attributes 0..10, magic rows left 11..14 and right 15..18,
+  // the weapon level 19.
+  static constexpr int kText1Count = 20;
   static constexpr int kPartyLimit = 6;
   static constexpr int kImgUrlCount = 10;
   static constexpr int kBannerCount = 5;  // imgURL(0) to imgURL(4)
   // Property of a banner that holds its web address.
   static constexpr char kTagProperty[] = "tag";
 
-  frmMain(Messages& messages, std::filesystem::path programDir, QWidget* parent = nullptr);
+  // `run` is the program's save state, shared with the item editor.
+  frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+          QWidget* parent = nullptr);
 
   // The program folder followed by "save" and a separator.
   const std::filesystem::path& saveDir() const { return SaveDir; }
@@ -65,7 +71,7 @@ class frmMain : public QWidget {
   QLineEdit* txtMoney;
   LabelButton* lbSave;
   QComboBox* cbmyMan;
-  std::array<QLineEdit*, SheetValues::kTextCount> Text1;
+  std::array<QLineEdit*, kText1Count> Text1;
   std::array<QLabel*, kLabel1Count> Label1{};
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
@@ -107,23 +113,23 @@ class frmMain : public QWidget {
   void ChoosePartyMember(QListWidgetItem* line);
   void Save();
 
-  // Reads the record at `offset` of `path`, or reports the failure and gives nothing.
-  std::optional<CharacterRecord> ReadCharacter(const std::filesystem::path& path,
-                                               std::int32_t offset, SeenBytes& seen);
+  // Reads the record of roster index `index`, or reports the failure and gives nothing.
+  std::optional<CharacterRecord> ReadCharacter(SaveSession& session, int index);
   void ShowRecord(const CharacterRecord& record);
   SheetValues SheetOnScreen() const;
   void AddPartyLine(const QString& text, int rosterNumber);
   void ReportReadFailure(const std::exception& failure);
 
   Messages& messages_;
+  SaveRun& run_;
   QLabel* background_ = nullptr;
   TypingLimit* moneyLimit_ = nullptr;
   std::filesystem::path SaveDir;
   std::int32_t RecordPos = 0;
+  int recordIndex_ = -1;  // the roster index whose record RecordPos points at
   int RuneSlot = 0;
-  CharacterRecord record_;
-  // The bytes of the current save as this window read or wrote them.
-  SeenBytes seen_;
+  // The chosen save, with the bytes this window read or wrote; null until a file is chosen.
+  std::unique_ptr<SaveSession> session_;
   std::array<std::string, CharacterRecord::kRuneSlots> runeNumbers_;
   // Armour bytes without a gear entry, kept until the player picks an entry (-1: none).
   std::array<int, CharacterRecord::kArmourSlots> unlistedArmour_;

@@ -62,10 +62,10 @@ QStringList Entries(const QListWidget& list) {
   return entries;
 }
 
-// True when no save file is open any more: only one can be open at a time, so a readable save
-// at `path` opens only then.
-bool SaveFileIsClosed(const std::filesystem::path& path) {
-  SaveFile probe;
+// True when no save file of `run` is open any more: only one can be open at a time, so a
+// readable save at `path` opens only then.
+bool SaveFileIsClosed(SaveRun& run, const std::filesystem::path& path) {
+  SaveFile probe(run.openSave);
   return test::FailureNumber([&] { probe.Open(path); }) == 0;
 }
 
@@ -73,13 +73,14 @@ class ItemEditorTest : public test::TempDirTest {
  protected:
   std::unique_ptr<frmItemEditor> OpenEditor(const Bytes& save) {
     path_ = WriteSave(save);
-    auto editor = std::make_unique<frmItemEditor>(messages_, path_);
+    auto editor = std::make_unique<frmItemEditor>(messages_, saves_, path_);
     editor->show();
     return editor;
   }
   Bytes FileBytes() const { return test::ReadFileBytes(path_); }
 
   test::RecordingMessages messages_;
+  SaveRun saves_;
   std::filesystem::path path_;
 };
 
@@ -199,7 +200,7 @@ TEST_F(ItemEditorTest, OkAfterSavingClosesTheEditorAndTheFile) {
   Click(*editor->lbSave);
   EXPECT_EQ(editor->result(), QDialog::Accepted);
   EXPECT_FALSE(editor->isVisible());
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 TEST_F(ItemEditorTest, SaveCancelThenCloseKeepsWhatWasSavedAndWritesNothingMore) {
@@ -214,7 +215,7 @@ TEST_F(ItemEditorTest, SaveCancelThenCloseKeepsWhatWasSavedAndWritesNothingMore)
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(FileBytes(), saved);
   EXPECT_EQ(test::Hex(std::span(saved).subspan(kNormal, 6)), "01 09 01 09 00 00");
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 TEST_F(ItemEditorTest, TheWindowManagersCloseAndEscapeCloseTheFileWithoutWriting) {
@@ -229,7 +230,7 @@ TEST_F(ItemEditorTest, TheWindowManagersCloseAndEscapeCloseTheFileWithoutWriting
       editor->close();
     }
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_TRUE(SaveFileIsClosed(path_));
+    EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
     EXPECT_EQ(FileBytes(), before);
   }
 }
@@ -260,7 +261,7 @@ TEST_F(ItemEditorTest, TheFirstSaveOfARunLeavesABackupOfTheFileAsItWas) {
   Click(*editor->lstItem, 0);
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
-  const auto backup = ProcessBackups().BackupOf(path_);
+  const auto backup = saves_.backups.BackupOf(path_);
   ASSERT_FALSE(backup.empty());
   EXPECT_EQ(backup.parent_path(), dir() / "backup");
   EXPECT_EQ(test::ReadFileBytes(backup), before);
@@ -274,11 +275,11 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
     SCOPED_TRACE(path.string());
     QWidget mainWindow;
     mainWindow.show();
-    OpenItemEditor(messages_, path, mainWindow);
+    OpenItemEditor(messages_, saves_, path, mainWindow);
     EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Critical);
     EXPECT_TRUE(messages_.last().contains(QString::fromStdString(path.filename().string())));
     EXPECT_TRUE(mainWindow.isVisible());
-    EXPECT_TRUE(SaveFileIsClosed(probe));
+    EXPECT_TRUE(SaveFileIsClosed(saves_, probe));
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -286,7 +287,7 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
 TEST_F(ItemEditorTest, WithoutAChosenSaveTheEditorDoesNotOpen) {
   QWidget mainWindow;
   mainWindow.show();
-  OpenItemEditor(messages_, {}, mainWindow);
+  OpenItemEditor(messages_, saves_, {}, mainWindow);
   EXPECT_EQ(messages_.last(), QStringLiteral("先打开存档文件"));
   EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
   EXPECT_TRUE(mainWindow.isVisible());
@@ -303,10 +304,10 @@ TEST_F(ItemEditorTest, TheMainWindowIsHiddenWhileTheEditorRunsAndShownAfter) {
     ASSERT_NE(editor, nullptr);
     Click(*editor->lbClose);
   });
-  OpenItemEditor(messages_, path_, mainWindow);
+  OpenItemEditor(messages_, saves_, path_, mainWindow);
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(mainWindow.isVisible());
-  EXPECT_TRUE(SaveFileIsClosed(path_));
+  EXPECT_TRUE(SaveFileIsClosed(saves_, path_));
 }
 
 }  // namespace

@@ -79,13 +79,14 @@ class MainWindowShellTest : public ::testing::Test {
   }
 
   CountingDrags& Open() {
-    window = std::make_unique<CountingDrags>(messages, folder.path());
+    window = std::make_unique<CountingDrags>(messages, saves, folder.path());
     window->show();
     return *window;
   }
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<CountingDrags> window;
   std::vector<QUrl> opened;
 
@@ -332,7 +333,7 @@ TEST_F(MainWindowShellTest, TitleBarDragsOnlyWithThePlainLeftButton) {
 }
 
 TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWindows) {
-  frmMain w(messages, folder.path());
+  frmMain w(messages, saves, folder.path());
   w.show();
   QTest::mousePress(w.lbMe, Qt::LeftButton);
   QTest::mouseRelease(w.lbMe, Qt::LeftButton);

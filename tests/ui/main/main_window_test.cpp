@@ -54,7 +54,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   frmMain& Open() {
-    window = std::make_unique<frmMain>(messages, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.path());
     window->show();
     return *window;
   }
@@ -101,6 +101,7 @@ class MainWindowTest : public ::testing::Test {
 
   ProgramFolder folder;
   RecordingMessages messages;
+  SaveRun saves;
   std::unique_ptr<frmMain> window;
 };
 

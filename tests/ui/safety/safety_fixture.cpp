@@ -159,7 +159,7 @@ void WindowsTest::WriteSave(const std::string& name, const Bytes& bytes) const {
 Bytes WindowsTest::ReadSave(const std::string& name) const { return ReadFileBytes(savePathOf(name)); }
 
 frmMain& WindowsTest::OpenMain() {
-  main_ = std::make_unique<frmMain>(messages, programDir());
+  main_ = std::make_unique<frmMain>(messages, saveRun, programDir());
   main_->show();
   return *main_;
 }
@@ -235,7 +235,7 @@ bool WindowsTest::WithItemEditor(const std::function<void(frmItemEditor&)>& use)
     if (editor->isVisible()) editor->reject();
   });
   drive.start(0);
-  OpenItemEditor(messages, SavePath(), *main_);
+  OpenItemEditor(messages, saveRun, SavePath(), *main_);
   return opened;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "recording_messages.h"
+#include "savefile/save_session.h"
 #include "tests/savefile/synthetic_save.h"
 
 class QLineEdit;
@@ -130,6 +131,7 @@ class WindowsTest : public ::testing::Test {
   ::testing::AssertionResult ShownOnly(std::size_t from, const QString& text) const;
 
   RecordingMessages messages;
+  SaveRun saveRun;
 
  private:
   fs::path root_;

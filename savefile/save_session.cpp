@@ -1,0 +1,164 @@
+#include "savefile/save_session.h"
+
+#include <algorithm>
+#include <exception>
+#include <span>
+#include <utility>
+
+#include "savefile/save_fields.h"
+
+namespace osv {
+namespace {
+
+// The writes a save plans, in their order, kept until every value has converted.
+class PlannedWrites : public ByteWriter {
+ public:
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    steps_.push_back({offset, {bytes.begin(), bytes.end()}});
+  }
+
+  // Every byte the writes touch, as disjoint regions in file order.
+  std::vector<layout::Region> Regions() const {
+    std::vector<layout::Region> touched;
+    for (const Step& step : steps_) {
+      touched.push_back({step.offset, static_cast<std::int64_t>(step.bytes.size())});
+    }
+    std::sort(touched.begin(), touched.end(),
+              [](const layout::Region& a, const layout::Region& b) { return a.offset < b.offset; });
+    std::vector<layout::Region> merged;
+    for (const layout::Region& region : touched) {
+      if (!merged.empty() && region.offset <= merged.back().end()) {
+        merged.back().length = std::max(merged.back().end(), region.end()) - merged.back().offset;
+      } else {
+        merged.push_back(region);
+      }
+    }
+    return merged;
+  }
+
+  void PerformOn(ByteWriter& file) const {
+    for (const Step& step : steps_) file.WriteAt(step.offset, step.bytes);
+  }
+
+ private:
+  struct Step {
+    std::int64_t offset;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Step> steps_;
+};
+
+std::vector<std::uint8_t> PartyBytes(const std::vector<int>& members) {
+  if (members.size() > static_cast<std::size_t>(layout::kPartySize)) {
+    throw Failure(Failure::kOverflow, "队伍最多" + NumberToText(layout::kPartySize) + "人");
+  }
+  std::vector<std::uint8_t> bytes;
+  for (const int member : members) bytes.push_back(NarrowToByte(std::int32_t{member}));
+  return bytes;
+}
+
+Failure AsFailure(const std::exception& failure) {
+  if (const auto* known = dynamic_cast<const Failure*>(&failure)) return *known;
+  return Failure(Failure::kFileError, failure.what());
+}
+
+}  // namespace
+
+SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs)
+    : run_(run), path_(std::move(path)), shownAs_(std::move(shownAs)), file_(run.openSave) {
+  file_.Track(&seen_);
+}
+
+void SaveSession::Open() {
+  if (!file_.IsOpen()) file_.Open(path_, shownAs_);
+}
+
+void SaveSession::Close() { file_.Close(); }
+
+template <typename Use>
+auto SaveSession::WithFile(Use&& use) {
+  if (file_.IsOpen()) return use();
+  file_.Open(path_, shownAs_);
+  struct Closer {
+    SaveFile& file;
+    ~Closer() { file.Close(); }
+  } closer{file_};
+  return use();
+}
+
+SaveFields SaveSession::ReadFields() {
+  return WithFile([this] {
+    // The order of the layout's access table: name, money, party.
+    SaveFields fields;
+    fields.heroName = ReadHeroName(file_);
+    fields.money = ReadMoney(file_);
+    fields.party = ReadParty(file_);
+    return fields;
+  });
+}
+
+CharacterRecord SaveSession::ReadCharacter(int rosterIndex) {
+  if (rosterIndex < 0 || rosterIndex >= layout::kRosterSize) throw Failure::Overflow();
+  const CharacterRecord record =
+      WithFile([&] { return ReadRecord(file_, layout::RecordOffset(rosterIndex)); });
+  records_.insert_or_assign(rosterIndex, record);
+  return record;
+}
+
+Inventory SaveSession::ReadInventory() {
+  return WithFile([this] { return GetItemData(file_); });
+}
+
+SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite) {
+  // Every value converts before the file is touched, so that a bad one writes nothing.
+  PlannedWrites writes;
+  std::vector<std::pair<int, CharacterRecord>> composed;
+  try {
+    for (const RecordEdit& edit : plan.records) {
+      const auto read = records_.find(edit.rosterIndex);
+      if (read == records_.end()) {
+        throw Failure(Failure::kFileError, "角色 " + NumberToText(edit.rosterIndex) +
+                                               " 的记录没有读取过, 无法保存");
+      }
+      composed.emplace_back(edit.rosterIndex, ComposeRecord(edit.sheet, read->second));
+    }
+    for (const auto& [index, record] : composed) {
+      WriteRecord(writes, layout::RecordOffset(index), record);
+    }
+    if (plan.heroName) WriteHeroName(writes, EncodeHeroName(*plan.heroName));
+    if (plan.money) WriteMoney(writes, NarrowToInt32(ParseNumber(*plan.money)));
+    if (plan.party) WriteParty(writes, PartyBytes(*plan.party));
+    if (plan.inventory) PutItemData(writes, *plan.inventory);
+  } catch (const Failure& failure) {
+    return {SaveResult::Outcome::Refused, failure};
+  }
+
+  const std::vector<layout::Region> regions = writes.Regions();
+  const bool held = file_.IsOpen();
+  try {
+    if (!held) file_.Open(path_, shownAs_);
+    struct Closer {
+      SaveFile& file;
+      bool held;
+      ~Closer() {
+        if (!held) file.Close();
+      }
+    } closer{file_, held};
+    // Only bytes that were read can be compared; writing any other would overwrite blindly.
+    if (!seen_.Covers(regions)) {
+      throw Failure(Failure::kFileError,
+                    "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
+    }
+    if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) {
+      return {SaveResult::Outcome::Declined, std::nullopt};
+    }
+    run_.backups.EnsureBackup(path_);
+    writes.PerformOn(file_);
+  } catch (const std::exception& failure) {
+    return {SaveResult::Outcome::Failed, AsFailure(failure)};
+  }
+  for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
+  return {SaveResult::Outcome::Saved, std::nullopt};
+}
+
+}  // namespace osv

@@ -1,0 +1,121 @@
+// One save file as a frontend edits it. Every read and every write of a save goes through a
+// session, so that every frontend (both windows, osvtool) saves the same way:
+//
+//   SaveSession session(run, path);
+//   SaveFields fields = session.ReadFields();            // hero name, money, party
+//   CharacterRecord record = session.ReadCharacter(5);   // one roster character's record
+//   Inventory items = session.ReadInventory();           // both item lists
+//   SaveResult result = session.Save(plan, askOverwrite);
+//
+// Each call opens the file and closes it again before it returns, unless the caller keeps it
+// open with Open() until Close() (the item editor from its load to its close, osvtool for one
+// command). The session remembers every byte it read or wrote. Save converts and range-checks
+// the whole plan, works out every byte it is going to write, and only then touches the file, in
+// one order for every caller: the outside-change comparison over all of those bytes (the caller
+// answers whether to overwrite), then the run's backup, then the writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "savefile/character_record.h"
+#include "savefile/conversions.h"
+#include "savefile/item_slots.h"
+#include "savefile/layout.h"
+#include "savefile/safety.h"
+#include "savefile/save_file.h"
+
+namespace osv {
+
+// What a program keeps about saves for its whole run: the slot of the one open save and the
+// backups already made. The program makes one and hands it down; a test makes a fresh one.
+struct SaveRun {
+  OpenSaveSlot openSave;
+  BackupKeeper backups;
+};
+
+// The save-wide fields as the main window shows them.
+struct SaveFields {
+  std::string heroName;
+  std::int32_t money = 0;
+  std::vector<std::uint8_t> party;  // roster numbers up to the first 0
+};
+
+// New values for one roster character's record: the sheet's values over the record last read.
+struct RecordEdit {
+  int rosterIndex = 0;
+  SheetValues sheet;
+};
+
+// Everything one save writes; what is left empty stays as it is in the file.
+struct SavePlan {
+  std::optional<std::string> heroName;  // as typed: its first four characters, blank-filled
+  std::optional<std::string> money;     // as typed: read as a number, narrowed to 32 bits
+  std::optional<std::vector<int>> party;  // roster numbers 1..81 in party order
+  std::vector<RecordEdit> records;
+  std::optional<Inventory> inventory;
+};
+
+struct SaveResult {
+  enum class Outcome {
+    Saved,     // every write done
+    Declined,  // the file changed since it was read and the caller chose not to overwrite
+    Refused,   // a value of the plan did not convert; the file was not opened
+    Failed,    // the file, its guard or its backup failed; `failure` tells what stays written
+  };
+  Outcome outcome = Outcome::Saved;
+  std::optional<Failure> failure;  // set when Refused or Failed
+
+  bool saved() const { return outcome == Outcome::Saved; }
+};
+
+// Asked only when bytes about to be overwritten changed since they were read; true overwrites.
+// Gets the file's name for its message.
+using OverwriteQuestion = std::function<bool(const std::string& fileName)>;
+
+class SaveSession {
+ public:
+  // Messages name the file by `shownAs`, or by its file name when that is empty.
+  SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs = {});
+  SaveSession(const SaveSession&) = delete;
+  SaveSession& operator=(const SaveSession&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The file's name for messages.
+  std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
+
+  // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
+  // opened.
+  void Open();
+  // Closing a session that is not open does nothing.
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // The reads throw Failure (naming the file and the cause) when the file cannot be read.
+  SaveFields ReadFields();
+  CharacterRecord ReadCharacter(int rosterIndex);
+  Inventory ReadInventory();
+
+  // Writes `plan`. Never throws: the result tells what happened.
+  SaveResult Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite);
+
+ private:
+  // Runs `use` with the file open, opening and closing it around the call unless it is held.
+  template <typename Use>
+  auto WithFile(Use&& use);
+
+  SaveRun& run_;
+  std::filesystem::path path_;
+  std::string shownAs_;
+  SaveFile file_;
+  SeenBytes seen_;
+  // The records as last read or written, which the sheet's values are composed over.
+  std::map<int, CharacterRecord> records_;
+};
+
+}  // namespace osv

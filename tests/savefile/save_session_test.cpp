@@ -1,0 +1,361 @@
+// The one way every frontend saves: a plan converted whole before the file is touched, the
+// outside-change comparison over every byte about to be written, then the backup, then the
+// writes. Offsets are written out here as literals, not taken from the layout under test.
+#include "savefile/save_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "synthetic_save.h"
+
+namespace osv {
+namespace {
+
+using test::Bytes;
+
+constexpr std::size_t kFileSize = 6678 + 40;  // the layout's minimum and a tail behind it
+
+// A save whose party and item lists are short, so that the last bytes of those regions lie
+// behind the ends of the lists.
+Bytes OriginalSave(std::uint32_t seed) {
+  Bytes save = test::SyntheticSave(kFileSize, seed);
+  test::Put(save, 5687, Bytes{3, 7, 0});                   // party: two members
+  test::Put(save, 5760, Bytes{0x01, 0x09, 0x02, 0x10, 0x05, 0x00});  // normal: two items
+  test::Put(save, 5820, Bytes{0x24, 0x00});                 // special: one item
+  return save;
+}
+
+class SaveSessionTest : public test::TempDirTest {
+ protected:
+  std::filesystem::path Write(const Bytes& save) { return WriteSave(save); }
+  bool HasBackup() const { return std::filesystem::exists(dir() / "backup"); }
+  Bytes BackupBytes(const std::filesystem::path& save) const {
+    return test::ReadFileBytes(run.backups.BackupOf(save));
+  }
+
+  SaveRun run;
+};
+
+// Stands for another program that saves between the reading and the writing: changes byte
+// `offset` of the file and gives the file as it then is.
+Bytes ChangeMeanwhile(const std::filesystem::path& path, Bytes save, std::int64_t offset) {
+  save[static_cast<std::size_t>(offset)] ^= 0x5A;
+  test::WriteFileBytes(path, save);
+  return save;
+}
+
+// Never asked: fails the test if the session asks.
+const OverwriteQuestion kNotAsked = [](const std::string& name) {
+  ADD_FAILURE() << "asked to overwrite " << name;
+  return false;
+};
+
+// Reads what a plan part replaces and gives the plan for it.
+using Prepare = std::function<SavePlan(SaveSession&)>;
+
+SavePlan RecordPlan(SaveSession& session, int roster, const char* level) {
+  SheetValues sheet = FillSheet(session.ReadCharacter(roster));
+  if (level != nullptr) sheet.level = level;
+  SavePlan plan;
+  plan.records.push_back({roster, sheet});
+  return plan;
+}
+
+const Prepare kRecord = [](SaveSession& s) { return RecordPlan(s, 0, nullptr); };
+const Prepare kName = [](SaveSession& s) {
+  s.ReadFields();
+  SavePlan plan;
+  plan.heroName = "AB";
+  return plan;
+};
+const Prepare kMoney = [](SaveSession& s) {
+  s.ReadFields();
+  SavePlan plan;
+  plan.money = "5";
+  return plan;
+};
+const Prepare kParty = [](SaveSession& s) {
+  s.ReadFields();
+  SavePlan plan;
+  plan.party = std::vector<int>{1};
+  return plan;
+};
+const Prepare kItems = [](SaveSession& s) {
+  SavePlan plan;
+  plan.inventory = s.ReadInventory();
+  return plan;
+};
+
+// The first and the last byte of every region a save writes, and the bytes around each.
+TEST_F(SaveSessionTest, AsksBeforeOverwritingAnyByteThatChangedAndOnlyThen) {
+  const struct {
+    const char* what;
+    const Prepare& prepare;
+    std::vector<std::int64_t> inside;
+    std::vector<std::int64_t> outside;
+  } cases[] = {
+      {"record 0", kRecord, {2660, 2692}, {2659, 2693}},
+      {"hero name", kName, {6674, 6677}, {6673, 6678}},
+      {"money", kMoney, {5834, 5837}, {5833, 5838}},
+      {"party", kParty, {5687, 5692}, {5686, 5693}},
+      {"items", kItems, {5760, 5819, 5820, 5829}, {5759, 5830}},
+  };
+  const Bytes original = OriginalSave(1);
+  for (const auto& c : cases) {
+    for (const std::int64_t offset : c.inside) {
+      SCOPED_TRACE(testing::Message() << c.what << ", byte " << offset << " changed meanwhile");
+      std::filesystem::remove_all(dir() / "backup");
+      run.backups = BackupKeeper();
+      const auto path = Write(original);
+      SaveSession session(run, path);
+      const SavePlan plan = c.prepare(session);
+      const Bytes meanwhile = ChangeMeanwhile(path, original, offset);
+      int asked = 0;
+      const SaveResult declined = session.Save(plan, [&](const std::string& name) {
+        ++asked;
+        EXPECT_EQ(name, "test.osv");
+        EXPECT_FALSE(HasBackup()) << "the backup came before the question";
+        return false;
+      });
+      EXPECT_EQ(declined.outcome, SaveResult::Outcome::Declined);
+      EXPECT_EQ(asked, 1);
+      EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), meanwhile));
+      EXPECT_FALSE(HasBackup()) << "a declined save made a backup";
+
+      const SaveResult forced = session.Save(plan, [](const std::string&) { return true; });
+      EXPECT_EQ(forced.outcome, SaveResult::Outcome::Saved);
+      EXPECT_TRUE(test::SameBytes(BackupBytes(path), meanwhile));
+    }
+    for (const std::int64_t offset : c.outside) {
+      SCOPED_TRACE(testing::Message() << c.what << ", byte " << offset << " changed meanwhile");
+      const auto path = Write(original);
+      SaveSession session(run, path);
+      const SavePlan plan = c.prepare(session);
+      const Bytes meanwhile = ChangeMeanwhile(path, original, offset);
+      EXPECT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+      EXPECT_EQ(test::ReadFileBytes(path)[static_cast<std::size_t>(offset)],
+                meanwhile[static_cast<std::size_t>(offset)]);
+    }
+  }
+}
+
+// Each plan part writes its bytes at the offsets the game uses, and nothing else changes.
+TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
+  const struct {
+    const char* what;
+    Prepare prepare;
+    std::size_t at;
+    Bytes bytes;
+  } cases[] = {
+      {"money 0x01020304", [](SaveSession& s) {
+         s.ReadFields();
+         SavePlan plan;
+         plan.money = "16909060";
+         return plan;
+       }, 5834, {0x04, 0x03, 0x02, 0x01}},
+      {"money -2", [](SaveSession& s) {
+         s.ReadFields();
+         SavePlan plan;
+         plan.money = "-2";
+         return plan;
+       }, 5834, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"hero name AB", kName, 6674, {0x41, 0x42, 0x20, 0x20}},
+      {"party 1, 81", [](SaveSession& s) {
+         s.ReadFields();
+         SavePlan plan;
+         plan.party = std::vector<int>{1, 81};
+         return plan;
+       }, 5687, {0x01, 0x51, 0, 0, 0, 0}},
+      {"level of roster 1", [](SaveSession& s) { return RecordPlan(s, 1, "258"); }, 2696,
+       {0x02, 0x01}},
+      {"level of roster 80", [](SaveSession& s) { return RecordPlan(s, 80, "-2"); }, 5540,
+       {0xFE, 0xFF}},
+      {"items", [](SaveSession& s) {
+         s.ReadInventory();
+         SavePlan plan;
+         plan.inventory = Inventory{{"[0902]特效药"}, {"[0924]布[特殊]"}};
+         return plan;
+       }, 5760, [] {
+         Bytes slots(70, 0);
+         slots[0] = 0x02;
+         slots[1] = 0x09;
+         slots[60] = 0x24;
+         return slots;
+       }()},
+  };
+  const Bytes original = OriginalSave(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = Write(original);
+    SaveSession session(run, path);
+    const SaveResult result = session.Save(c.prepare(session), kNotAsked);
+    ASSERT_EQ(result.outcome, SaveResult::Outcome::Saved);
+    Bytes expected = original;
+    test::Put(expected, static_cast<std::int64_t>(c.at), c.bytes);
+    EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), expected));
+  }
+}
+
+// A value that does not convert stops the save before the file is opened: a missing file
+// gives the refusal, not a file error, and no backup is made.
+TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
+  const auto path = Write(OriginalSave(3));
+  SaveSession reader(run, path);
+  const CharacterRecord record = reader.ReadCharacter(4);
+  const Inventory inventory = reader.ReadInventory();
+
+  const struct {
+    const char* what;
+    std::function<void(SavePlan&)> spoil;
+    int failure;
+  } cases[] = {
+      {"money beyond 32 bits", [](SavePlan& p) { p.money = "1e10"; }, Failure::kOverflow},
+      {"level beyond 16 bits", [](SavePlan& p) { p.records.front().sheet.level = "40000"; },
+       Failure::kOverflow},
+      {"an empty rune number",
+       [](SavePlan& p) { p.records.front().sheet.runes[0].storedNumber = ""; },
+       Failure::kNotANumber},
+      {"seven party members", [](SavePlan& p) { p.party = std::vector<int>(7, 1); },
+       Failure::kOverflow},
+      {"a party number above a byte", [](SavePlan& p) { p.party = std::vector<int>{256}; },
+       Failure::kOverflow},
+      {"31 normal items",
+       [&](SavePlan& p) { p.inventory->normal.assign(31, "[0901]草药"); }, Failure::kOverflow},
+      {"an entry without a key", [&](SavePlan& p) { p.inventory->special = {"草药"}; },
+       Failure::kNotANumber},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavePlan plan;
+    plan.heroName = "AB";
+    plan.money = "5";
+    plan.party = std::vector<int>{1};
+    plan.records.push_back({4, FillSheet(record)});
+    plan.inventory = inventory;
+    c.spoil(plan);
+    const Bytes before = test::ReadFileBytes(path);
+    const SaveResult result = reader.Save(plan, kNotAsked);
+    EXPECT_EQ(result.outcome, SaveResult::Outcome::Refused);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->number(), c.failure);
+    EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), before));
+    EXPECT_FALSE(HasBackup());
+  }
+  // Refused before any access: a file that has gone meanwhile is never reached.
+  std::filesystem::remove(path);
+  SavePlan plan;
+  plan.money = "1e10";
+  EXPECT_EQ(reader.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Refused);
+}
+
+// Only bytes that were read can be compared, so a save never writes a region it did not read.
+TEST_F(SaveSessionTest, RefusesToWriteARegionItNeverRead) {
+  const Bytes original = OriginalSave(4);
+  const auto path = Write(original);
+  const struct {
+    const char* what;
+    std::function<void(SaveSession&, SavePlan&)> make;
+  } cases[] = {
+      {"money without the fields", [](SaveSession&, SavePlan& p) { p.money = "5"; }},
+      {"items without the inventory",
+       [](SaveSession& s, SavePlan& p) {
+         s.ReadFields();
+         p.inventory = Inventory{};
+       }},
+      {"a record not read", [](SaveSession& s, SavePlan& p) {
+         p.records.push_back({9, FillSheet(s.ReadCharacter(8))});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveSession session(run, path);
+    SavePlan plan;
+    c.make(session, plan);
+    const SaveResult result = session.Save(plan, kNotAsked);
+    EXPECT_NE(result.outcome, SaveResult::Outcome::Saved);
+    EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), original));
+    EXPECT_FALSE(HasBackup());
+  }
+}
+
+TEST_F(SaveSessionTest, OwnWritesAreNotTakenForAnOutsideChangeAndBackUpOnceARun) {
+  const Bytes original = OriginalSave(5);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  SavePlan plan = RecordPlan(session, 2, "12");
+  session.ReadFields();
+  session.ReadInventory();
+  plan.heroName = "CD";
+  plan.money = "77";
+  plan.party = std::vector<int>{4, 5, 6, 7, 8, 9};
+  plan.inventory = Inventory{};
+  ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  const Bytes first = test::ReadFileBytes(path);
+  // The second save composes over the record as written, not as first read.
+  plan.records.front().sheet.exp = "3";
+  ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  EXPECT_EQ(test::ReadFileBytes(path)[2734], 3);
+  EXPECT_NE(test::ReadFileBytes(path), first);
+  EXPECT_TRUE(test::SameBytes(BackupBytes(path), original));
+
+  // A new run backs up again, the file as it then is.
+  SaveRun later;
+  SaveSession again(later, path);
+  SavePlan money;
+  again.ReadFields();
+  money.money = "1";
+  const Bytes beforeLater = test::ReadFileBytes(path);
+  ASSERT_EQ(again.Save(money, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(later.backups.BackupOf(path)), beforeLater));
+}
+
+TEST_F(SaveSessionTest, FailsWithTheBackupsWordsAndWritesNothingWhenNoBackupCanBeMade) {
+  const Bytes original = OriginalSave(6);
+  const auto path = Write(original);
+  test::WriteFileBytes(dir() / "backup", Bytes{1});  // a file where the folder should be
+  SaveSession session(run, path);
+  SavePlan plan = kMoney(session);
+  const SaveResult result = session.Save(plan, kNotAsked);
+  EXPECT_EQ(result.outcome, SaveResult::Outcome::Failed);
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_NE(result.failure->description().find("存档没有被修改"), std::string::npos);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), original));
+}
+
+// Each call opens and closes the file unless the caller holds it; one run holds one save at a
+// time, and "close all" ends whichever it is.
+TEST_F(SaveSessionTest, HoldsTheFileOnlyWhenAskedAndOneSaveARunAtATime) {
+  const auto first = Write(OriginalSave(7));
+  const auto second = WriteSave(OriginalSave(8), "second.osv");
+  SaveSession a(run, first);
+  SaveSession b(run, second);
+  a.ReadFields();
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_FALSE(run.openSave.taken());
+
+  a.Open();
+  a.ReadInventory();
+  EXPECT_TRUE(a.IsOpen());
+  EXPECT_NE(test::FailureNumber([&] { b.ReadFields(); }), 0);
+  SavePlan plan = kMoney(a);
+  EXPECT_EQ(a.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  EXPECT_TRUE(a.IsOpen());
+
+  run.openSave.CloseAll();
+  EXPECT_FALSE(a.IsOpen());
+  EXPECT_EQ(test::FailureNumber([&] { b.ReadFields(); }), 0);
+
+  // Another run has a slot of its own.
+  a.Open();
+  SaveRun other;
+  SaveSession c(other, second);
+  EXPECT_EQ(test::FailureNumber([&] { c.ReadFields(); }), 0);
+}
+
+}  // namespace
+}  // namespace osv
