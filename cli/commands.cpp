@@ -121,6 +121,10 @@ const std::vector<std::string>& FileWords(const ParsedArgs& args, std::string_vi
 
 void ReportWritten(std::ostream& out, const std::string& shownPath,
                    const std::vector<std::string>& written) {
+  if (written.empty()) {
+    out << shownPath << ": 给出的数值与存档相同, 没有写入\n";
+    return;
+  }
   out << "已写入 " << shownPath << ":";
   for (std::size_t i = 0; i < written.size(); ++i) out << (i == 0 ? " " : ", ") << written[i];
   out << "\n";

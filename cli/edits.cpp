@@ -254,6 +254,20 @@ void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   throw InputError(given.Shown() + ": 物品栏里没有这个物品");
 }
 
+// What a plan writes, as the report names it.
+std::vector<std::string> Captions(const SavePlan& plan) {
+  std::vector<std::string> captions;
+  if (plan.heroName) captions.push_back("主角名");
+  if (plan.money) captions.push_back("金钱");
+  if (plan.party) captions.push_back("队伍");
+  for (const RecordEdit& edit : plan.records) {
+    captions.push_back("角色 " + NumberToText(edit.rosterIndex + 1) + " " +
+                       Roster()[static_cast<std::size_t>(edit.rosterIndex)]);
+  }
+  if (plan.inventory) captions.push_back("物品");
+  return captions;
+}
+
 bool TouchesItems(const EditRequest& request) {
   return request.normalItems || request.specialItems || !request.itemOperations.empty();
 }
@@ -292,29 +306,20 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
                                     const EditRequest& request, const Hooks& hooks) {
   SaveSession session(run, PathFromUtf8(given), given);
   SavePlan plan;
-  std::vector<std::string> written;
-  std::optional<SaveFields> fields;
   try {
-    // One open for the whole command: what the edits replace is read, then saved.
-    session.Open();
+    // One open, for reading only, for what the edits replace; the file is opened for writing
+    // only when something in it changes.
+    session.Open(SaveFile::Access::ReadOnly);
+    std::optional<SaveFields> fields;
     if (request.name || request.money || request.partyLabel) fields = session.ReadFields();
-    if (request.name) {
-      plan.heroName = request.name->text;
-      written.push_back("主角名");
-    }
+    if (request.name) plan.heroName = request.name->text;
     if (request.money) {
       ComposeMoney(*request.money);
       plan.money = request.money->text;
-      written.push_back("金钱");
     }
-    if (request.partyLabel) {
-      plan.party = ComposeParty(request, fields->party);
-      written.push_back("队伍");
-    }
+    if (request.partyLabel) plan.party = ComposeParty(request, fields->party);
     for (const CharacterEdit& edit : request.characters) {
       plan.records.push_back({edit.index, ComposeCharacter(edit, session.ReadCharacter(edit.index))});
-      written.push_back("角色 " + NumberToText(edit.index + 1) + " " +
-                        Roster()[static_cast<std::size_t>(edit.index)]);
     }
     if (TouchesItems(request)) {
       Inventory inventory = session.ReadInventory();
@@ -324,18 +329,20 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
         ApplyItemOperation(inventory, operation);
       }
       plan.inventory = std::move(inventory);
-      written.push_back("物品");
     }
+    plan = session.WithoutUnchanged(plan);
+    session.Close();
   } catch (const Failure& failure) {
     throw FileError(failure.description());
   }
+  if (plan.empty()) return {};
   if (hooks.afterCompose) hooks.afterCompose();
 
   const SaveResult result =
       session.Save(plan, [&](const std::string&) { return request.force; });
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
-      return written;
+      return Captions(plan);
     case SaveResult::Outcome::Declined:
       throw InputError(session.DisplayName() +
                        ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");

@@ -103,9 +103,10 @@ struct Hooks {
 };
 
 // Applies `request` to `file`, the save as the user named it (UTF-8), and returns the captions
-// of what was written. Throws InputError (nothing written) for a value that does not convert, a
-// list that would overflow or a file changed since it was read (unless forced), and FileError
-// for a file that cannot be used.
+// of what was written: only the parts whose values differ from the file's, none (and the file
+// never opened for writing, no backup made) when every value equals what the file holds. Throws
+// InputError (nothing written) for a value that does not convert, a list that would overflow or
+// a file changed since it was read (unless forced), and FileError for a file that cannot be used.
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
                                     const EditRequest& request, const Hooks& hooks = {});
 

@@ -213,7 +213,7 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<std::s
 SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters) {
   try {
     SaveSession session(run, PathFromUtf8(given), given);
-    session.Open();
+    session.Open(SaveFile::Access::ReadOnly);
     SaveView view;
     SaveFields fields = session.ReadFields();
     view.name = std::move(fields.heroName);

@@ -89,7 +89,7 @@ void SaveFile::Fail(const char* action, int error) const {
 
 #ifdef _WIN32
 
-void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
@@ -97,10 +97,13 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (access == Access::ReadWrite) {
+    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   writable_ = file != INVALID_HANDLE_VALUE;
-  if (!writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
+  if (!writable_ && (access == Access::ReadOnly || GetLastError() == ERROR_ACCESS_DENIED)) {
     file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
@@ -165,16 +168,17 @@ void SaveFile::Close() {
 
 #else
 
-void SaveFile::Open(const std::filesystem::path& path, std::string shownAs) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  int fd = access == Access::ReadWrite ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
   writable_ = fd >= 0;
-  if (!writable_ && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  if (!writable_ && (access == Access::ReadOnly || errno == EACCES || errno == EPERM ||
+                     errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) Fail("打开", LastError());

@@ -44,11 +44,14 @@ class SaveFile : public ByteWriter {
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
 
-  // Opens an existing save file for reading and, where the file allows it, writing. Throws
-  // Failure naming the file and the cause when it is missing, not a plain file, shorter than the
-  // layout, or cannot be opened, and when another save file is still open. Messages name the
-  // file by `shownAs`, or by its file name when that is empty.
-  void Open(const std::filesystem::path& path, std::string shownAs = {});
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens an existing save file for reading and, where the file allows it and `access` asks
+  // for it, writing. Throws Failure naming the file and the cause when it is missing, not a
+  // plain file, shorter than the layout, or cannot be opened, and when another save file is
+  // still open. Messages name the file by `shownAs`, or by its file name when that is empty.
+  void Open(const std::filesystem::path& path, std::string shownAs = {},
+            Access access = Access::ReadWrite);
   bool IsOpen() const { return handle_ != kClosed; }
   const std::filesystem::path& path() const { return path_; }
 

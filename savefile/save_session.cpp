@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "savefile/save_fields.h"
@@ -69,8 +70,8 @@ SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string s
   file_.Track(&seen_);
 }
 
-void SaveSession::Open() {
-  if (!file_.IsOpen()) file_.Open(path_, shownAs_);
+void SaveSession::Open(SaveFile::Access access) {
+  if (!file_.IsOpen()) file_.Open(path_, shownAs_, access);
 }
 
 void SaveSession::Close() { file_.Close(); }
@@ -87,7 +88,7 @@ auto SaveSession::WithFile(Use&& use) {
 }
 
 SaveFields SaveSession::ReadFields() {
-  return WithFile([this] {
+  fields_ = WithFile([this] {
     // The order of the layout's access table: name, money, party.
     SaveFields fields;
     fields.heroName = ReadHeroName(file_);
@@ -95,6 +96,7 @@ SaveFields SaveSession::ReadFields() {
     fields.party = ReadParty(file_);
     return fields;
   });
+  return *fields_;
 }
 
 CharacterRecord SaveSession::ReadCharacter(int rosterIndex) {
@@ -106,7 +108,49 @@ CharacterRecord SaveSession::ReadCharacter(int rosterIndex) {
 }
 
 Inventory SaveSession::ReadInventory() {
-  return WithFile([this] { return GetItemData(file_); });
+  inventory_ = WithFile([this] { return GetItemData(file_); });
+  return *inventory_;
+}
+
+SavePlan SaveSession::WithoutUnchanged(const SavePlan& plan) const {
+  const auto unpadded = [](std::string_view name) {
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+  };
+  const auto converts = [](const auto& convert) {
+    try {
+      convert();
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  SavePlan changes;
+  if (plan.heroName && !(fields_ && unpadded(*plan.heroName) == unpadded(fields_->heroName))) {
+    changes.heroName = plan.heroName;
+  }
+  if (plan.money) {
+    std::int32_t money = 0;
+    if (!fields_ || !converts([&] { money = NarrowToInt32(ParseNumber(*plan.money)); }) ||
+        money != fields_->money) {
+      changes.money = plan.money;
+    }
+  }
+  if (plan.party &&
+      !(fields_ && std::equal(plan.party->begin(), plan.party->end(), fields_->party.begin(),
+                              fields_->party.end()))) {
+    changes.party = plan.party;
+  }
+  for (const RecordEdit& edit : plan.records) {
+    const auto read = records_.find(edit.rosterIndex);
+    CharacterRecord composed;
+    if (read == records_.end() ||
+        !converts([&] { composed = ComposeRecord(edit.sheet, read->second); }) ||
+        composed.bytes() != read->second.bytes()) {
+      changes.records.push_back(edit);
+    }
+  }
+  if (plan.inventory && plan.inventory != inventory_) changes.inventory = plan.inventory;
+  return changes;
 }
 
 SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite) {
@@ -158,6 +202,9 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }
   for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
+  // What the file now holds is no longer the value read.
+  if (plan.heroName || plan.money || plan.party) fields_.reset();
+  if (plan.inventory) inventory_.reset();
   return {SaveResult::Outcome::Saved, std::nullopt};
 }
 

@@ -59,6 +59,8 @@ struct SavePlan {
   std::optional<std::vector<int>> party;  // roster numbers 1..81 in party order
   std::vector<RecordEdit> records;
   std::optional<Inventory> inventory;
+
+  bool empty() const { return !heroName && !money && !party && records.empty() && !inventory; }
 };
 
 struct SaveResult {
@@ -90,8 +92,8 @@ class SaveSession {
   std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
-  // opened.
-  void Open();
+  // opened. A session held open ReadOnly only reads: it is closed before Save.
+  void Open(SaveFile::Access access = SaveFile::Access::ReadWrite);
   // Closing a session that is not open does nothing.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -100,6 +102,12 @@ class SaveSession {
   SaveFields ReadFields();
   CharacterRecord ReadCharacter(int rosterIndex);
   Inventory ReadInventory();
+
+  // `plan` without the parts that would change nothing this session read: a hero name equal to
+  // the one read (trailing blanks aside, as they are the name's filling), a money value or a
+  // party equal to the one read, a record whose bytes would stay as read, an inventory equal to
+  // the one read. A part whose value does not convert is kept, for Save to refuse.
+  SavePlan WithoutUnchanged(const SavePlan& plan) const;
 
   // Writes `plan`. Never throws: the result tells what happened.
   SaveResult Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite);
@@ -114,8 +122,11 @@ class SaveSession {
   std::string shownAs_;
   SaveFile file_;
   SeenBytes seen_;
-  // The records as last read or written, which the sheet's values are composed over.
+  // The records as last read or written, which the sheet's values are composed over; the other
+  // parts as last read.
   std::map<int, CharacterRecord> records_;
+  std::optional<SaveFields> fields_;
+  std::optional<Inventory> inventory_;
 };
 
 }  // namespace osv

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,15 +40,46 @@ class ApplyTest : public CliTest {
   }
 };
 
-TEST_F(ApplyTest, ShowJsonAppliedBackLeavesEveryByte) {
-  const Bytes before = CanonicalSave();
-  const auto path = SavePath(before);
-  const RunResult shown = Osvtool({"show", path, "--json"});
-  ASSERT_EQ(shown.status, 0) << shown.err;
-  const RunResult result = Osvtool({"apply", path, Document(shown.out)});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("角色 81 乔伊"), std::string::npos) << result.out;
-  EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+// Whatever bytes a save holds, the document `show --json` prints for it is taken back by
+// `apply` as no change at all: nothing written, no backup, the modification time kept.
+TEST_F(ApplyTest, ShowJsonOfAnySaveAppliedBackChangesNothing) {
+  // Laid over some of the random saves: names that stop early, do not decode or end in half a
+  // character; parties beyond the roster or with bytes behind their end; item categories that
+  // read as another, keys the catalogue lacks, bytes behind the lists' ends; runes and armour
+  // beyond their lists.
+  using Overlay = std::vector<std::pair<std::int64_t, Bytes>>;
+  const Overlay odd[] = {
+      {},
+      {{layout::kHeroNameField.offset, {0x41, 0x00, 0x42, 0x43}}},
+      {{layout::kHeroNameField.offset, {0xFF, 0x80, 0x41, 0xD5}}},
+      {{layout::kHeroNameField.offset, {0x00, 0x00, 0x00, 0x00}}},
+      {{layout::kHeroNameField.offset, {0x20, 0x41, 0x09, 0x20}}},
+      {{layout::kPartyBytes.offset, {0x52, 0xFF, 0x01, 0x00, 0x07, 0x51}}},
+      {{layout::kPartyBytes.offset, {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0B}}},
+      {{layout::kPartyBytes.offset, {0x51, 0x51, 0x51, 0x51, 0x51, 0x51}}},
+      {{layout::kNormalItemSlots.offset, {0x01, 0x03, 0x58, 0x10, 0x07, 0xF0, 0x00, 0x00, 0x13}},
+       {layout::kSpecialItemSlots.offset, {0xFF, 0x00, 0x24}}},
+      {{layout::kNormalItemSlots.offset, {0x01, 0x00}}, {layout::kSpecialItemSlots.offset, {0x00}}},
+      {{layout::RecordOffset(0) + 20, {200, 255, 107, 0, 88, 255, 150}}},
+  };
+  constexpr std::uint32_t kSaves = 40;
+  for (std::uint32_t i = 0; i < kSaves; ++i) {
+    SCOPED_TRACE("save " + std::to_string(i));
+    Bytes before = RandomSave(100, i);
+    for (const auto& [offset, bytes] : odd[i % std::size(odd)]) Put(before, offset, bytes);
+    const auto path = SavePath(before);
+    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, earlier);
+
+    const RunResult shown = Osvtool({"show", path, "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const RunResult result = Osvtool({"apply", path, Document(shown.out)});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, path + ": 给出的数值与存档相同, 没有写入\n");
+    EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+    EXPECT_EQ(BackupCount(), 0u);
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
+  }
 }
 
 TEST_F(ApplyTest, ChangesOnlyTheKeysPresent) {

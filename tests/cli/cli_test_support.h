@@ -90,9 +90,10 @@ class CliTest : public osv::test::TempDirTest {
   }
 
   // Random bytes; a little longer than the layout, so that the tail beyond it is checked too.
-  Bytes RandomSave(std::size_t extra = 100) const {
+  // Each `variant` gives other bytes, all of them named by the test's seed.
+  Bytes RandomSave(std::size_t extra = 100, std::uint32_t variant = 0) const {
     return osv::test::SyntheticSave(static_cast<std::size_t>(layout::kMinimumFileSize) + extra,
-                                    seed_);
+                                    seed_ + variant);
   }
 
   std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {

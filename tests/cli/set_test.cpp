@@ -115,8 +115,14 @@ TEST_F(SetTest, NameAndPartyAreNormalisedOnlyWhenWritten) {
   Put(expected, layout::kMoneyField.offset, Bytes{5, 0, 0, 0});
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 
-  ASSERT_EQ(Set(path, {"--name", "A", "--party", "1"}).status, 0);
-  Put(expected, layout::kHeroNameField.offset, Bytes{0x41, 0x20, 0x20, 0x20});
+  // The name and the party as they read ("A", 1 and 82) are no change, whatever lies behind them.
+  const RunResult same = Set(path, {"--name", "A", "--party", "1,82"});
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, path + ": 给出的数值与存档相同, 没有写入\n");
+  EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+
+  ASSERT_EQ(Set(path, {"--name", "B", "--party", "1"}).status, 0);
+  Put(expected, layout::kHeroNameField.offset, Bytes{0x42, 0x20, 0x20, 0x20});
   Put(expected, layout::kPartyBytes.offset, Bytes{0x01, 0, 0, 0, 0, 0});
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 }
