@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ class BinaryTest : public CliTest {
     CliTest::SetUp();
   }
 
-  // Runs the built program with `args`; none of them may hold a single quote.
-  RunResult RunProgram(const std::vector<std::string>& args) {
-    std::string command = "'" OSVTOOL_PATH "'";
+  // Runs the built program with `args`, under the words of `wrapper` if given; none of them may
+  // hold a single quote.
+  RunResult RunProgram(const std::vector<std::string>& args, const std::string& wrapper = {}) {
+    std::string command = wrapper + " '" OSVTOOL_PATH "'";
     for (const auto& arg : args) command += " '" + arg + "'";
     const auto out = dir() / "stdout.txt";
     const auto err = dir() / "stderr.txt";
@@ -201,6 +203,50 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
       EXPECT_EQ(Backups(), backups);
     }
     EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+  }
+}
+
+// Watched by strace: a run that changes nothing opens the save for reading only, never for
+// writing; a run that changes a value does open it for writing, so the watch sees such opens.
+TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  Bytes before = RandomSave();
+  Put(before, layout::kMoneyField.offset, Bytes{0x39, 0x30, 0x00, 0x00});  // 12345
+  PutInRecord(before, 2, 0, Bytes{0, 0});                                   // level 0
+  Put(before, layout::kNormalItemSlots.offset, Bytes{0x00, 0x00});          // room for an item
+  const auto path = SavePath(before);
+  const auto edits = dir() / "shown.json";
+  ASSERT_EQ(std::system(("'" OSVTOOL_PATH "' show '" + path + "' --json >'" + edits.string() + "'")
+                            .c_str()),
+            0);
+  const struct {
+    std::vector<std::string> args;
+    bool writes;
+  } cases[] = {
+      {{"show", path}, false},
+      {{"show", path, "--json"}, false},
+      {{"apply", path, edits.string()}, false},
+      {{"set", path, "--money", "12345", "--character", "3", "--level", "&H0"}, false},
+      {{"items", path, "--add", "[0901]", "--remove", "[0901]"}, false},
+      {{"set", path, "--money", "12346"}, true},
+  };
+  const auto trace = dir() / "trace.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const RunResult result = RunProgram(c.args, "strace -f -qq -e trace=open,openat -o '" +
+                                                    trace.string() + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    bool opened = false;
+    bool forWriting = false;
+    std::istringstream lines(FileText(trace));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"" + path + "\"") == std::string::npos) continue;
+      opened = true;
+      forWriting |= line.find("O_RDWR") != std::string::npos ||
+                    line.find("O_WRONLY") != std::string::npos;
+    }
+    EXPECT_TRUE(opened) << FileText(trace);
+    EXPECT_EQ(forWriting, c.writes) << FileText(trace);
   }
 }
 

@@ -1,10 +1,14 @@
-// `osvtool set`: every option changes exactly the bytes of its field, converted as the windows
-// convert their boxes, and a value that does not convert leaves the file and its folder alone.
+// `osvtool set`: every option changes exactly the bytes of its field, and only where its value
+// differs from what the file holds; a value that does not convert leaves the file and its folder
+// alone.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "cli_test_support.h"
 #include "savefile/layout.h"
 
@@ -125,6 +129,98 @@ TEST_F(SetTest, NameAndPartyAreNormalisedOnlyWhenWritten) {
   Put(expected, layout::kHeroNameField.offset, Bytes{0x42, 0x20, 0x20, 0x20});
   Put(expected, layout::kPartyBytes.offset, Bytes{0x01, 0, 0, 0, 0, 0});
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+}
+
+TEST_F(SetTest, WritesOnlyTheValuesThatDifferFromWhatTheFileHolds) {
+  Bytes before = RandomSave();
+  Put(before, layout::kHeroNameField.offset, Bytes{0x41, 0x00, 0x00, 0x00});  // "A", NUL-filled
+  Put(before, layout::kPartyBytes.offset, Bytes{0x01, 0x52, 0x00, 0x07, 0x08, 0x09});
+  Put(before, layout::kMoneyField.offset, Bytes{0x10, 0x27, 0x00, 0x00});  // 10000
+  PutInRecord(before, kCharacter, 0, Bytes{0x2C, 0x01});                   // level 300
+  PutInRecord(before, kCharacter, 8, Bytes{0x3A});                         // magic row 1: 3/10
+  PutInRecord(before, kCharacter, 18, Bytes{9});                           // luck
+  PutInRecord(before, kCharacter, 20, Bytes{200});                         // weapon rune, unlisted
+  PutInRecord(before, kCharacter, 24, Bytes{150});                         // helmet, unlisted
+  PutInRecord(before, kCharacter + 1, 18, Bytes{2});
+  const std::string character = std::to_string(kCharacter + 1);
+  const std::string next = std::to_string(kCharacter + 2);
+  const struct {
+    std::vector<std::string> options;
+    std::string written;  // empty: nothing
+    std::vector<std::pair<std::int64_t, Bytes>> writes = {};
+  } cases[] = {
+      {{"--name", "A"}, ""},
+      {{"--name", "A  "}, ""},
+      {{"--money", "10000"}, ""},
+      {{"--money", "&H2710", "--party", "1,82"}, ""},
+      {{"--character", character, "--level", "+300", "--luck", "9", "--rune", "weapon=200",
+        "--armour", "helmet=150"},
+       ""},
+      {{"--character", next, "--luck", "2", "--character", character, "--magic", "1=3/10"}, ""},
+      {{"--money", "10000", "--name", "B"}, "主角名",
+       {{layout::kHeroNameField.offset, {0x42, 0x20, 0x20, 0x20}}}},
+      {{"--character", character, "--level", "300", "--character", next, "--luck", "3"},
+       "角色 " + next + " " + Roster()[kCharacter + 1],
+       {{layout::RecordOffset(kCharacter + 1) + 18, {3}}}},
+      // 82 stays where the file's party holds it; the bytes behind the party's end go.
+      {{"--party", "1,82,3", "--money", "10000"}, "队伍",
+       {{layout::kPartyBytes.offset, {0x01, 0x52, 0x03, 0x00, 0x00, 0x00}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.options));
+    const auto path = SavePath(before);
+    const std::size_t backups = BackupCount();
+    const RunResult result = Set(path, c.options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Bytes expected = before;
+    for (const auto& [offset, bytes] : c.writes) Put(expected, offset, bytes);
+    EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+    if (c.written.empty()) {
+      EXPECT_EQ(result.out, path + ": 给出的数值与存档相同, 没有写入\n");
+      EXPECT_EQ(BackupCount(), backups);
+    } else {
+      EXPECT_EQ(result.out, "已写入 " + path + ": " + c.written + "\n");
+    }
+  }
+}
+
+// The same for `set --name` and for the name in an `apply` document.
+TEST_F(SetTest, SaysOnStandardErrorWhatANameThatDoesNotFitIsStoredAs) {
+  const std::string why = " (主角名只有 4 个字节: 两个汉字或四个字母, 代码页 936 没有的字符存为 \"?\")\n";
+  const struct {
+    std::string name;
+    Bytes bytes;
+    std::string storedAs;  // empty when the name fits
+  } cases[] = {
+      {"张三李", {0xD5, 0xC5, 0xC8, 0xFD}, "张三"},
+      {"ABCDE", {0x41, 0x42, 0x43, 0x44}, "ABCD"},
+      {"A张三", {0x41, 0xD5, 0xC5, 0x20}, "A张"},
+      {"😀A", {0x3F, 0x41, 0x20, 0x20}, "?A"},
+      {"张三", {0xD5, 0xC5, 0xC8, 0xFD}, ""},
+      {"AB  ", {0x41, 0x42, 0x20, 0x20}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes before = RandomSave();
+    Put(before, layout::kHeroNameField.offset, Bytes{0x5A, 0x5A, 0x5A, 0x5A});
+    Bytes expected = before;
+    Put(expected, layout::kHeroNameField.offset, c.bytes);
+    const auto edits = dir() / "edits.json";
+    const std::string document = nlohmann::json{{"name", c.name}}.dump();
+    WriteFileBytes(edits, Bytes(document.begin(), document.end()));
+    for (const auto& [label, args] :
+         {std::pair{"--name", std::vector<std::string>{"set", "", "--name", c.name}},
+          std::pair{"/name", std::vector<std::string>{"apply", "", edits.string()}}}) {
+      std::vector<std::string> run = args;
+      run[1] = SavePath(before);
+      const RunResult result = Osvtool(run);
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, c.storedAs.empty() ? "" : "osvtool: " + std::string(label) + " " +
+                                                          c.name + ": 存为 \"" + c.storedAs +
+                                                          "\"" + why);
+      EXPECT_EQ(FirstDifference(expected, OnDisk(run[1])), "");
+    }
+  }
 }
 
 TEST_F(SetTest, CharacterIsChosenByIndexOrByFirstMatchingName) {
