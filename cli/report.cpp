@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include <charconv>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -18,35 +19,40 @@ namespace {
 
 constexpr std::size_t kKeyLength = 6;
 
-// Indented JSON written straight to the stream, so that no document is built in memory first.
-// A container opened Inline stands on one line; a Lines container puts each member on its own.
+// Indented JSON written out as it goes, so that no document is built in memory first; the text
+// passes through a small buffer, handed on whenever it fills and by Finish. A container opened
+// Inline stands on one line; a Lines container puts each member on a line of its own.
 class JsonWriter {
  public:
   enum class Layout { Lines, Inline };
 
-  explicit JsonWriter(std::ostream& out) : out_(out) {}
+  explicit JsonWriter(std::ostream& out) : out_(out) { buffer_.reserve(kBufferSize + 256); }
 
+  // `key` is one of the document's own names, which need no escapes.
   JsonWriter& Key(std::string_view key) {
     Separate();
-    String(key);
-    out_ << ": ";
+    Put('"');
+    Put(key);
+    Put("\": ");
     afterKey_ = true;
     return *this;
   }
   void Open(char bracket, Layout layout) {
     Separate();
-    out_ << bracket;
+    Put(bracket);
     open_.push_back({layout, true});
   }
   void Close(char bracket) {
     const Level level = open_.back();
     open_.pop_back();
     if (level.layout == Layout::Lines && !level.empty) NewLine();
-    out_ << bracket;
+    Put(bracket);
   }
   void Number(int value) {
     Separate();
-    out_ << value;
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   void Text(std::string_view text) {
     Separate();
@@ -57,15 +63,32 @@ class JsonWriter {
       Text(*text);
     } else {
       Separate();
-      out_ << "null";
+      Put("null");
     }
+  }
+  // Ends the document with a line end and hands on what the buffer holds.
+  void Finish() {
+    Put('\n');
+    Flush();
   }
 
  private:
+  static constexpr std::size_t kBufferSize = 16 * 1024;
+
   struct Level {
     Layout layout;
     bool empty;
   };
+
+  void Put(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kBufferSize) Flush();
+  }
+  void Put(char c) { Put(std::string_view(&c, 1)); }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
 
   // What stands between the previous member and the next one.
   void Separate() {
@@ -74,43 +97,48 @@ class JsonWriter {
       return;
     }
     Level& level = open_.back();
-    if (!level.empty) out_ << ',';
+    if (!level.empty) Put(',');
     if (level.layout == Layout::Lines) {
       NewLine();
     } else if (!level.empty) {
-      out_ << ' ';
+      Put(' ');
     }
     level.empty = false;
   }
 
   void NewLine() {
-    out_ << '\n';
-    for (std::size_t i = 0; i < open_.size(); ++i) out_ << "  ";
+    Put('\n');
+    for (std::size_t i = 0; i < open_.size(); ++i) Put("  ");
   }
 
   void String(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out_ << '"';
+    Put('"');
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c != '"' && c != '\\' && c >= 0x20) continue;
-      out_.write(text.data() + plain, static_cast<std::streamsize>(i - plain));
+      Put(text.substr(plain, i - plain));
       plain = i + 1;
       switch (c) {
-        case '"': out_ << "\\\""; break;
-        case '\\': out_ << "\\\\"; break;
-        case '\n': out_ << "\\n"; break;
-        case '\r': out_ << "\\r"; break;
-        case '\t': out_ << "\\t"; break;
-        default: out_ << "\\u00" << kHex[c >> 4] << kHex[c & 0x0F]; break;
+        case '"': Put("\\\""); break;
+        case '\\': Put("\\\\"); break;
+        case '\n': Put("\\n"); break;
+        case '\r': Put("\\r"); break;
+        case '\t': Put("\\t"); break;
+        default: {
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+          Put(std::string_view(escape, sizeof escape));
+          break;
+        }
       }
     }
-    out_.write(text.data() + plain, static_cast<std::streamsize>(text.size() - plain));
-    out_ << '"';
+    Put(text.substr(plain));
+    Put('"');
   }
 
   std::ostream& out_;
+  std::string buffer_;
   std::vector<Level> open_;
   bool afterKey_ = false;
 };
@@ -215,6 +243,7 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
     SaveSession session(run, PathFromUtf8(given), given);
     session.Open(SaveFile::Access::ReadOnly);
     SaveView view;
+    view.characters.reserve(characters.size());
     SaveFields fields = session.ReadFields();
     view.name = std::move(fields.heroName);
     view.money = fields.money;
@@ -284,7 +313,7 @@ void PrintSaveJson(std::ostream& out, const SaveView& view) {
   ItemsJson(json, view.inventory.special);
   json.Close('}');
   json.Close('}');
-  out << '\n';
+  json.Finish();
 }
 
 void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
@@ -294,7 +323,7 @@ void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
   CharacterJson(json, character);
   json.Close(']');
   json.Close('}');
-  out << '\n';
+  json.Finish();
 }
 
 }  // namespace osv::cli
