@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bench/synthetic_save.h"
+#include "testsupport/save_bytes.h"
 #include "catalogue/catalogue.h"
 #include "savefile/character_record.h"
 #include "savefile/conversions.h"
@@ -32,14 +33,12 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber)->DenseRange(0, kNumberTexts.size() - 1);
 
-std::string KeyOf(std::size_t index) { return ItemCatalogue()[index].substr(0, 6); }
-
 void BM_FindItem(benchmark::State& state) {
-  static const std::array<std::string, 4> keys{KeyOf(0), KeyOf(kItemCount / 2),
-                                               KeyOf(kItemCount - 1), "[FFFF]"};
+  static const std::array<ItemKey, 4> keys{ItemCatalogueKey(0), ItemCatalogueKey(kItemCount / 2),
+                                           ItemCatalogueKey(kItemCount - 1), ItemKey{0xFF, 0xFF}};
   static const std::array<const char*, 4> names{"first", "middle", "last", "missing"};
   const auto which = static_cast<std::size_t>(state.range(0));
-  state.SetLabel(std::string(names[which]) + " " + keys[which]);
+  state.SetLabel(std::string(names[which]) + " " + keys[which].Text());
   for (auto _ : state) benchmark::DoNotOptimize(FindItem(keys[which]));
 }
 BENCHMARK(BM_FindItem)->DenseRange(0, 3);
@@ -47,7 +46,7 @@ BENCHMARK(BM_FindItem)->DenseRange(0, 3);
 // One record as a synthetic save holds it.
 CharacterRecord SampleRecord() {
   static const CharacterRecord record = [] {
-    bench::TempFolder folder;
+    test::TempFolder folder;
     const auto path = folder.path() / "sample.osv";
     bench::WriteSyntheticSave(path);
     OpenSaveSlot fileSlot;
@@ -75,7 +74,7 @@ BENCHMARK(BM_ComposeRecord);
 class OpenSave : public benchmark::Fixture {
  public:
   void SetUp(const benchmark::State&) override {
-    folder_ = std::make_unique<bench::TempFolder>();
+    folder_ = std::make_unique<test::TempFolder>();
     bench::WriteSyntheticSave(folder_->path() / "items.osv");
     file_.Open(folder_->path() / "items.osv");
   }
@@ -85,7 +84,7 @@ class OpenSave : public benchmark::Fixture {
   }
 
  protected:
-  std::unique_ptr<bench::TempFolder> folder_;
+  std::unique_ptr<test::TempFolder> folder_;
   OpenSaveSlot fileSlot_;
   SaveFile file_{fileSlot_};
 };

@@ -13,10 +13,8 @@
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
+#include "testsupport/save_bytes.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace osv::bench {
 namespace {
@@ -54,13 +52,7 @@ CharacterRecord RecordFor(int roster, std::uint32_t& state) {
 void WriteSyntheticSave(const std::filesystem::path& path, unsigned seed) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::uint32_t state = seed;
-  {
-    std::vector<char> filler(kSaveSize);
-    for (char& byte : filler) byte = static_cast<char>(Next(state));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-  }
+  test::WriteFileBytes(path, test::SyntheticSave(kSaveSize, seed));
   OpenSaveSlot fileSlot;
   SaveFile file(fileSlot);
   file.Open(path);
@@ -75,29 +67,13 @@ void WriteSyntheticSave(const std::filesystem::path& path, unsigned seed) {
   Inventory inventory;
   std::size_t entry = 0;
   while (inventory.normal.size() < kNormalItems || inventory.special.size() < kSpecialItems) {
-    const std::string& text = ItemCatalogue()[entry++ * 7 % kItemCount];
-    auto& list = IsSpecialItem(text) ? inventory.special : inventory.normal;
+    const std::size_t index = entry++ * 7 % kItemCount;
+    auto& list = IsSpecialItem(ItemCatalogue()[index]) ? inventory.special : inventory.normal;
     const std::size_t limit = &list == &inventory.special ? kSpecialItems : kNormalItems;
-    if (list.size() < limit) list.push_back(text);
+    if (list.size() < limit) list.push_back(ItemCatalogueKey(index));
   }
   PutItemData(file, inventory);
   file.Close();
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "osv_bench_XXXXXX").string();
-#ifdef _WIN32
-  path_ = pattern.substr(0, pattern.size() - 6) + std::to_string(std::rand());
-  std::filesystem::create_directories(path_);
-#else
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-#endif
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace osv::bench

@@ -14,17 +14,4 @@ inline constexpr int kPartyMembers = 4;
 // Writes a save at `path` (its folder is created); `seed` varies the filler and the values.
 void WriteSyntheticSave(const std::filesystem::path& path, unsigned seed = 1);
 
-// A fresh folder under the system's temporary folder, removed by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace osv::bench

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "bench/editor_setup.h"
-#include "bench/recorded_messages.h"
 #include "ui/main/frm_main.h"
+#include "testsupport/recording_messages.h"
+#include "ui/shell/application.h"
 #include "ui/shell/label_button.h"
 
 #include <unistd.h>
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  osv::bench::SetUpLikeTheEditor();
-  osv::bench::RecordedMessages messages;
+  osv::SetUpApplication();
+  osv::test::RecordingMessages messages;
   osv::SaveRun saves;
   osv::frmMain window(messages, saves, std::filesystem::path(argv[1]));
   window.show();
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
 
   Mark("end");
-  const bool saved = messages.count() == 1 && messages.last() == QStringLiteral("保存完成");
+  const bool saved = messages.shown.size() == 1 && messages.last() == QStringLiteral("保存完成");
   if (!saved) {
     std::fprintf(stderr, "the window said: %s (%d messages)\n", qPrintable(messages.last()),
-                 messages.count());
+                 static_cast<int>(messages.shown.size()));
   }
   return saved ? 0 : 1;
 }

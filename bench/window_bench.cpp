@@ -8,18 +8,19 @@
 #include <QComboBox>
 #include <memory>
 
-#include "bench/editor_setup.h"
-#include "bench/recorded_messages.h"
 #include "bench/synthetic_save.h"
+#include "testsupport/save_bytes.h"
 #include "ui/main/frm_main.h"
+#include "testsupport/recording_messages.h"
+#include "ui/shell/application.h"
 
 namespace {
 
 using namespace osv;
 
 struct Window {
-  bench::TempFolder folder;
-  bench::RecordedMessages messages;
+  test::TempFolder folder;
+  test::RecordingMessages messages;
   SaveRun saves;
   std::unique_ptr<frmMain> window;
 
@@ -53,7 +54,7 @@ void RunChoices(benchmark::State& state, const Window& w, QComboBox* combo, int 
       state.ResumeTiming();
     }
   }
-  if (w.messages.count() != 0) {
+  if (!w.messages.shown.empty()) {
     state.SkipWithError(("the window said: " + w.messages.last().toStdString()).c_str());
   }
 }
@@ -85,7 +86,7 @@ BENCHMARK(BM_ShowCharacter<true>)->Name("Window_ShowCharacter/+repaint");
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  bench::SetUpLikeTheEditor();
+  SetUpApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

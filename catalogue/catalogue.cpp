@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,7 @@
 namespace osv {
 namespace {
 
-// "[CCNN]": category byte and number byte in upper-case hex.
-constexpr std::size_t kItemKeyLength = 6;
+constexpr std::size_t kItemKeyLength = ItemKey::kTextLength;
 
 constexpr std::array<ItemCategoryRow, kItemCategoryCount> kCategoryRows{{
     {"装备", 0},
@@ -58,31 +58,10 @@ const Table& Kept(Build build) {
   return *new Table(build());
 }
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The four hex digits of a "[CCNN]" key as one number, letters in either case; -1 for any other
-// text. Every catalogue key is upper-case hex, so equal numbers mean keys equal but for case.
-int KeyCode(std::string_view key) {
-  if (key.size() != kItemKeyLength || key[0] != '[' || key[kItemKeyLength - 1] != ']') return -1;
-  int code = 0;
-  for (std::size_t i = 1; i < kItemKeyLength - 1; ++i) {
-    const int digit = HexValue(key[i]);
-    if (digit < 0) return -1;
-    code = code * 16 + digit;
-  }
-  return code;
-}
-
+// An entry begins with its key in upper-case hexadecimal and has a name behind it.
 bool HasItemKey(std::string_view entry) {
-  return entry.size() > kItemKeyLength && entry[0] == '[' && IsUpperHex(entry[1]) &&
-         IsUpperHex(entry[2]) && IsUpperHex(entry[3]) && IsUpperHex(entry[4]) && entry[5] == ']';
+  const auto key = ParseItemKey(entry.substr(0, kItemKeyLength));
+  return entry.size() > kItemKeyLength && key && entry.substr(0, kItemKeyLength) == key->Text();
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -105,6 +84,19 @@ std::vector<std::string> BlockNames(const char* none, int first, std::size_t cou
     names.emplace_back(ItemCatalogue()[static_cast<std::size_t>(first) + i].substr(kItemKeyLength));
   }
   return names;
+}
+
+// Each catalogue entry's key, in catalogue order.
+const std::vector<ItemKey>& CatalogueKeys() {
+  static const auto& keys = Kept<std::vector<ItemKey>>([] {
+    std::vector<ItemKey> parsed;
+    parsed.reserve(kItemCount);
+    for (const std::string& entry : ItemCatalogue()) {
+      parsed.push_back(*ParseItemKey(std::string_view(entry).substr(0, kItemKeyLength)));
+    }
+    return parsed;
+  });
+  return keys;
 }
 
 }  // namespace
@@ -170,23 +162,18 @@ const std::vector<std::string>& ItemCatalogue() {
 
 const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory() { return kCategoryRows; }
 
-int FindItem(std::string_view key) {
-  // Each entry's key as its number, in catalogue order: a lookup compares numbers, not texts.
-  static const auto& codes = Kept<std::vector<int>>([] {
-    std::vector<int> numbers;
-    numbers.reserve(kItemCount);
-    for (const std::string& entry : ItemCatalogue()) {
-      // Every entry starts with a six-byte ASCII key, so its first six characters are six bytes.
-      numbers.push_back(KeyCode(std::string_view(entry).substr(0, kItemKeyLength)));
-    }
-    return numbers;
-  });
-  const int code = KeyCode(key);
-  if (code < 0) return -1;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] == code) return static_cast<int>(i);
-  }
-  return -1;
+ItemKey ItemCatalogueKey(std::size_t index) { return CatalogueKeys()[index]; }
+
+int FindItem(ItemKey key) {
+  const std::vector<ItemKey>& keys = CatalogueKeys();
+  const auto found = std::find(keys.begin(), keys.end(), key);
+  return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+std::string ItemEntryText(ItemKey key) {
+  const int index = FindItem(key);
+  if (index < 0) return key.Text() + std::string(UnrecognisedMark);
+  return ItemCatalogue()[static_cast<std::size_t>(index)];
 }
 
 bool IsSpecialItem(std::string_view entryText) { return entryText.find("特殊") != std::string_view::npos; }

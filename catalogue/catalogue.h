@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/item_key.h"
+
 namespace osv {
 
 inline constexpr std::size_t kRosterCount = 81;
@@ -38,9 +40,17 @@ struct ItemCategoryRow {
 // The nine rows of the item editor's category jump.
 const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory();
 
-// Index of the first catalogue entry whose first six characters (its key) equal `key`, letters
-// compared without regard to case, or -1 when none does.
-int FindItem(std::string_view key);
+// The key that begins catalogue entry `index` (0..641).
+ItemKey ItemCatalogueKey(std::size_t index);
+
+// Index of the first catalogue entry with `key`, or -1 when none has it.
+int FindItem(ItemKey key);
+
+// Follows the key of an item that no catalogue entry names.
+inline constexpr std::string_view UnrecognisedMark = "(未能识别)";
+
+// How a list shows an item: its catalogue entry, or its key followed by UnrecognisedMark.
+std::string ItemEntryText(ItemKey key);
 
 // A special item is one whose entry text contains "特殊".
 bool IsSpecialItem(std::string_view entryText);

@@ -14,8 +14,6 @@
 namespace osv::cli {
 namespace {
 
-constexpr std::size_t kKeyLength = 6;
-constexpr std::uint8_t kSpecialCategory = 0x09;
 constexpr std::string_view kMagicRangeText = "左×16+右 0..255";
 
 InputError OutOfRange(const std::string& shown, std::string_view range) {
@@ -148,83 +146,40 @@ std::vector<int> ComposeParty(const EditRequest& request, const std::vector<std:
   return members;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool LooksLikeKey(std::string_view text) {
-  return text.size() == kKeyLength && text.front() == '[' && text.back() == ']' &&
-         std::all_of(text.begin() + 1, text.end() - 1, IsHexDigit);
-}
-
-std::string UpperKey(std::string_view key) {
-  std::string upper(key);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+// The catalogue item that `text` names by its key or, failing that, by its exact name.
+std::optional<ItemKey> FindCatalogueItem(std::string_view text) {
+  if (const auto key = ParseItemKey(text)) {
+    if (FindItem(*key) < 0) return {};
+    return key;
   }
-  return upper;
-}
-
-std::uint8_t KeyCategory(std::string_view key) {
-  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(1, 2)), nullptr, 16));
-}
-
-std::uint8_t KeyNumber(std::string_view key) {
-  return static_cast<std::uint8_t>(std::stoi(std::string(key.substr(3, 2)), nullptr, 16));
-}
-
-bool SameKey(std::string_view entry, std::string_view key) {
-  return entry.size() >= kKeyLength && UpperKey(entry.substr(0, kKeyLength)) == UpperKey(key);
-}
-
-// The catalogue entry that `given` names by key or, failing that, by its exact name.
-std::optional<std::string> FindCatalogueEntry(std::string_view text) {
   const auto& catalogue = ItemCatalogue();
-  if (LooksLikeKey(text)) {
-    const int index = FindItem(text);
-    if (index < 0) return {};
-    return catalogue[static_cast<std::size_t>(index)];
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    if (std::string_view(catalogue[i]).substr(ItemKey::kTextLength) == text) {
+      return ItemCatalogueKey(i);
+    }
   }
-  const auto found = std::find_if(catalogue.begin(), catalogue.end(), [&](const std::string& e) {
-    return std::string_view(e).substr(kKeyLength) == text;
-  });
-  if (found == catalogue.end()) return {};
-  return *found;
+  return {};
 }
 
-std::string CatalogueEntry(const Given& given) {
-  auto entry = FindCatalogueEntry(given.text);
-  if (!entry) throw InputError(given.Shown() + ": 没有这个物品");
-  return *entry;
+ItemKey CatalogueItem(const Given& given) {
+  const auto key = FindCatalogueItem(given.text);
+  if (!key) throw InputError(given.Shown() + ": 没有这个物品");
+  return *key;
 }
 
-// Whether reading the slot that PutItemData writes for `key` gives `key` back. A normal slot
-// keeps a category of 0x09 or a multiple of 0x10 (0 would end the list); a special slot
-// stores the number alone, so only 0x09 keys with a number other than 0 survive.
-bool KeyFitsList(std::string_view key, bool special) {
-  const std::uint8_t category = KeyCategory(key);
-  if (special) return category == kSpecialCategory && KeyNumber(key) != 0;
-  return category == kSpecialCategory || (category != 0 && (category & 0x0F) == 0);
-}
-
-// A list entry of a whole list given in a document: a catalogue entry, or a key that the
-// catalogue lacks but the file can hold, as GetItemData shows such a slot.
-std::string ListEntry(const Given& given, bool special) {
-  std::string entry;
-  if (auto known = FindCatalogueEntry(given.text)) {
-    entry = *known;
-  } else if (LooksLikeKey(given.text)) {
-    entry = UpperKey(given.text) + std::string(UnrecognisedMark);
-  } else {
-    throw InputError(given.Shown() + ": 没有这个物品");
-  }
-  if (!KeyFitsList(entry.substr(0, kKeyLength), special)) {
+// An entry of a whole list given in a document: a catalogue item, or a key that the catalogue
+// lacks but the list can hold, as reading shows such a slot.
+ItemKey ListEntry(const Given& given, bool special) {
+  auto key = FindCatalogueItem(given.text);
+  if (!key) key = ParseItemKey(given.text);
+  if (!key) throw InputError(given.Shown() + ": 没有这个物品");
+  if (!(special ? key->FitsSpecialSlot() : key->FitsNormalSlot())) {
     throw InputError(given.Shown() + ": 不能存入" + (special ? "特殊" : "普通") + "物品栏");
   }
-  return entry;
+  return *key;
 }
 
-void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool special) {
+void ReplaceList(std::vector<ItemKey>& list, const ItemList& given, bool special) {
   const std::size_t limit = special ? Inventory::kMaxSpecial : Inventory::kMaxNormal;
   if (given.entries.size() > limit) {
     throw InputError(given.label + ": " + std::string(ListFullMessage(special)));
@@ -236,16 +191,17 @@ void ReplaceList(std::vector<std::string>& list, const ItemList& given, bool spe
 void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   const Given& given = operation.item;
   if (operation.kind == ItemOperation::Kind::Add) {
-    const std::string entry = CatalogueEntry(given);
-    if (!AddItem(inventory, entry)) {
-      throw InputError(given.Shown() + ": " + std::string(ListFullMessage(IsSpecialItem(entry))));
+    const ItemKey key = CatalogueItem(given);
+    if (!AddItem(inventory, key)) {
+      throw InputError(given.Shown() + ": " +
+                       std::string(ListFullMessage(IsSpecialItem(ItemEntryText(key)))));
     }
     return;
   }
-  if (!LooksLikeKey(given.text)) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");
+  const auto key = ParseItemKey(given.text);
+  if (!key) throw InputError(given.Shown() + ": 不是物品编号 ([CCNN])");
   for (auto* list : {&inventory.normal, &inventory.special}) {
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const std::string& e) { return SameKey(e, given.text); });
+    const auto found = std::find(list->begin(), list->end(), *key);
     if (found != list->end()) {
       list->erase(found);
       return;

@@ -17,8 +17,6 @@
 namespace osv::cli {
 namespace {
 
-constexpr std::size_t kKeyLength = 6;
-
 // Indented JSON written out as it goes, so that no document is built in memory first; the text
 // passes through a small buffer, handed on whenever it fills and by Finish. A container opened
 // Inline stands on one line; a Lines container puts each member on a line of its own.
@@ -181,14 +179,18 @@ void NumberedName(JsonWriter& json, std::string_view key, int number, const std:
   json.Close('}');
 }
 
-void ItemsJson(JsonWriter& json, const std::vector<std::string>& entries) {
+void ItemsJson(JsonWriter& json, const std::vector<ItemKey>& keys) {
   json.Open('[', Layout::Lines);
-  for (const std::string& entry : entries) {
-    const std::string_view key = std::string_view(entry).substr(0, kKeyLength);
-    const std::string name = entry.substr(kKeyLength);
+  for (const ItemKey key : keys) {
+    const int index = FindItem(key);
     json.Open('{', Layout::Inline);
-    json.Key("key").Text(key);
-    json.Key("name").TextOrNull(FindItem(key) >= 0 ? &name : nullptr);
+    json.Key("key").Text(key.Text());
+    if (index < 0) {
+      json.Key("name").TextOrNull(nullptr);
+    } else {
+      json.Key("name").Text(std::string_view(ItemCatalogue()[static_cast<std::size_t>(index)])
+                                .substr(ItemKey::kTextLength));
+    }
     json.Close('}');
   }
   json.Close(']');
@@ -230,10 +232,10 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Close('}');
 }
 
-void PrintItems(std::ostream& out, const char* caption, const std::vector<std::string>& entries,
+void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
-  out << caption << " (" << entries.size() << "/" << limit << "):\n";
-  for (const std::string& entry : entries) out << "  " << entry << "\n";
+  out << caption << " (" << keys.size() << "/" << limit << "):\n";
+  for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
 }
 
 }  // namespace

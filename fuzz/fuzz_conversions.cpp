@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/item_key.h"
 #include "fuzz/fuzz_check.h"
 #include "savefile/conversions.h"
 

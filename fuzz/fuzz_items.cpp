@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "fuzz/fuzz_check.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
@@ -114,11 +115,12 @@ Bytes StoredRegions(const Bytes& save) {
   return regions;
 }
 
-void CheckList(const std::vector<std::string>& entries, std::size_t limit, const char* name) {
-  OSV_REQUIRE(entries.size() <= limit, "a list read holds no more than its slots", name);
-  for (const std::string& entry : entries) {
-    OSV_REQUIRE(entry.size() >= 6 && entry.front() == '[' && entry[5] == ']',
-                "every entry read begins with its key", std::string(name) + ": " + entry);
+void CheckList(const std::vector<osv::ItemKey>& keys, std::size_t limit, const char* name) {
+  OSV_REQUIRE(keys.size() <= limit, "a list read holds no more than its slots", name);
+  for (const osv::ItemKey key : keys) {
+    const std::string shown = osv::ItemEntryText(key);
+    OSV_REQUIRE(shown.starts_with(key.Text()), "every entry shown begins with its key",
+                std::string(name) + ": " + shown);
   }
 }
 
@@ -144,14 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Bytes expectedRegions = StoredRegions(original);
   for (std::size_t i = 0; i < first.normal.size(); ++i) {
-    OSV_REQUIRE(first.normal[i].substr(0, 6) ==
-                    osv::ItemKey(expectedRegions[2 * i + 1], expectedRegions[2 * i]),
+    const osv::ItemKey slotKey{expectedRegions[2 * i + 1], expectedRegions[2 * i]};
+    OSV_REQUIRE(first.normal[i] == slotKey,
                 "a normal entry's key is its slot's category and number",
                 detail() + " slot " + std::to_string(i));
   }
   for (std::size_t j = 0; j < first.special.size(); ++j) {
-    OSV_REQUIRE(first.special[j].substr(0, 6) ==
-                    osv::ItemKey(0x09, expectedRegions[layout::kNormalItemSlots.length + j]),
+    const osv::ItemKey slotKey{0x09, expectedRegions[layout::kNormalItemSlots.length + j]};
+    OSV_REQUIRE(first.special[j] == slotKey,
                 "a special entry's key is category 09 and its slot's number",
                 detail() + " special slot " + std::to_string(j));
   }

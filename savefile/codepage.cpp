@@ -10,6 +10,8 @@
 #include <cerrno>
 #endif
 
+#include "savefile/utf8.h"
+
 namespace osv {
 namespace {
 
@@ -17,52 +19,6 @@ namespace {
 // not map, so no real character is ever taken for an escaped byte.
 constexpr char32_t kEscapeBase = 0xF700;
 constexpr char kUnmappable = '?';
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the UTF-8 sequence that starts at text[pos]; a malformed sequence counts as one byte.
-std::size_t SequenceLength(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  if (pos + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
-
-char32_t DecodeSequence(std::string_view sequence) {
-  const auto lead = static_cast<unsigned char>(sequence[0]);
-  if (sequence.size() == 1) return lead;
-  char32_t cp = lead & (0xFF >> (sequence.size() + 1));
-  for (std::size_t i = 1; i < sequence.size(); ++i) {
-    cp = (cp << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
-  }
-  return cp;
-}
 
 bool IsEscapedByte(char32_t cp) { return cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF; }
 
@@ -145,10 +101,10 @@ std::string EncodeCp936(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t length = SequenceLength(utf8, pos);
+    const std::size_t length = Utf8SequenceLength(utf8, pos);
     const std::string_view sequence = utf8.substr(pos, length);
     pos += length;
-    const char32_t cp = DecodeSequence(sequence);
+    const char32_t cp = DecodeUtf8Sequence(sequence);
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (IsEscapedByte(cp)) {
@@ -188,40 +144,6 @@ std::string DecodeCp936(std::string_view bytes) {
     ++pos;
   }
   return out;
-}
-
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < utf8.size(); pos += SequenceLength(utf8, pos)) ++count;
-  return count;
-}
-
-std::string FoldFullWidth(std::string_view utf8) {
-  constexpr char32_t kFirstFullWidth = 0xFF01;
-  constexpr char32_t kLastFullWidth = 0xFF5E;
-  constexpr char32_t kFullWidthOffset = 0xFEE0;
-  constexpr char32_t kIdeographicSpace = 0x3000;
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::string_view sequence = utf8.substr(pos, SequenceLength(utf8, pos));
-    pos += sequence.size();
-    const char32_t cp = sequence.size() == 1 ? 0 : DecodeSequence(sequence);
-    if (cp >= kFirstFullWidth && cp <= kLastFullWidth) {
-      out += static_cast<char>(cp - kFullWidthOffset);
-    } else if (cp == kIdeographicSpace) {
-      out += ' ';
-    } else {
-      out += sequence;
-    }
-  }
-  return out;
-}
-
-std::string_view FirstCharacters(std::string_view utf8, std::size_t count) {
-  std::size_t pos = 0;
-  for (; pos < utf8.size() && count > 0; --count) pos += SequenceLength(utf8, pos);
-  return utf8.substr(0, pos);
 }
 
 }  // namespace osv

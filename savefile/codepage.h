@@ -18,14 +18,4 @@ std::string EncodeCp936(std::string_view utf8);
 // Code page 936 bytes to UTF-8 text.
 std::string DecodeCp936(std::string_view bytes);
 
-// Number of characters (code points) in UTF-8 text; every length rule counts these.
-std::size_t CharacterCount(std::string_view utf8);
-
-// The text with the full-width forms U+FF01..U+FF5E and the ideographic space U+3000 replaced by
-// their ASCII counterparts: a Chinese input method in full-width mode types "１２" for 12.
-std::string FoldFullWidth(std::string_view utf8);
-
-// The first `count` characters of UTF-8 text.
-std::string_view FirstCharacters(std::string_view utf8, std::size_t count);
-
 }  // namespace osv

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "savefile/codepage.h"
+#include "savefile/utf8.h"
 
 namespace osv {
 namespace {
@@ -177,10 +177,5 @@ std::int16_t TextToInt16(std::string_view text) { return TextToInteger<std::int1
 std::uint8_t TextToByte(std::string_view text) { return TextToInteger<std::uint8_t>(text); }
 
 std::string NumberToText(std::int32_t value) { return std::to_string(value); }
-
-std::string Format2(std::uint8_t byte) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
 
 }  // namespace osv

@@ -4,31 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "savefile/failure.h"
+
 namespace osv {
-
-// A failure with the number and the description text the user is shown.
-class Failure : public std::runtime_error {
- public:
-  static constexpr int kOverflow = 6;
-  static constexpr int kNotANumber = 13;
-  static constexpr int kFileError = 75;
-
-  Failure(int number, const std::string& description)
-      : std::runtime_error(description), number_(number) {}
-
-  static Failure Overflow() { return Failure(kOverflow, "溢出"); }
-  static Failure NotANumber() { return Failure(kNotANumber, "类型不匹配"); }
-
-  int number() const { return number_; }
-  std::string description() const { return what(); }
-
- private:
-  int number_;
-};
 
 // Reads the longest beginning of `text` that forms a number (decimal with optional sign,
 // fraction and exponent, or "&H" hex); no number reads as 0. Full-width characters read as their
@@ -52,8 +33,5 @@ std::uint8_t TextToByte(std::string_view text);
 
 // Plain decimal text: no leading zeros or blanks, "-" directly before a negative value.
 std::string NumberToText(std::int32_t value);
-
-// Two upper-case hexadecimal digits.
-std::string Format2(std::uint8_t byte);
 
 }  // namespace osv

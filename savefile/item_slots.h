@@ -1,14 +1,13 @@
-// The codec between the save file's two item regions and the item editor's two lists. Each list
-// entry is a text that begins with its six-character item key: a catalogue entry's whole text, or
-// the key followed by UnrecognisedMark. The key alone carries the slot's bytes back on saving.
+// The codec between the save file's two item regions and the item editor's two lists of item
+// keys. A normal slot is a number byte and a category byte; a special slot is the number byte of
+// a key of category 0x09. How a list shows a key is the catalogue's ItemEntryText.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalogue/item_key.h"
 #include "savefile/layout.h"
 
 namespace osv {
@@ -16,36 +15,30 @@ namespace osv {
 class ByteWriter;
 class SaveFile;
 
-// Follows the key of a slot that no catalogue entry names.
-inline constexpr std::string_view UnrecognisedMark = "(未能识别)";
-
 struct Inventory {
   static constexpr std::size_t kMaxNormal = layout::kNormalSlotCount;
   static constexpr std::size_t kMaxSpecial = layout::kSpecialSlotCount;
 
-  std::vector<std::string> normal;
-  std::vector<std::string> special;
+  std::vector<ItemKey> normal;
+  std::vector<ItemKey> special;
 
   friend bool operator==(const Inventory&, const Inventory&) = default;
 };
 
-// "[" + category digits + number digits + "]", as the catalogue's entries begin.
-std::string ItemKey(std::uint8_t category, std::uint8_t number);
-
 // The refusal for a list that has no room left: the special list when `special`.
 std::string_view ListFullMessage(bool special);
 
-// Appends a catalogue entry to the list the special test chooses; false, with nothing added,
-// when that list is full.
-bool AddItem(Inventory& inventory, const std::string& entry);
+// Appends a catalogue item to the list the special test chooses for its entry; false, with
+// nothing added, when that list is full.
+bool AddItem(Inventory& inventory, ItemKey key);
 
 // Reads both regions of the open file into two lists, each ending at its first unused slot.
 // Every slot is read, also behind the end of a list, so that a save, which overwrites both
 // regions whole, can tell whether any byte of them changed.
 Inventory GetItemData(SaveFile& file);
 
-// Replaces both regions of the open file with the lists. Throws Failure, with the file untouched,
-// for a list longer than its region or an entry that does not begin with a key.
+// Replaces both regions with the lists: zeros over each, then one slot per entry. Throws Failure,
+// before writing anything, for a list longer than its region.
 void PutItemData(ByteWriter& file, const Inventory& inventory);
 
 }  // namespace osv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "savefile/codepage.h"
+#include "savefile/utf8.h"
 #include "savefile/save_file.h"
 
 namespace osv {

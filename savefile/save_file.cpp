@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 
@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #endif
+
+#include <string>
 
 namespace osv {
 namespace {
@@ -67,7 +69,7 @@ std::string DescribeSystemError(int error) {
     case EIO: return "磁盘读写错误";
     case ENAMETOOLONG: return "文件路径太长";
 #endif
-    default: return "系统错误 " + NumberToText(error);
+    default: return "系统错误 " + std::to_string(error);
   }
 }
 
@@ -266,8 +268,8 @@ void SaveFile::RefuseShortFile() {
   Close();
   throw Failure(Failure::kFileError,
                 "存档文件\"" + DisplayName() + "\"只有 " +
-                    NumberToText(static_cast<std::int32_t>(size_)) + " 字节, 不足 " +
-                    NumberToText(static_cast<std::int32_t>(layout::kMinimumFileSize)) +
+                    std::to_string(size_) + " 字节, 不足 " +
+                    std::to_string(layout::kMinimumFileSize) +
                     " 字节, 不是有效的存档");
 }
 

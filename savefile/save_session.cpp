@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "savefile/conversions.h"
 #include "savefile/save_fields.h"
 
 namespace osv {

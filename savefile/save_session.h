@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "savefile/character_record.h"
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"

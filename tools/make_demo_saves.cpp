@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "savefile/character_record.h"
 #include "savefile/conversions.h"
+#include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
+#include "testsupport/save_bytes.h"
 
 namespace {
 
@@ -34,19 +34,13 @@ struct Character {
   std::array<std::uint8_t, CharacterRecord::kArmourSlots> armour;  // helmet, body, shield
 };
 
-struct Item {
-  std::uint8_t category;
-  std::uint8_t number;
-};
-
 struct Demo {
   const char* fileName;
   const char* heroName;
   std::int32_t money;
   std::vector<std::uint8_t> party;  // roster numbers (index + 1)
   std::vector<Character> characters;
-  std::vector<Item> normalItems;
-  std::vector<std::uint8_t> specialItems;  // number bytes of category 0x09
+  osv::Inventory items;
   std::uint32_t seed;
 };
 
@@ -64,8 +58,8 @@ const std::vector<Demo>& Demos() {
          {0, 0, 8, 0}, {2, 20, 41}},
         {8, 11, 3000, 170, 170, {38, 36, 34, 35, 40, 45, 31}, {0x22, 0x11, 0x00, 0x00}, 2,
          {3, 0, 0, 4}, {1, 13, 38}}},
-       {{0x09, 0x01}, {0x09, 0x01}, {0x09, 0x02}, {0x10, 0x10}, {0x20, 0x05}, {0x30, 0x01}},
-       {0x23, 0x24},
+       {{{0x09, 0x01}, {0x09, 0x01}, {0x09, 0x02}, {0x10, 0x10}, {0x20, 0x05}, {0x30, 0x01}},
+        {{0x09, 0x23}, {0x09, 0x24}}},
        0x1234u},
       {"demo2.osv",
        "小明",
@@ -79,9 +73,9 @@ const std::vector<Demo>& Demos() {
          {0, 15, 0, 0}, {10, 30, 44}},
         {6, 28, 15000, 300, 330, {72, 64, 70, 62, 90, 99, 70}, {0x33, 0x22, 0x11, 0x00}, 4,
          {7, 0, 0, 9}, {4, 18, 39}}},
-       {{0x09, 0x05}, {0x09, 0x07}, {0x40, 0x01}, {0x50, 0x01}, {0x60, 0x01}, {0x10, 0x20},
-        {0x20, 0x01}},
-       {0x25, 0x26, 0x27},
+       {{{0x09, 0x05}, {0x09, 0x07}, {0x40, 0x01}, {0x50, 0x01}, {0x60, 0x01}, {0x10, 0x20},
+         {0x20, 0x01}},
+        {{0x09, 0x25}, {0x09, 0x26}, {0x09, 0x27}}},
        0xBEEFu},
       {"demo3.osv",
        "Ann",
@@ -91,22 +85,10 @@ const std::vector<Demo>& Demos() {
          {1, 13, 0}},
         {10, 3, 120, 60, 75, {14, 11, 13, 9, 12, 10, 8}, {0x00, 0x00, 0x00, 0x00}, 1,
          {0, 0, 0, 0}, {0, 0, 0}}},
-       {{0x09, 0x01}},
-       {},
+       {{{0x09, 0x01}}, {}},
        0x5EEDu},
   };
   return demos;
-}
-
-// Deterministic filler for the bytes the editor leaves alone.
-std::vector<char> Filler(std::uint32_t seed) {
-  std::vector<char> bytes(kDemoFileSize);
-  std::uint32_t state = seed;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
 }
 
 CharacterRecord RecordOf(const Character& c, const CharacterRecord& filler) {
@@ -136,12 +118,8 @@ CharacterRecord RecordOf(const Character& c, const CharacterRecord& filler) {
 
 void WriteDemo(const fs::path& dir, const Demo& demo) {
   const fs::path path = dir / demo.fileName;
-  {
-    const std::vector<char> filler = Filler(demo.seed);
-    std::ofstream out(path, std::ios::binary);
-    out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-  }
+  // Deterministic filler for the bytes the editor leaves alone.
+  osv::test::WriteFileBytes(path, osv::test::SyntheticSave(kDemoFileSize, demo.seed));
   osv::OpenSaveSlot fileSlot;
   osv::SaveFile file(fileSlot);
   file.Open(path);
@@ -161,19 +139,7 @@ void WriteDemo(const fs::path& dir, const Demo& demo) {
   osv::WriteMoney(file, demo.money);
   osv::WriteHeroName(file, osv::EncodeHeroName(demo.heroName));
 
-  // Item slots, as the item editor stores them: number byte, then category byte; 0 ends a list.
-  const std::array<std::uint8_t, osv::layout::kNormalSlotCount * osv::layout::kNormalSlotSize>
-      noNormal{};
-  file.WriteAt(osv::layout::kNormalItemSlots.offset, noNormal);
-  for (std::size_t i = 0; i < demo.normalItems.size(); ++i) {
-    const std::array<std::uint8_t, 2> slot{demo.normalItems[i].number, demo.normalItems[i].category};
-    file.WriteAt(osv::layout::kNormalItemSlots.offset +
-                     static_cast<std::int64_t>(i) * osv::layout::kNormalSlotSize,
-                 slot);
-  }
-  std::array<std::uint8_t, osv::layout::kSpecialSlotCount> special{};
-  for (std::size_t i = 0; i < demo.specialItems.size(); ++i) special[i] = demo.specialItems[i];
-  file.WriteAt(osv::layout::kSpecialItemSlots.offset, special);
+  osv::PutItemData(file, demo.items);
   file.Close();
 }
 

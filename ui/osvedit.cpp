@@ -4,16 +4,12 @@
 
 #include "savefile/save_session.h"
 #include "ui/main/frm_main.h"
-#include "ui/shell/fonts.h"
+#include "ui/shell/application.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/skin_resources.h"
-#include "ui/shell/window_shell.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(osv::CreateShellStyle());
-  osv::InitSkinResources();
-  osv::InstallFontSubstitutions();
+  osv::SetUpApplication();
   osv::QtMessages messages;
   const std::filesystem::path programDir(QCoreApplication::applicationDirPath().toStdU16String());
   osv::SaveRun saves;

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "savefile/codepage.h"
+#include "savefile/utf8.h"
 
 namespace osv {
 namespace {
@@ -131,28 +132,28 @@ TEST(ItemCategory, RowsJumpToTheBlockStarts) {
   }
 }
 
-TEST(FindItem, ComparesTheWholeKeyIgnoringAsciiCase) {
+TEST(FindItem, FindsTheFirstEntryWithTheKey) {
   const struct {
-    const char* key;
+    ItemKey key;
     int index;
   } cases[] = {
-      {"[1001]", 0},
-      {"[100A]", 9},
-      {"[100a]", 9},
-      {"[0923]", 121},
-      {"[0928]", 126},
-      {"[2020]", 203},  // first of the repeated placeholder names
-      {"[60F0]", 641},
-      {"[60f0]", 641},
-      {"[0900]", -1},   // numbers start at 01
-      {"[1058]", -1},   // one past the equipment block
-      {"[1301]", -1},   // no such category
-      {"[10", -1},      // a prefix of a key is not a key
-      {"[1001]头巾", -1},
-      {"1001", -1},
-      {"", -1},
+      {{0x10, 0x01}, 0},
+      {{0x10, 0x0A}, 9},
+      {{0x09, 0x23}, 121},
+      {{0x09, 0x28}, 126},
+      {{0x20, 0x20}, 203},  // first of the repeated placeholder names
+      {{0x60, 0xF0}, 641},
+      {{0x09, 0x00}, -1},   // numbers start at 01
+      {{0x10, 0x58}, -1},   // one past the equipment block
+      {{0x13, 0x01}, -1},   // no such category
   };
-  for (const auto& c : cases) EXPECT_EQ(FindItem(c.key), c.index) << "key \"" << c.key << "\"";
+  for (const auto& c : cases) EXPECT_EQ(FindItem(c.key), c.index) << c.key.Text();
+}
+
+TEST(ItemCatalogueKey, IsTheKeyThatBeginsEachEntry) {
+  for (std::size_t i = 0; i < ItemCatalogue().size(); ++i) {
+    ASSERT_EQ(ItemCatalogueKey(i).Text(), ItemCatalogue()[i].substr(0, kKeyLength)) << i;
+  }
 }
 
 TEST(IsSpecialItem, LooksForTheWholeWord) {

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "savefile/codepage.h"
+#include "savefile/utf8.h"
 
 namespace osv {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "cli/commands.h"
 #include "savefile/layout.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv::cli::test {
 
@@ -52,19 +52,7 @@ inline std::string Joined(const std::vector<std::string>& words) {
 
 // Empty when the two agree, else where and how they first differ.
 inline std::string FirstDifference(const Bytes& expected, const Bytes& actual) {
-  if (expected.size() != actual.size()) {
-    return "size " + std::to_string(actual.size()) + ", expected " +
-           std::to_string(expected.size());
-  }
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i] != actual[i]) {
-      const std::size_t end = std::min(expected.size(), i + 8);
-      return "offset " + std::to_string(i) + ": " +
-             Hex(std::span(actual).subspan(i, end - i)) + ", expected " +
-             Hex(std::span(expected).subspan(i, end - i));
-    }
-  }
-  return {};
+  return osv::test::ByteDifferences(actual, expected);
 }
 
 // Puts `bytes` at `within` of roster character `index`'s record.

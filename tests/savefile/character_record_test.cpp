@@ -12,7 +12,7 @@
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
@@ -103,30 +103,6 @@ TEST(Cp936, EveryByteStringRoundTrips) {
     const unsigned high = round % 2 == 0 ? 0x80 : 0x00;
     for (char& byte : bytes) byte = static_cast<char>(high | (engine() & 0xFF));
     ASSERT_EQ(Hex(EncodeCp936(DecodeCp936(bytes))), Hex(bytes));
-  }
-}
-
-TEST(CharacterCount, CountsCodePoints) {
-  const struct {
-    const char* text;
-    std::size_t count;
-  } cases[] = {
-      {"", 0}, {"AB", 2}, {"张三", 2}, {"A张😀", 3}, {"かりA", 3},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CharacterCount(c.text), c.count) << c.text;
-}
-
-TEST(FirstCharacters, CutsOnCharacterBoundaries) {
-  const struct {
-    const char* text;
-    std::size_t count;
-    const char* expected;
-  } cases[] = {
-      {"A张三", 2, "A张"}, {"A张三", 0, ""}, {"A张三", 3, "A张三"}, {"A张三", 10, "A张三"},
-      {"😀B", 1, "😀"},    {"", 4, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FirstCharacters(c.text, c.count), c.expected) << c.text << " / " << c.count;
   }
 }
 

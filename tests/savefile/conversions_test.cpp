@@ -1,5 +1,7 @@
 #include "savefile/conversions.h"
 
+#include "catalogue/item_key.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -13,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

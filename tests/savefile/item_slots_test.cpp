@@ -13,12 +13,13 @@
 #include "savefile/layout.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
 
 using test::Bytes;
+using test::SameBytes;
 
 constexpr auto kNormal = layout::kNormalItemSlots;
 constexpr auto kSpecial = layout::kSpecialItemSlots;
@@ -26,6 +27,32 @@ constexpr std::size_t kMaxNormal = Inventory::kMaxNormal;
 constexpr std::size_t kMaxSpecial = Inventory::kMaxSpecial;
 constexpr std::uint8_t kFiller = 0xEE;  // stands outside the regions, so a stray access shows
 const std::string kMark(UnrecognisedMark);
+
+// The key an entry text begins with.
+ItemKey KeyOf(const std::string& entry) {
+  const auto key = ParseItemKey(entry.substr(0, ItemKey::kTextLength));
+  EXPECT_TRUE(key.has_value()) << entry;
+  return key.value_or(ItemKey{});
+}
+
+std::vector<ItemKey> KeysOf(const std::vector<std::string>& entries) {
+  std::vector<ItemKey> keys;
+  for (const std::string& entry : entries) keys.push_back(KeyOf(entry));
+  return keys;
+}
+
+// The texts a list shows for `keys`.
+std::vector<std::string> Shown(const std::vector<ItemKey>& keys) {
+  std::vector<std::string> texts;
+  for (const ItemKey key : keys) texts.push_back(ItemEntryText(key));
+  return texts;
+}
+
+// Two lists as they are shown.
+struct ShownLists {
+  std::vector<std::string> normal;
+  std::vector<std::string> special;
+};
 
 struct Slot {
   std::uint8_t number;
@@ -56,24 +83,6 @@ Bytes AfterSave(Bytes before, const std::vector<Slot>& normal, const Bytes& spec
   std::fill_n(before.begin() + kSpecial.offset, kSpecial.length, std::uint8_t{0});
   PutSlots(before, normal, special);
   return before;
-}
-
-::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected) {
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure()
-           << "size " << actual.size() << ", expected " << expected.size();
-  }
-  auto failure = ::testing::AssertionFailure();
-  int differences = 0;
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (actual[i] == expected[i]) continue;
-    if (++differences <= 8) {
-      failure << "\n  offset " << i << ": " << Format2(actual[i]) << ", expected "
-              << Format2(expected[i]);
-    }
-  }
-  if (differences == 0) return ::testing::AssertionSuccess();
-  return failure << "\n  " << differences << " bytes differ";
 }
 
 // A save on disk, held open through the handle the way the item editor holds it.
@@ -110,7 +119,7 @@ TEST_F(ItemSlotsRead, ListsEndAtTheirFirstUnusedSlot) {
     const char* name;
     std::vector<Slot> normal;
     Bytes special;
-    Inventory expected;
+    ShownLists expected;
   } cases[] = {
       {"category 0 ends the list whatever the number", {{0x05, 0x00}, {0x01, 0x09}}, {}, {}},
       {"number 0 does not end the list",
@@ -133,8 +142,8 @@ TEST_F(ItemSlotsRead, ListsEndAtTheirFirstUnusedSlot) {
     PutSlots(save, c.normal, c.special);
     Load(save);
     const Inventory read = GetItemData(file_);
-    EXPECT_EQ(read.normal, c.expected.normal);
-    EXPECT_EQ(read.special, c.expected.special);
+    EXPECT_EQ(Shown(read.normal), c.expected.normal);
+    EXPECT_EQ(Shown(read.special), c.expected.special);
   }
 }
 
@@ -153,10 +162,10 @@ TEST_F(ItemSlotsRead, FullRegionsAreReadToTheirEndAndNoFurther) {
   const Inventory read = GetItemData(file_);
   ASSERT_EQ(read.normal.size(), kMaxNormal);
   ASSERT_EQ(read.special.size(), kMaxSpecial);
-  EXPECT_EQ(read.normal.front(), "[0901]草药");
-  EXPECT_EQ(read.normal.back(), "[091E]砂糖");
-  EXPECT_EQ(read.special.front(), "[0924]布[特殊]");
-  EXPECT_EQ(read.special.back(), "[092D]护身符[特殊]");
+  EXPECT_EQ(ItemEntryText(read.normal.front()), "[0901]草药");
+  EXPECT_EQ(ItemEntryText(read.normal.back()), "[091E]砂糖");
+  EXPECT_EQ(ItemEntryText(read.special.front()), "[0924]布[特殊]");
+  EXPECT_EQ(ItemEntryText(read.special.back()), "[092D]护身符[特殊]");
 
   PutItemData(file_, read);
   EXPECT_TRUE(SameBytes(OnDisk(), save));
@@ -227,7 +236,7 @@ TEST_F(ItemSlotsRoundTrip, SlotsReadAsTheirKeyAndSaveNormalised) {
     PutSlots(save, {c.stored}, {});
     Load(save);
     const Inventory read = GetItemData(file_);
-    EXPECT_EQ(read.normal, std::vector<std::string>{c.entry});
+    EXPECT_EQ(Shown(read.normal), std::vector<std::string>{c.entry});
     PutItemData(file_, read);
     EXPECT_TRUE(SameBytes(OnDisk(), AfterSave(save, {c.saved}, {})));
   }
@@ -247,31 +256,33 @@ TEST_F(ItemSlotsRoundTrip, SlotsReadAsTheirKeyAndSaveNormalised) {
     PutSlots(save, {}, {c.stored});
     Load(save);
     const Inventory read = GetItemData(file_);
-    EXPECT_EQ(read.special, std::vector<std::string>{c.entry});
+    EXPECT_EQ(Shown(read.special), std::vector<std::string>{c.entry});
     PutItemData(file_, read);
     EXPECT_TRUE(SameBytes(OnDisk(), save));
   }
 }
 
 TEST_F(ItemSlotsRoundTrip, EveryCatalogueEntrySurvivesSaveAndReload) {
-  std::vector<std::string> normalKind;  // every entry fits a normal slot
-  std::vector<std::string> specialKind;
-  for (const std::string& entry : ItemCatalogue()) {
-    normalKind.push_back(entry);
-    if (entry.starts_with("[09")) specialKind.push_back(entry);
+  std::vector<ItemKey> normalKind;  // every entry fits a normal slot
+  std::vector<ItemKey> specialKind;
+  for (std::size_t i = 0; i < ItemCatalogue().size(); ++i) {
+    normalKind.push_back(ItemCatalogueKey(i));
+    if (ItemCatalogueKey(i).category == ItemKey::kSpecialCategory) {
+      specialKind.push_back(ItemCatalogueKey(i));
+    }
   }
   ASSERT_FALSE(specialKind.empty());
-  auto slice = [](const std::vector<std::string>& entries, std::size_t first, std::size_t count) {
-    const std::size_t begin = std::min(first, entries.size());
-    const std::size_t end = std::min(first + count, entries.size());
-    return std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(begin),
-                                    entries.begin() + static_cast<std::ptrdiff_t>(end));
+  auto slice = [](const std::vector<ItemKey>& keys, std::size_t first, std::size_t count) {
+    const std::size_t begin = std::min(first, keys.size());
+    const std::size_t end = std::min(first + count, keys.size());
+    return std::vector<ItemKey>(keys.begin() + static_cast<std::ptrdiff_t>(begin),
+                                keys.begin() + static_cast<std::ptrdiff_t>(end));
   };
   Load(BlankSave());
   for (std::size_t round = 0; round * kMaxNormal < normalKind.size(); ++round) {
     const Inventory inventory{slice(normalKind, round * kMaxNormal, kMaxNormal),
                               slice(specialKind, round * kMaxSpecial, kMaxSpecial)};
-    SCOPED_TRACE("from " + inventory.normal.front());
+    SCOPED_TRACE("from " + inventory.normal.front().Text());
     PutItemData(file_, inventory);
     EXPECT_EQ(GetItemData(file_), inventory);
   }
@@ -286,20 +297,21 @@ TEST_F(ItemSlotsWrite, EmptyListsZeroBothRegionsAndNothingElse) {
   EXPECT_TRUE(SameBytes(OnDisk(), AfterSave(save, {}, {})));
 }
 
-TEST_F(ItemSlotsWrite, OnlyTheKeyOfAnEntryIsWritten) {
+TEST_F(ItemSlotsWrite, EachKeyIsWrittenAsItsSlotBytes) {
   const struct {
     const char* name;
     Inventory inventory;
     std::vector<Slot> normal;
     Bytes special;
   } cases[] = {
-      {"the name behind the key is ignored",
-       {{"[0901]特效药", "[1058]anything"}, {"[0924]"}},
+      {"known and unknown keys",
+       {KeysOf({"[0901]", "[1058]"}), KeysOf({"[0924]"})},
        {{0x01, 0x09}, {0x58, 0x10}},
        {0x24}},
-      {"lower-case digits", {{"[f0ff]" + kMark}, {"[09ab]"}}, {{0xFF, 0xF0}}, {0xAB}},
-      {"a special entry keeps only its number byte", {{}, {"[1001]头巾"}}, {}, {0x01}},
-      {"duplicates stay", {{"[0901]草药", "[0901]草药"}, {}}, {{0x01, 0x09}, {0x01, 0x09}}, {}},
+      {"number byte first, then category", {KeysOf({"[F0FF]"}), KeysOf({"[09AB]"})},
+       {{0xFF, 0xF0}}, {0xAB}},
+      {"a special entry keeps only its number byte", {{}, KeysOf({"[1001]"})}, {}, {0x01}},
+      {"duplicates stay", {KeysOf({"[0901]", "[0901]"}), {}}, {{0x01, 0x09}, {0x01, 0x09}}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,39 +335,20 @@ TEST_F(ItemSlotsWrite, RemovingAnEntryMovesTheLaterOnesUp) {
   EXPECT_TRUE(SameBytes(OnDisk(), AfterSave(save, {{0x02, 0x09}, {0x01, 0x10}}, {0x24, 0x25})));
 }
 
-TEST_F(ItemSlotsWrite, RefusesBadListsAndLeavesTheFileAsItWas) {
-  const std::vector<std::string> fullNormal(kMaxNormal, "[0901]草药");
-  const std::vector<std::string> fullSpecial(kMaxSpecial, "[0924]布[特殊]");
-  auto withLast = [](std::vector<std::string> entries, const std::string& last) {
-    entries.back() = last;
-    return entries;
-  };
+TEST_F(ItemSlotsWrite, RefusesListsLongerThanTheirRegionAndLeavesTheFileAsItWas) {
   const struct {
     const char* name;
     Inventory inventory;
-    int number;
   } cases[] = {
-      {"31 normal entries", {std::vector<std::string>(kMaxNormal + 1, "[0901]草药"), {}},
-       Failure::kOverflow},
-      {"11 special entries", {{}, std::vector<std::string>(kMaxSpecial + 1, "[0924]布[特殊]")},
-       Failure::kOverflow},
-      {"no key", {withLast(fullNormal, "草药"), fullSpecial}, Failure::kNotANumber},
-      {"empty entry", {withLast(fullNormal, ""), {}}, Failure::kNotANumber},
-      {"key cut short", {withLast(fullNormal, "[0901"), {}}, Failure::kNotANumber},
-      {"five-character key", {withLast(fullNormal, "[090]草药"), {}}, Failure::kNotANumber},
-      {"digit that is not hex", {withLast(fullNormal, "[09G1]x"), {}}, Failure::kNotANumber},
-      {"blank among the digits", {withLast(fullNormal, "[ 901]草药"), {}}, Failure::kNotANumber},
-      {"sign among the digits", {withLast(fullNormal, "[-901]草药"), {}}, Failure::kNotANumber},
-      {"wrong brackets", {withLast(fullNormal, "(0901)草药"), {}}, Failure::kNotANumber},
-      {"no closing bracket", {withLast(fullNormal, "[0901)草药"), {}}, Failure::kNotANumber},
-      {"bad special entry", {fullNormal, withLast(fullSpecial, "[09x4]")}, Failure::kNotANumber},
+      {"31 normal entries", {std::vector<ItemKey>(kMaxNormal + 1, KeyOf("[0901]")), {}}},
+      {"11 special entries", {{}, std::vector<ItemKey>(kMaxSpecial + 1, KeyOf("[0924]"))}},
   };
   Bytes save = BlankSave();
   PutSlots(save, {{0x01, 0x09}, {0x58, 0x10}}, {0x24, 0xFF});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load(save);
-    EXPECT_EQ(test::FailureNumber([&] { PutItemData(file_, c.inventory); }), c.number);
+    EXPECT_EQ(test::FailureNumber([&] { PutItemData(file_, c.inventory); }), Failure::kOverflow);
     EXPECT_TRUE(SameBytes(OnDisk(), save));
   }
 }
@@ -408,20 +401,20 @@ TEST_F(ItemSlotsRoundTrip, RandomSavesKeepEveryByteOutsideTheRegions) {
 
 TEST(AddItem, ChoosesTheListByTheSpecialTestAndRefusesWhenItIsFull) {
   Inventory inventory;
-  ASSERT_TRUE(AddItem(inventory, "[0924]布[特殊]"));
-  ASSERT_TRUE(AddItem(inventory, "[0902]特效药"));  // "特" alone is not special
-  EXPECT_EQ(inventory.special, std::vector<std::string>{"[0924]布[特殊]"});
-  EXPECT_EQ(inventory.normal, std::vector<std::string>{"[0902]特效药"});
+  ASSERT_TRUE(AddItem(inventory, KeyOf("[0924]布[特殊]")));
+  ASSERT_TRUE(AddItem(inventory, KeyOf("[0902]特效药")));  // "特" alone is not special
+  EXPECT_EQ(Shown(inventory.special), std::vector<std::string>{"[0924]布[特殊]"});
+  EXPECT_EQ(Shown(inventory.normal), std::vector<std::string>{"[0902]特效药"});
 
-  inventory.normal.assign(Inventory::kMaxNormal, "[0901]草药");
+  inventory.normal.assign(Inventory::kMaxNormal, KeyOf("[0901]草药"));
   const Inventory full = inventory;
-  EXPECT_FALSE(AddItem(inventory, "[0902]特效药"));
+  EXPECT_FALSE(AddItem(inventory, KeyOf("[0902]特效药")));
   EXPECT_EQ(inventory, full);
-  EXPECT_TRUE(AddItem(inventory, ItemCatalogue()[123]));  // the special list still has room
+  EXPECT_TRUE(AddItem(inventory, ItemCatalogueKey(123)));  // the special list still has room
   EXPECT_EQ(inventory.special.size(), 2u);
-  inventory.special.assign(Inventory::kMaxSpecial, "[0924]布[特殊]");
+  inventory.special.assign(Inventory::kMaxSpecial, KeyOf("[0924]布[特殊]"));
   const Inventory bothFull = inventory;
-  EXPECT_FALSE(AddItem(inventory, "[0924]布[特殊]"));
+  EXPECT_FALSE(AddItem(inventory, KeyOf("[0924]布[特殊]")));
   EXPECT_EQ(inventory, bothFull);
   EXPECT_EQ(ListFullMessage(false), "普通物品最多30个");
   EXPECT_EQ(ListFullMessage(true), "特殊物品最多10个");

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "savefile/save_file.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

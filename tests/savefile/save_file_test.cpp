@@ -9,7 +9,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 namespace osv {
 namespace {
@@ -178,7 +178,7 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
       {"items", [](SaveSession& s) {
          s.ReadInventory();
          SavePlan plan;
-         plan.inventory = Inventory{{"[0902]特效药"}, {"[0924]布[特殊]"}};
+         plan.inventory = Inventory{{ItemKey{0x09, 0x02}}, {ItemKey{0x09, 0x24}}};
          return plan;
        }, 5760, [] {
          Bytes slots(70, 0);
@@ -303,9 +303,11 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
       {"a party number above a byte", [](SavePlan& p) { p.party = std::vector<int>{256}; },
        Failure::kOverflow},
       {"31 normal items",
-       [&](SavePlan& p) { p.inventory->normal.assign(31, "[0901]草药"); }, Failure::kOverflow},
-      {"an entry without a key", [&](SavePlan& p) { p.inventory->special = {"草药"}; },
-       Failure::kNotANumber},
+       [&](SavePlan& p) { p.inventory->normal.assign(31, ItemKey{0x09, 0x01}); },
+       Failure::kOverflow},
+      {"11 special items",
+       [&](SavePlan& p) { p.inventory->special.assign(11, ItemKey{0x09, 0x24}); },
+       Failure::kOverflow},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

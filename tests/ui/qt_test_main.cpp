@@ -3,16 +3,12 @@
 
 #include <QApplication>
 
-#include "ui/shell/fonts.h"
-#include "ui/shell/skin_resources.h"
-#include "ui/shell/window_shell.h"
+#include "ui/shell/application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QApplication::setStyle(osv::CreateShellStyle());
-  osv::InitSkinResources();
-  osv::InstallFontSubstitutions();
+  osv::SetUpApplication();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/overwrite_question.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -22,6 +23,12 @@ namespace {
 constexpr QSize kWindowSize{534, 366};
 const QColor kBackground{128, 0, 0};
 const QColor kListBackground{255, 192, 128};
+const QColor kSaveColour{0, 255, 0};
+const QColor kCloseColour{255, 0, 0};
+
+constexpr double kListPoints = 9;
+constexpr double kSavePoints = 12;
+constexpr double kClosePoints = 14.25;
 
 // Outline rectangles in twips, as the skin was designed.
 constexpr std::array<QRectF, 5> kImage1Twips{{
@@ -39,10 +46,8 @@ QString Text(std::string_view utf8) {
 QListWidget* MakeList(QWidget* parent, const QRect& geometry) {
   auto* list = new QListWidget(parent);
   list->setGeometry(geometry);
-  QPalette palette = list->palette();
-  palette.setColor(QPalette::Base, kListBackground);
-  list->setPalette(palette);
-  list->setFont(SongFont(9));
+  SetFieldColour(*list, kListBackground);
+  list->setFont(SongFont(kListPoints));
   return list;
 }
 
@@ -97,14 +102,14 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
 
   lbSave = new LabelButton(QStringLiteral("保存"), this);
   lbSave->setGeometry(417, 15, 50, 16);
-  lbSave->setFont(SongFont(12, true));
-  lbSave->setStyleSheet(QStringLiteral("color: rgb(0, 255, 0); background: transparent;"));
+  lbSave->setFont(SongFont(kSavePoints, true));
+  SetTextColour(*lbSave, kSaveColour);
   connect(lbSave, &LabelButton::clicked, this, &frmItemEditor::lbSave_Click);
 
   lbClose = new LabelButton(QStringLiteral("X"), this);
   lbClose->setGeometry(501, 15, 10, 22);
-  lbClose->setFont(SongFont(14.25, true));
-  lbClose->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
+  lbClose->setFont(SongFont(kClosePoints, true));
+  SetTextColour(*lbClose, kCloseColour);
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
 
   session_.Open();
@@ -154,9 +159,10 @@ void frmItemEditor::Combo1_Click(int row) {
 
 void frmItemEditor::lstItemAll_Click(int index) {
   if (SkipClick || index < 0) return;
-  const std::string& entry = ItemCatalogue()[static_cast<std::size_t>(index)];
-  if (!AddItem(inventory_, entry)) {
-    messages_.Show(Text(ListFullMessage(IsSpecialItem(entry))), MessageIcon::Information);
+  const auto catalogueIndex = static_cast<std::size_t>(index);
+  if (!AddItem(inventory_, ItemCatalogueKey(catalogueIndex))) {
+    const bool special = IsSpecialItem(ItemCatalogue()[catalogueIndex]);
+    messages_.Show(Text(ListFullMessage(special)), MessageIcon::Information);
     return;
   }
   ShowLists();
@@ -170,9 +176,9 @@ void frmItemEditor::RemoveEntry(QListWidget* list, int index) {
 }
 
 void frmItemEditor::ShowLists() {
-  const auto show = [](QListWidget* list, const std::vector<std::string>& entries) {
+  const auto show = [](QListWidget* list, const std::vector<ItemKey>& keys) {
     list->clear();
-    for (const std::string& entry : entries) list->addItem(Text(entry));
+    for (const ItemKey key : keys) list->addItem(Text(ItemEntryText(key)));
   };
   show(lstItem, inventory_.normal);
   show(lstItemEx, inventory_.special);

@@ -23,6 +23,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/overwrite_question.h"
 #include "ui/shell/window_shell.h"
 
@@ -146,19 +147,6 @@ static_assert(std::size(settings::kBannerUrls) == frmMain::kBannerCount);
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
-
-void SetFieldColour(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, kFieldColour);
-  palette.setColor(QPalette::Button, kFieldColour);
-  widget->setPalette(palette);
-}
-
 template <typename Label>
 Label* MakeLabel(QWidget* parent, const QString& caption, Place at, const QFont& font) {
   auto* label = new Label(caption, parent);
@@ -171,7 +159,7 @@ Label* MakeLabel(QWidget* parent, const QString& caption, Place at, const QFont&
 QLineEdit* MakeBox(QWidget* parent, QRect geometry) {
   auto* box = new QLineEdit(parent);
   box->setGeometry(geometry);
-  SetFieldColour(box);
+  SetFieldColour(*box, kFieldColour);
   return box;
 }
 
@@ -185,7 +173,7 @@ QStringList Texts(const std::vector<std::string>& entries) {
 QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
   auto* combo = new QComboBox(parent);
   combo->setGeometry(geometry);
-  SetFieldColour(combo);
+  SetFieldColour(*combo, kFieldColour);
   // One insertion: the model announces the rows once instead of once per entry.
   combo->addItems(entries);
   return combo;
@@ -241,7 +229,7 @@ void frmMain::BuildControls() {
   for (const Caption& c : kCaptions) {
     Label1[static_cast<std::size_t>(c.index)] = MakeLabel<QLabel>(this, Text(c.text), c.at, caption);
   }
-  SetTextColour(Label1[12], kBlack);
+  SetTextColour(*Label1[12], kBlack);
   // Four full-width characters at this size run 5 pixels into txtMyName, which would hide part
   // of the last one; closer letters end the caption where the box begins.
   QFont nameCaption = caption;
@@ -253,7 +241,7 @@ void frmMain::BuildControls() {
   lbMe = new QLabel(this);
   lbMe->setGeometry(12, 9, 469, 19);
   lbMe->setFont(SongFont(kCaptionPoints, true));
-  SetTextColour(lbMe, kTitleColour);
+  SetTextColour(*lbMe, kTitleColour);
   lbMe->setCursor(Qt::SizeAllCursor);
   lbMe->installEventFilter(this);
   lbMini = new LabelButton(QStringLiteral("_"), this);
@@ -264,13 +252,13 @@ void frmMain::BuildControls() {
   lbClose->setToolTip(QStringLiteral("关闭"));
   for (LabelButton* label : {lbMini, lbClose}) {
     label->setFont(SongFont(kPartyLabelPoints, true));
-    SetTextColour(label, kLinkColour);
+    SetTextColour(*label, kLinkColour);
   }
 
   // Bottom strip.
   cbSavedFiles = new QComboBox(this);
   cbSavedFiles->setGeometry(9, 267, 109, kComboHeight);
-  SetFieldColour(cbSavedFiles);
+  SetFieldColour(*cbSavedFiles, kFieldColour);
   txtMyName = MakeBox(this, {180, 267, 82, 19});
   txtMyName->setMaxLength(kNameTextLength);
   txtMoney = MakeBox(this, {300, 267, 82, 19});
@@ -278,7 +266,7 @@ void frmMain::BuildControls() {
   lbSave = new LabelButton(QStringLiteral("保存"), this);
   lbSave->setGeometry(396, 270, 31, 19);
   lbSave->setFont(SongFont(kCaptionPoints, true));
-  SetTextColour(lbSave, kSaveColour);
+  SetTextColour(*lbSave, kSaveColour);
 
   // Character sheet.
   cbmyMan = MakeList(this, {102, 48, 82, kComboHeight}, Texts(Roster()));
@@ -312,21 +300,21 @@ void frmMain::BuildControls() {
   lstCurMan = new QListWidget(this);
   lstCurMan->setGeometry(369, 174, 133, 76);
   lstCurMan->setSelectionMode(QAbstractItemView::SingleSelection);
-  SetFieldColour(lstCurMan);
+  SetFieldColour(*lstCurMan, kFieldColour);
   const QColor restColour = palette.color(QPalette::ButtonText);
   for (std::size_t k = 0; k < lbManEditor.size(); ++k) {
     lbManEditor[k] = MakeLabel<LabelButton>(this, QString::fromLatin1(kPartyCaptions[k]),
                                             kPartyLabelPlaces[k], SongFont(kPartyLabelPoints));
-    SetTextColour(lbManEditor[k], restColour);
+    SetTextColour(*lbManEditor[k], restColour);
   }
 
   // Links.
   lbFocum = new LabelButton(QStringLiteral("修改论坛"), this);
   lbFocum->setGeometry(273, 219, 58, 16);
-  SetTextColour(lbFocum, kLinkColour);
+  SetTextColour(*lbFocum, kLinkColour);
   lbItemEditor = new LabelButton(QStringLiteral("物品编辑器"), this);
   lbItemEditor->setGeometry(264, 237, 79, 16);
-  SetTextColour(lbItemEditor, kItemEditorColour);
+  SetTextColour(*lbItemEditor, kItemEditorColour);
   for (LabelButton* label : {lbFocum, lbItemEditor}) {
     label->setFont(SongFont(kCaptionPoints, false, true));
   }
@@ -543,11 +531,11 @@ void frmMain::RunPartyCommand(int index) {
 }
 
 void frmMain::PressPartyLabel(int index) {
-  SetTextColour(lbManEditor[static_cast<std::size_t>(index)], kPressedColour);
+  SetTextColour(*lbManEditor[static_cast<std::size_t>(index)], kPressedColour);
 }
 
 void frmMain::ReleasePartyLabel(int index) {
-  SetTextColour(lbManEditor[static_cast<std::size_t>(index)],
+  SetTextColour(*lbManEditor[static_cast<std::size_t>(index)],
                 palette().color(QPalette::ButtonText));
 }
 

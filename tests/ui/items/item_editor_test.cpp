@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "catalogue/catalogue.h"
-#include "recording_messages.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_file.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/shell/label_button.h"
 
@@ -84,6 +84,23 @@ class ItemEditorTest : public test::TempDirTest {
   std::filesystem::path path_;
 };
 
+// Coloured through the palette like the main window's labels, so the style paints them.
+TEST_F(ItemEditorTest, LabelsShowTheirCaptionColourAndSize) {
+  auto editor = OpenEditor(SaveWithItems(20, {}, {}));
+  const struct {
+    LabelButton* label;
+    QColor colour;
+    double points;
+  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12}, {editor->lbClose, QColor(255, 0, 0), 14.25}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.label->text().toStdString());
+    EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+    EXPECT_EQ(l.label->font().pointSizeF(), l.points);
+    EXPECT_TRUE(l.label->font().bold());
+    EXPECT_FALSE(l.label->autoFillBackground());
+  }
+}
+
 TEST_F(ItemEditorTest, ShowsBothListsAndTheCatalogue) {
   auto editor = OpenEditor(SaveWithItems(1, {0x01, 0x05, 0x58, 0x10}, {0x24, 0xFF}));
   EXPECT_EQ(Entries(*editor->lstItem),
@@ -150,7 +167,7 @@ TEST_F(ItemEditorTest, EachLimitRefusesWithItsMessageWhileTheOtherListStillTakes
   ASSERT_EQ(editor->lstItem->count(), 30);
   Click(*editor->lstItemAll, 0);
   EXPECT_EQ(messages_.last(), QStringLiteral("普通物品最多30个"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_EQ(editor->lstItem->count(), 30);
   for (int k = 0; k < 10; ++k) Click(*editor->lstItemAll, 121 + k);
   EXPECT_EQ(editor->lstItemEx->count(), 10);
@@ -172,7 +189,7 @@ TEST_F(ItemEditorTest, SavingWritesTheListsBackAndNothingOutsideTheItemRegions) 
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.last(), QStringLiteral("保存完成\r按[确定]回到主修改界面"));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
 
   const Bytes after = FileBytes();
   ExpectOnlyItemRegionsDiffer(before, after);
@@ -246,7 +263,7 @@ TEST_F(ItemEditorTest, ASaveChangedByAnotherProgramAsksBeforeOverwriting) {
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_TRUE(messages_.last().contains(QStringLiteral("test.osv")));
-  EXPECT_EQ(messages_.shown.back().buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
   EXPECT_EQ(FileBytes(), changedByGame);
 
   messages_.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};
@@ -276,7 +293,7 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
     QWidget mainWindow;
     mainWindow.show();
     OpenItemEditor(messages_, saves_, path, mainWindow);
-    EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Critical);
+    EXPECT_EQ(messages_.lastIcon(), MessageIcon::Critical);
     EXPECT_TRUE(messages_.last().contains(QString::fromStdString(path.filename().string())));
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_TRUE(SaveFileIsClosed(saves_, probe));
@@ -289,7 +306,7 @@ TEST_F(ItemEditorTest, WithoutAChosenSaveTheEditorDoesNotOpen) {
   mainWindow.show();
   OpenItemEditor(messages_, saves_, {}, mainWindow);
   EXPECT_EQ(messages_.last(), QStringLiteral("先打开存档文件"));
-  EXPECT_EQ(messages_.shown.back().icon, MessageIcon::Information);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Information);
   EXPECT_TRUE(mainWindow.isVisible());
 }
 

@@ -18,7 +18,8 @@
 #include <set>
 #include <vector>
 
-#include "save_fixture.h"
+#include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 #include "ui/main/frm_main.h"
 #include "ui/main/save_path.h"
 #include "ui/shell/app_settings.h"

@@ -12,7 +12,8 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "save_fixture.h"
+#include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/codepage.h"
 #include "savefile/layout.h"
 #include "ui/items/frm_item_editor.h"
@@ -698,7 +699,7 @@ TEST_F(MainWindowTest, SaveWithoutACharacterStillWritesNameAndMoney) {
   for (const layout::Region region : {layout::kMoneyField, layout::kHeroNameField}) {
     for (auto at = region.offset; at < region.end(); ++at) changed.push_back(static_cast<std::size_t>(at));
   }
-  EXPECT_EQ(Differences(SaveBytes(5).name("Old\0").money(100).party({1, 0, 0, 0, 0, 0}).bytes, saved),
+  EXPECT_EQ(DifferingOffsets(SaveBytes(5).name("Old\0").money(100).party({1, 0, 0, 0, 0, 0}).bytes, saved),
             changed);
 }
 
@@ -795,7 +796,7 @@ TEST_F(MainWindowTest, SaveWithNothingEditedChangesOnlyNamePaddingAndPartyTail) 
                                         static_cast<std::size_t>(party + 5),
                                         static_cast<std::size_t>(name + 2),
                                         static_cast<std::size_t>(name + 3)};
-      EXPECT_EQ(Differences(original.bytes, saved), expected);
+      EXPECT_EQ(DifferingOffsets(original.bytes, saved), expected);
       EXPECT_EQ(Slice(saved, layout::kHeroNameField), (Bytes{'A', 'B', ' ', ' '}));
       EXPECT_EQ(Slice(saved, layout::kPartyBytes), (Bytes{3, 4, 0, 0, 0, 0}));
     }

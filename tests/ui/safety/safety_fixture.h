@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "recording_messages.h"
+#include "testsupport/recording_messages.h"
 #include "savefile/save_session.h"
-#include "tests/savefile/synthetic_save.h"
+#include "testsupport/gtest_support.h"
 
 class QLineEdit;
 class QListWidget;

@@ -1,7 +1,9 @@
-// A Messages that records every message instead of showing it, and answers from a script.
+// A Messages that records every message instead of showing it, and answers from a script: the
+// window tests read what was shown, the benchmarks drive the windows without a modal box.
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "ui/shell/messages.h"
@@ -25,6 +27,14 @@ class RecordingMessages : public Messages {
   }
 
   QString last() const { return shown.empty() ? QString() : shown.back().text; }
+  // The icon and the buttons of the last message; nothing when none was shown, so that a test
+  // expecting one fails instead of reading past the end.
+  std::optional<MessageIcon> lastIcon() const {
+    return shown.empty() ? std::nullopt : std::optional(shown.back().icon);
+  }
+  std::optional<MessageButtons> lastButtons() const {
+    return shown.empty() ? std::nullopt : std::optional(shown.back().buttons);
+  }
 
   std::vector<Shown> shown;
   std::deque<MessageAnswer> answers;  // Ok once they run out

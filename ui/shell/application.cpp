@@ -1,0 +1,17 @@
+#include "ui/shell/application.h"
+
+#include <QApplication>
+
+#include "ui/shell/fonts.h"
+#include "ui/shell/skin_resources.h"
+#include "ui/shell/window_shell.h"
+
+namespace osv {
+
+void SetUpApplication() {
+  QApplication::setStyle(CreateShellStyle());
+  InitSkinResources();
+  InstallFontSubstitutions();
+}
+
+}  // namespace osv
