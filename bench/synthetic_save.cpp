@@ -1,10 +1,6 @@
 #include "bench/synthetic_save.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -14,7 +10,6 @@
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
 #include "testsupport/save_bytes.h"
-
 
 namespace osv::bench {
 namespace {

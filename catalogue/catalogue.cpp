@@ -81,7 +81,7 @@ std::vector<std::string> BlockNames(const char* none, int first, std::size_t cou
   names.reserve(count);
   names.emplace_back(none);
   for (std::size_t i = 0; i + 1 < count; ++i) {
-    names.emplace_back(ItemCatalogue()[static_cast<std::size_t>(first) + i].substr(kItemKeyLength));
+    names.emplace_back(ItemCatalogueName(static_cast<std::size_t>(first) + i));
   }
   return names;
 }
@@ -163,6 +163,10 @@ const std::vector<std::string>& ItemCatalogue() {
 const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory() { return kCategoryRows; }
 
 ItemKey ItemCatalogueKey(std::size_t index) { return CatalogueKeys()[index]; }
+
+std::string_view ItemCatalogueName(std::size_t index) {
+  return std::string_view(ItemCatalogue()[index]).substr(kItemKeyLength);
+}
 
 int FindItem(ItemKey key) {
   const std::vector<ItemKey>& keys = CatalogueKeys();

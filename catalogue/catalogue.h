@@ -42,6 +42,8 @@ const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory();
 
 // The key that begins catalogue entry `index` (0..641).
 ItemKey ItemCatalogueKey(std::size_t index);
+// The item's name in catalogue entry `index`: the entry without its key.
+std::string_view ItemCatalogueName(std::size_t index);
 
 // Index of the first catalogue entry with `key`, or -1 when none has it.
 int FindItem(ItemKey key);

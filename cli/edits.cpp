@@ -152,9 +152,8 @@ std::optional<ItemKey> FindCatalogueItem(std::string_view text) {
     if (FindItem(*key) < 0) return {};
     return key;
   }
-  const auto& catalogue = ItemCatalogue();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    if (std::string_view(catalogue[i]).substr(ItemKey::kTextLength) == text) {
+  for (std::size_t i = 0; i < kItemCount; ++i) {
+    if (ItemCatalogueName(i) == text) {
       return ItemCatalogueKey(i);
     }
   }

@@ -188,8 +188,7 @@ void ItemsJson(JsonWriter& json, const std::vector<ItemKey>& keys) {
     if (index < 0) {
       json.Key("name").TextOrNull(nullptr);
     } else {
-      json.Key("name").Text(std::string_view(ItemCatalogue()[static_cast<std::size_t>(index)])
-                                .substr(ItemKey::kTextLength));
+      json.Key("name").Text(ItemCatalogueName(static_cast<std::size_t>(index)));
     }
     json.Close('}');
   }

@@ -150,9 +150,12 @@ TEST(FindItem, FindsTheFirstEntryWithTheKey) {
   for (const auto& c : cases) EXPECT_EQ(FindItem(c.key), c.index) << c.key.Text();
 }
 
-TEST(ItemCatalogueKey, IsTheKeyThatBeginsEachEntry) {
+TEST(ItemCatalogueKey, IsTheKeyThatBeginsEachEntryAndTheNameFollowsIt) {
   for (std::size_t i = 0; i < ItemCatalogue().size(); ++i) {
     ASSERT_EQ(ItemCatalogueKey(i).Text(), ItemCatalogue()[i].substr(0, kKeyLength)) << i;
+    ASSERT_FALSE(ItemCatalogueName(i).empty()) << i;
+    ASSERT_EQ(ItemCatalogueKey(i).Text() + std::string(ItemCatalogueName(i)), ItemCatalogue()[i])
+        << i;
   }
 }
 

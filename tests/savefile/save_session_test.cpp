@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,25 +67,21 @@ SavePlan RecordPlan(SaveSession& session, int roster, const char* level) {
   return plan;
 }
 
+// A plan for one of the save-wide fields, which are read together.
+template <typename Value>
+Prepare FieldPlan(std::optional<Value> SavePlan::*field, Value value) {
+  return [field, value](SaveSession& s) {
+    s.ReadFields();
+    SavePlan plan;
+    plan.*field = value;
+    return plan;
+  };
+}
+
 const Prepare kRecord = [](SaveSession& s) { return RecordPlan(s, 0, nullptr); };
-const Prepare kName = [](SaveSession& s) {
-  s.ReadFields();
-  SavePlan plan;
-  plan.heroName = "AB";
-  return plan;
-};
-const Prepare kMoney = [](SaveSession& s) {
-  s.ReadFields();
-  SavePlan plan;
-  plan.money = "5";
-  return plan;
-};
-const Prepare kParty = [](SaveSession& s) {
-  s.ReadFields();
-  SavePlan plan;
-  plan.party = std::vector<int>{1};
-  return plan;
-};
+const Prepare kName = FieldPlan<std::string>(&SavePlan::heroName, "AB");
+const Prepare kMoney = FieldPlan<std::string>(&SavePlan::money, "5");
+const Prepare kParty = FieldPlan(&SavePlan::party, std::vector<int>{1});
 const Prepare kItems = [](SaveSession& s) {
   SavePlan plan;
   plan.inventory = s.ReadInventory();
@@ -152,25 +149,13 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
     std::size_t at;
     Bytes bytes;
   } cases[] = {
-      {"money 0x01020304", [](SaveSession& s) {
-         s.ReadFields();
-         SavePlan plan;
-         plan.money = "16909060";
-         return plan;
-       }, 5834, {0x04, 0x03, 0x02, 0x01}},
-      {"money -2", [](SaveSession& s) {
-         s.ReadFields();
-         SavePlan plan;
-         plan.money = "-2";
-         return plan;
-       }, 5834, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"money 0x01020304", FieldPlan<std::string>(&SavePlan::money, "16909060"), 5834,
+       {0x04, 0x03, 0x02, 0x01}},
+      {"money -2", FieldPlan<std::string>(&SavePlan::money, "-2"), 5834,
+       {0xFE, 0xFF, 0xFF, 0xFF}},
       {"hero name AB", kName, 6674, {0x41, 0x42, 0x20, 0x20}},
-      {"party 1, 81", [](SaveSession& s) {
-         s.ReadFields();
-         SavePlan plan;
-         plan.party = std::vector<int>{1, 81};
-         return plan;
-       }, 5687, {0x01, 0x51, 0, 0, 0, 0}},
+      {"party 1, 81", FieldPlan(&SavePlan::party, std::vector<int>{1, 81}), 5687,
+       {0x01, 0x51, 0, 0, 0, 0}},
       {"level of roster 1", [](SaveSession& s) { return RecordPlan(s, 1, "258"); }, 2696,
        {0x02, 0x01}},
       {"level of roster 80", [](SaveSession& s) { return RecordPlan(s, 80, "-2"); }, 5540,
