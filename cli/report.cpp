@@ -1,6 +1,9 @@
 #include "cli/report.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -24,7 +27,7 @@ class JsonWriter {
  public:
   enum class Layout { Lines, Inline };
 
-  explicit JsonWriter(std::ostream& out) : out_(out) { buffer_.reserve(kBufferSize + 256); }
+  explicit JsonWriter(std::ostream& out) : out_(out) {}
 
   // `key` is one of the document's own names, which need no escapes.
   JsonWriter& Key(std::string_view key) {
@@ -79,34 +82,45 @@ class JsonWriter {
   };
 
   void Put(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kBufferSize) Flush();
+    if (text.size() > buffer_.size() - used_) Flush();
+    if (text.size() > buffer_.size()) {
+      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
   }
-  void Put(char c) { Put(std::string_view(&c, 1)); }
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
   void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
 
-  // What stands between the previous member and the next one.
+  // What stands between the previous member and the next one: in a Lines container a comma
+  // (none before the first member), a line end and the indentation of the depth.
   void Separate() {
     if (afterKey_ || open_.empty()) {
       afterKey_ = false;
       return;
     }
+    static constexpr std::string_view kSeparators = ",\n                ";
     Level& level = open_.back();
-    if (!level.empty) Put(',');
     if (level.layout == Layout::Lines) {
-      NewLine();
+      const std::size_t comma = level.empty ? 1 : 0;
+      Put(kSeparators.substr(comma, std::min(kSeparators.size(), 2 + 2 * open_.size()) - comma));
     } else if (!level.empty) {
-      Put(' ');
+      Put(", ");
     }
     level.empty = false;
   }
 
+  // A line end and the indentation of the depth.
   void NewLine() {
-    Put('\n');
-    for (std::size_t i = 0; i < open_.size(); ++i) Put("  ");
+    static constexpr std::string_view kIndent = "\n                ";
+    Put(kIndent.substr(0, std::min(kIndent.size(), 1 + 2 * open_.size())));
   }
 
   void String(std::string_view text) {
@@ -136,7 +150,8 @@ class JsonWriter {
   }
 
   std::ostream& out_;
-  std::string buffer_;
+  std::array<char, kBufferSize> buffer_;
+  std::size_t used_ = 0;
   std::vector<Level> open_;
   bool afterKey_ = false;
 };
@@ -209,7 +224,7 @@ void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::stri
 }
 
 void CharacterJson(JsonWriter& json, const CharacterView& character) {
-  const SheetValues& sheet = character.sheet;
+  const SheetValues sheet = FillSheet(character.record);
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
@@ -251,7 +266,7 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
     view.party = std::move(fields.party);
     view.inventory = session.ReadInventory();
     for (const int index : characters) {
-      view.characters.push_back({index, FillSheet(session.ReadCharacter(index))});
+      view.characters.push_back({index, session.ReadCharacter(index)});
     }
     return view;
   } catch (const Failure& failure) {
@@ -271,7 +286,7 @@ void PrintSave(std::ostream& out, const SaveView& view) {
 }
 
 void PrintCharacter(std::ostream& out, const CharacterView& character) {
-  const SheetValues& sheet = character.sheet;
+  const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";

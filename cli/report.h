@@ -14,9 +14,11 @@
 
 namespace osv::cli {
 
+// A character's record as read; its sheet values are filled only when it is printed, so that a
+// view of all 81 holds their bytes rather than 81 sheets of texts.
 struct CharacterView {
   int index = 0;
-  SheetValues sheet;
+  CharacterRecord record;
 };
 
 struct SaveView {
