@@ -100,27 +100,29 @@ class JsonWriter {
   }
 
   // What stands between the previous member and the next one: in a Lines container a comma
-  // (none before the first member), a line end and the indentation of the depth.
+  // (none before the first member) and a new line.
   void Separate() {
     if (afterKey_ || open_.empty()) {
       afterKey_ = false;
       return;
     }
-    static constexpr std::string_view kSeparators = ",\n                ";
     Level& level = open_.back();
     if (level.layout == Layout::Lines) {
-      const std::size_t comma = level.empty ? 1 : 0;
-      Put(kSeparators.substr(comma, std::min(kSeparators.size(), 2 + 2 * open_.size()) - comma));
+      Put(LineStart(!level.empty));
     } else if (!level.empty) {
       Put(", ");
     }
     level.empty = false;
   }
 
-  // A line end and the indentation of the depth.
-  void NewLine() {
-    static constexpr std::string_view kIndent = "\n                ";
-    Put(kIndent.substr(0, std::min(kIndent.size(), 1 + 2 * open_.size())));
+  void NewLine() { Put(LineStart(false)); }
+
+  // A line end and the indentation of the depth (the document nests five deep), after a comma
+  // when `comma`: one piece to copy.
+  std::string_view LineStart(bool comma) const {
+    static constexpr std::string_view kCommaAndIndent = ",\n                ";
+    const std::string_view piece = kCommaAndIndent.substr(comma ? 0 : 1);
+    return piece.substr(0, std::min(piece.size(), (comma ? 2 : 1) + 2 * open_.size()));
   }
 
   void String(std::string_view text) {
