@@ -88,11 +88,16 @@ constexpr std::string_view kApplyHelp = R"(用法: osvtool apply 存档 修改.j
 数值须为整数 (JSON 整数, 或文本如 "&H10"), 和 set 一样检查范围; "items" 里的列表整个替换物品栏。
 角色按 "number" (角色编号 1..81) 找, 没有 number 时才按名字; 队伍, 角色, 纹章, 防具和物品里的
 "name" 只供查看。"weapon_level" 只能查看, 须与存档相同。未知的键和重复的键会被拒绝。
+修改.json 为 - 时读标准输入, 如: osvtool show 存档 --json | osvtool apply 存档 -
   --force    读取之后存档被其他程序改动过也照样写入
 )";
 
-// What one run of osvtool works with: its two streams, the saves it opens and the test hooks.
+// The edits document's name for standard input.
+constexpr std::string_view kStandardInput = "-";
+
+// What one run of osvtool works with: its three streams, the saves it opens and the test hooks.
 struct Run {
+  std::istream& in;
   std::ostream& out;
   std::ostream& err;
   SaveRun& saves;
@@ -334,15 +339,24 @@ int Items(std::span<const std::string> words, const Run& run) {
   return kExitOk;
 }
 
-std::string ReadDocument(const std::string& shownPath) {
+// The edits document: the file named `shownPath`, which may also be a pipe such as /dev/stdin,
+// or with "-" standard input.
+std::string ReadDocument(const std::string& shownPath, std::istream& in) {
+  if (shownPath == kStandardInput) {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw FileError("无法读取标准输入");
+    return text;
+  }
   const auto path = PathFromUtf8(shownPath);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  const auto status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
     throw FileError("无法打开修改文件\"" + shownPath + "\": 不存在或不是文件");
   }
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw FileError("无法读取修改文件\"" + shownPath + "\"");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw FileError("无法打开修改文件\"" + shownPath + "\"");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw FileError("无法读取修改文件\"" + shownPath + "\"");
   return text;
 }
 
@@ -350,7 +364,8 @@ int Apply(std::span<const std::string> words, const Run& run) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const auto& files = FileWords(args, "apply", 2);
-  EditRequest request = EditsFromJson(files[1], ReadDocument(files[1]));
+  const std::string document = files[1] == kStandardInput ? "标准输入" : files[1];
+  EditRequest request = EditsFromJson(document, ReadDocument(files[1], run.in));
   request.force = args.Has("force");
   if (request.empty()) {
     run.out << "没有要修改的内容\n";
@@ -398,10 +413,10 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
 
 }  // namespace
 
-int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-               SaveRun& run, const Hooks& hooks) {
+int RunOsvtool(std::span<const std::string> args, std::istream& in, std::ostream& out,
+               std::ostream& err, SaveRun& run, const Hooks& hooks) {
   try {
-    return Dispatch(args, {out, err, run, hooks});
+    return Dispatch(args, {in, out, err, run, hooks});
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

@@ -43,5 +43,5 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Arguments(argc, argv);
   osv::SaveRun run;
-  return osv::cli::RunOsvtool(words, std::cout, std::cerr, run);
+  return osv::cli::RunOsvtool(words, std::cin, std::cout, std::cerr, run);
 }

@@ -41,7 +41,8 @@ class ApplyTest : public CliTest {
 };
 
 // Whatever bytes a save holds, the document `show --json` prints for it is taken back by
-// `apply` as no change at all: nothing written, no backup, the modification time kept.
+// `apply`, from a file or from standard input, as no change at all: nothing written, no backup,
+// the modification time kept.
 TEST_F(ApplyTest, ShowJsonOfAnySaveAppliedBackChangesNothing) {
   // Laid over some of the random saves: names that stop early, do not decode or end in half a
   // character; parties beyond the roster or with bytes behind their end; item categories that
@@ -73,7 +74,9 @@ TEST_F(ApplyTest, ShowJsonOfAnySaveAppliedBackChangesNothing) {
 
     const RunResult shown = Osvtool({"show", path, "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const RunResult result = Osvtool({"apply", path, Document(shown.out)});
+    // Every other document comes on standard input, as a pipe hands it on.
+    const RunResult result = i % 2 == 0 ? Osvtool({"apply", path, Document(shown.out)})
+                                        : Osvtool({"apply", path, "-"}, {}, nullptr, shown.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, path + ": 给出的数值与存档相同, 没有写入\n");
     EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
@@ -236,6 +239,12 @@ TEST_F(ApplyTest, RefusesADocumentThatDoesNotFitAndWritesNothing) {
     EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
     EXPECT_EQ(BackupCount(), 0u);
   }
+  // On standard input the document is named as such.
+  const auto path = SavePath(before);
+  const RunResult piped = Osvtool({"apply", path, "-"}, {}, nullptr, R"({"money": 1)");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "osvtool: 标准输入: 不是有效的 JSON (第 12 字节)\n");
+  EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
 }
 
 TEST_F(ApplyTest, AnEditsFileThatCannotBeReadIsAFileError) {

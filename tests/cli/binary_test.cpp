@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,27 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
     }
     EXPECT_TRUE(opened) << FileText(trace);
     EXPECT_EQ(forWriting, c.writes) << FileText(trace);
+  }
+}
+
+// A script hands show's document to apply through a pipe, named "-" or as /dev/stdin: the save
+// stays as it was, its modification time too, and no backup is made.
+TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
+  const Bytes before = RandomSave();
+  const auto path = SavePath(before);
+  const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, earlier);
+  for (const std::string document : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(document);
+    const auto out = dir() / "stdout.txt";
+    const std::string program = "'" OSVTOOL_PATH "'";
+    const std::string command = program + " show '" + path + "' --json | " + program +
+                                " apply '" + path + "' " + document + " >'" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(FileText(out), path + ": 给出的数值与存档相同, 没有写入\n");
+    EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
+    EXPECT_TRUE(Backups().empty());
   }
 }
 

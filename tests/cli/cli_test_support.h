@@ -34,13 +34,15 @@ struct RunResult {
   std::string err;
 };
 
-// One run of osvtool, as a program of its own unless `run` makes it a later command of that run.
+// One run of osvtool, as a program of its own unless `run` makes it a later command of that run,
+// with `input` on its standard input.
 inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {},
-                         SaveRun* run = nullptr) {
+                         SaveRun* run = nullptr, const std::string& input = {}) {
+  std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   SaveRun own;
-  const int status = RunOsvtool(args, out, err, run ? *run : own, hooks);
+  const int status = RunOsvtool(args, in, out, err, run ? *run : own, hooks);
   return {status, out.str(), err.str()};
 }
 
