@@ -1,24 +1,29 @@
 # Set-up and build entry points. See README.md.
+# What `make test` and `make run` need; each check target installs its own extra packages.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-arphic-uming xvfb xauth xdotool imagemagick openbox \
-            strace hyperfine clang libclang-rt-14-dev valgrind nlohmann-json3-dev locales
+            nlohmann-json3-dev fonts-arphic-uming xvfb xauth xdotool imagemagick locales
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+# Every build folder a target below makes, for `make clean`.
+BUILD_DIRS := $(BUILD_DIR)
 # Configures build folder $(1). The generator is chosen when the recipe runs, after `deps` has
 # installed ninja-build; a folder configured before keeps the generator it was made with.
 CMAKE_CONFIGURE = cmake -S . -B $(1) $$(if [ ! -f $(1)/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then echo -G Ninja; fi)
+# Installs those of the Debian packages $(1) that are missing (as root; otherwise it prints the
+# command to run). Only calls apt-get when something is missing.
+INSTALL_PACKAGES = @missing=""; for p in $(1); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -z "$$missing" ]; then echo "$@: all packages present"; \
+	elif [ "$$(id -u)" != 0 ]; then \
+	  echo "Missing packages. Run as root:"; \
+	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; \
+	else apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; fi
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: deps configure build test run bench check-deep clean
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -z "$$missing" ]; then echo "deps: all packages present"; exit 0; fi; \
-	if [ "$$(id -u)" != 0 ]; then \
-	  echo "Missing packages. Run as root:"; \
-	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; fi; \
-	apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing
+	$(call INSTALL_PACKAGES,$(PACKAGES))
 
 configure: deps
 	$(call CMAKE_CONFIGURE,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
@@ -38,8 +43,9 @@ run: build
 	rm -f $(SCREENSHOT); \
 	timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c ' \
 	  "$$1" & app=$$!; \
-	  found=$$(timeout 30 xdotool search --sync --classname osvedit 2>/dev/null | head -n 1); \
-	  [ -n "$$found" ] && sleep 1 && import -window root "$$2"; \
+	  found=$$(timeout 30 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1); \
+	  [ -n "$$found" ] && sleep 1 && eval "$$(xdotool getwindowgeometry --shell "$$found")" && \
+	    import -window root -crop "$${WIDTH}x$${HEIGHT}+$${X}+$${Y}" +repage "$$2"; \
 	  kill $$app 2>/dev/null; wait $$app 2>/dev/null; \
 	  [ -n "$$found" ]' sh $(BUILD_DIR)/bin/osvedit $(SCREENSHOT) \
 	  || { echo "run: the editor's window did not appear on the virtual display"; exit 1; }; \
@@ -47,7 +53,10 @@ run: build
 
 # Figures, not tests (never part of `make test`): a Release build of its own, then the
 # in-process benchmarks, the whole-process table and the system-call listing. See README.md.
+BENCH_PACKAGES := libbenchmark-dev hyperfine strace
+BUILD_DIRS += $(BUILD_DIR)-release
 bench: deps
+	$(call INSTALL_PACKAGES,$(BENCH_PACKAGES))
 	$(call CMAKE_CONFIGURE,$(BUILD_DIR)-release) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)-release --parallel
 	bench/in_process.sh $(BUILD_DIR)-release
@@ -59,6 +68,7 @@ bench: deps
 FUZZ_TIME ?= 30
 FUZZ_DIR ?= build-fuzz
 ASAN_DIR ?= build-asan
+BUILD_DIRS += $(FUZZ_DIR) $(ASAN_DIR)
 SANITIZER_ENV := QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -74,6 +84,7 @@ check-deep: deps
 	else echo "check-deep: FAIL:$$failed"; exit 1; fi
 
 check-fuzz: deps
+	$(call INSTALL_PACKAGES,clang libclang-rt-14-dev)
 	$(call CMAKE_CONFIGURE,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DOSV_FUZZ=ON -DOSV_BUILD_UI=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_DIR) --parallel --target osv_fuzzers
@@ -90,9 +101,34 @@ check-asan: deps
 	  echo "asan: FAIL (see $$log)"; exit 1; fi
 
 check-valgrind: configure
+	$(call INSTALL_PACKAGES,valgrind)
 	cmake --build $(BUILD_DIR) --parallel --target osv_start_quit osv_make_demo_saves
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	fuzz/run_valgrind.sh $(BUILD_DIR)
 
+# The Debian package and the portable archive (README, "Installing"): a Release build of its own
+# with Debian's hardening flags, warnings as errors, and no tests. CPack finds the libraries'
+# packages with dpkg-shlibdeps (dpkg-dev), which needs `file`.
+PACKAGE_DIR ?= build-package
+BUILD_DIRS += $(PACKAGE_DIR)
+BUILD_FLAGS = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+
+.PHONY: package check-package
+
+package: deps
+	$(call INSTALL_PACKAGES,dpkg-dev file)
+	$(call CMAKE_CONFIGURE,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DOSV_WERROR=ON \
+	  -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  "-DCMAKE_CXX_FLAGS=$(call BUILD_FLAGS,CPPFLAGS) $(call BUILD_FLAGS,CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(call BUILD_FLAGS,LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) --parallel --target osvedit osvtool osv_compressed_docs \
+	  osv_make_demo_saves
+	cd $(PACKAGE_DIR) && cpack
+
+# lintian, the desktop validators, and the unpacked programs (packaging/check_package.sh).
+check-package: package
+	$(call INSTALL_PACKAGES,lintian desktop-file-utils appstream shared-mime-info strace)
+	packaging/check_package.sh $(PACKAGE_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIRS)

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   osv::SetUpApplication();
   osv::test::RecordingMessages messages;
   osv::SaveRun saves;
-  osv::frmMain window(messages, saves, std::filesystem::path(argv[1]));
+  osv::frmMain window(messages, saves, std::filesystem::path(argv[1]) / "save");
   window.show();
   QCoreApplication::processEvents();
   if (window.cbSavedFiles->count() != 1) {

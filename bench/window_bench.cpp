@@ -28,7 +28,7 @@ struct Window {
     for (unsigned k = 1; k <= 3; ++k) {
       bench::WriteSyntheticSave(folder.path() / "save" / ("bench" + std::to_string(k) + ".osv"), k);
     }
-    window = std::make_unique<frmMain>(messages, saves, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.path() / "save");
     window->show();
     QCoreApplication::processEvents();
   }

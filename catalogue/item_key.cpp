@@ -27,7 +27,14 @@ ItemKey ItemKey::FromNormalSlot(std::uint8_t number, std::uint8_t categoryByte) 
   return {static_cast<std::uint8_t>(categoryByte & kBlockMask), number};
 }
 
-std::string ItemKey::Text() const { return "[" + Format2(category) + Format2(number) + "]"; }
+std::string ItemKey::Text() const {
+  // Appended in place: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+  std::string text = "[";
+  text += Format2(category);
+  text += Format2(number);
+  text += ']';
+  return text;
+}
 
 bool ItemKey::FitsNormalSlot() const {
   return category == kSpecialCategory || (category != 0 && (category & ~kBlockMask) == 0);

@@ -225,7 +225,10 @@ void SlotOption(const Option& option, std::span<const std::string_view> keys,
   const int slot = SlotIndex(slotText, keys);
   if (slot < 0) {
     std::string names;
-    for (const std::string_view key : keys) names += (names.empty() ? "" : "|") + std::string(key);
+    for (const std::string_view key : keys) {
+      if (!names.empty()) names += '|';
+      names += key;
+    }
     throw InputError(option.Shown() + ": 未知的槽 (" + names + " 或 0.." +
                      std::to_string(keys.size() - 1) + ")");
   }

@@ -286,5 +286,14 @@ icon_draw 32 "fill '#240600' polygon 0,0 26,0 31,5 31,31 0,31
   fill '#ff9070' rectangle 29,15 30,16" "$tmp/i32.rgba"
 python3 make_icon.py osvedit.ico "16:$tmp/i16.rgba" "32:$tmp/i32.rgba"
 
+# The desktop's icons in the hicolor sizes, with the corner transparent: each pixel of the 16 or
+# 32 pixel picture enlarged whole, so the larger sizes stay as crisp as the window icon.
+mkdir -p icons
+for size in 16 32 48 64 128 256; do
+  small=$(( size % 32 == 0 ? 32 : 16 ))
+  convert -size "${small}x$small" -depth 8 "rgba:$tmp/i$small.rgba" -filter point \
+    -resize "${size}x$size" -strip -define png:exclude-chunks=date,time "PNG32:icons/osvedit-$size.png"
+done
+
 # ---------------- hand cursor ----------------
 python3 make_cursor.py hand.cur

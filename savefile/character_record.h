@@ -43,15 +43,19 @@ class CharacterRecord {
   void setAttribute(Attribute field, std::uint8_t value) {
     bytes_[static_cast<std::size_t>(field)] = value;
   }
-  std::uint8_t magicPair(int row) const { return bytes_[kMagicPairOffset + row]; }
-  void setMagicPair(int row, std::uint8_t value) { bytes_[kMagicPairOffset + row] = value; }
+  std::uint8_t magicPair(int row) const { return bytes_[At(kMagicPairOffset, row)]; }
+  void setMagicPair(int row, std::uint8_t value) { bytes_[At(kMagicPairOffset, row)] = value; }
   std::uint8_t weaponLevel() const { return bytes_[kWeaponLevelOffset]; }
-  std::uint8_t rune(int slot) const { return bytes_[kRuneOffset + slot]; }
-  void setRune(int slot, std::uint8_t value) { bytes_[kRuneOffset + slot] = value; }
-  std::uint8_t armour(int slot) const { return bytes_[kArmourOffset + slot]; }
-  void setArmour(int slot, std::uint8_t value) { bytes_[kArmourOffset + slot] = value; }
+  std::uint8_t rune(int slot) const { return bytes_[At(kRuneOffset, slot)]; }
+  void setRune(int slot, std::uint8_t value) { bytes_[At(kRuneOffset, slot)] = value; }
+  std::uint8_t armour(int slot) const { return bytes_[At(kArmourOffset, slot)]; }
+  void setArmour(int slot, std::uint8_t value) { bytes_[At(kArmourOffset, slot)] = value; }
 
  private:
+  static constexpr std::size_t At(int offset, int index) {
+    return static_cast<std::size_t>(offset + index);
+  }
+
   Bytes bytes_{};
 };
 

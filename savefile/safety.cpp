@@ -25,11 +25,6 @@ std::string Timestamp() {
   return text;
 }
 
-std::string PathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {

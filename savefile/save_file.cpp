@@ -78,6 +78,11 @@ std::string FileDisplayName(const std::filesystem::path& path) {
   return std::string(name.begin(), name.end());
 }
 
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 SaveFile::~SaveFile() { Close(); }
 
 std::string SaveFile::DisplayName() const {

@@ -97,5 +97,7 @@ std::string DescribeSystemError(int error);
 
 // The file-name part of a path, as UTF-8 text for messages.
 std::string FileDisplayName(const std::filesystem::path& path);
+// A whole path, as UTF-8 text for messages.
+std::string PathText(const std::filesystem::path& path);
 
 }  // namespace osv

@@ -1,7 +1,10 @@
 #include "savefile/save_folder.h"
 
 #include <cctype>
+#include <fstream>
 #include <system_error>
+
+#include "savefile/save_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -29,6 +32,15 @@ bool IsListedFile(const std::filesystem::directory_entry& entry) {
   return true;
 }
 
+// A path between quotes, for messages. Built by appending: GCC 12 warns falsely (-Wrestrict)
+// on a literal + a temporary string.
+std::string Quoted(const std::filesystem::path& path) {
+  std::string text = "\"";
+  text += PathText(path);
+  text += '"';
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> ListSaveFiles(const std::filesystem::path& folder) {
@@ -39,6 +51,40 @@ std::vector<std::filesystem::path> ListSaveFiles(const std::filesystem::path& fo
     if (IsListedFile(*entry)) names.push_back(entry->path().filename());
   }
   return names;
+}
+
+SaveLocation LocateSaves(const std::filesystem::path& given) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(given, error);
+  const std::string shown = Quoted(given);
+  const std::filesystem::directory_entry entry(path, error);
+  if (error || !entry.exists(error)) {
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory) {
+      return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(error.value())};
+    }
+    return {{}, {}, "找不到" + shown};
+  }
+  if (entry.is_directory(error)) {
+    std::filesystem::directory_iterator listing(path, error);
+    if (error) return {{}, {}, "无法读取文件夹" + shown + ": " + DescribeSystemError(error.value())};
+    return {path, {}, {}};
+  }
+  if (!IsListedFile(entry)) return {{}, {}, shown + "既不是文件夹, 也不是.osv存档文件"};
+  if (!std::ifstream(path, std::ios::binary)) return {{}, {}, "无法读取存档文件" + shown};
+  return {path.parent_path(), path.filename(), {}};
+}
+
+SaveLocation StartSaveFolder(const std::filesystem::path& programDir,
+                             const std::filesystem::path& userDataDir) {
+  std::error_code error;
+  const std::filesystem::path portable = programDir / "save";
+  if (std::filesystem::is_directory(portable, error)) return {portable, {}, {}};
+  const std::filesystem::path own = userDataDir / "save";
+  std::filesystem::create_directories(own, error);
+  if (!error) return {own, {}, {}};
+  const std::string shown = Quoted(own);
+  return {own, {}, "无法创建存档文件夹" + shown + ": " + DescribeSystemError(error.value())};
 }
 
 }  // namespace osv

@@ -71,7 +71,7 @@ TEST(Cp936, UndecodableBytesAreEscaped) {
     std::string text;
   } cases[] = {
       {"\xFF", Escaped(0xFF)},
-      {"A\x81", "A" + Escaped(0x81)},                  // lone lead byte at the end
+      {"A\x81", std::string("A").append(Escaped(0x81))},  // lone lead byte at the end
       {"\x81\x0A", Escaped(0x81) + "\n"},              // lead byte before an invalid trail
       {"\x81\x7F" "A", Escaped(0x81) + "\x7F" "A"},   // 0x7F is no trail byte
       {"\xFF\xD5\xC5", Escaped(0xFF) + "张"},

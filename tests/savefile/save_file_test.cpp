@@ -88,9 +88,8 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
     SaveFile file(openSave);
     const std::string text = FailureText([&] { file.Open(path); });
     EXPECT_NE(text.find("short.osv"), std::string::npos) << text;
-    EXPECT_NE(text.find(" " + NumberToText(static_cast<std::int32_t>(size)) + " "),
-              std::string::npos)
-        << text;
+    const std::string shownSize = NumberToText(static_cast<std::int32_t>(size));
+    EXPECT_NE(text.find(" " + shownSize + " "), std::string::npos) << text;
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(fs::file_size(path), size);
   }

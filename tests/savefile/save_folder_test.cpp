@@ -1,4 +1,4 @@
-// Which files of the save folder a player is offered.
+// Which folder the editor lists, and which files of it a player is offered.
 #include "savefile/save_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,81 @@ TEST_F(SaveFolderTest, AMissingFolderOrAFileInsteadOfOneListsNothing) {
   EXPECT_TRUE(ListSaveFiles(dir() / "missing").empty());
   WriteSave(test::SyntheticSave(2), "plain");
   EXPECT_TRUE(ListSaveFiles(dir() / "plain").empty());
+}
+
+TEST_F(SaveFolderTest, StartsOnTheFolderBesideTheProgramElseOnThePlayersOwnMadeOnFirstStart) {
+  const auto program = dir() / "program";
+  const auto own = dir() / "home" / ".local" / "share" / "osvedit";
+  std::filesystem::create_directories(program);
+
+  const SaveLocation installed = StartSaveFolder(program, own);
+  EXPECT_EQ(installed.folder, own / "save");
+  EXPECT_TRUE(std::filesystem::is_directory(own / "save"));
+  EXPECT_EQ(installed.problem, "");
+  EXPECT_EQ(StartSaveFolder(program, own).folder, own / "save");  // a second start finds it
+
+  std::filesystem::create_directory(program / "save");
+  const SaveLocation portable = StartSaveFolder(program, dir() / "elsewhere");
+  EXPECT_EQ(portable.folder, program / "save");
+  EXPECT_FALSE(std::filesystem::exists(dir() / "elsewhere"));  // nothing made when portable
+}
+
+TEST_F(SaveFolderTest, AFolderThatCannotBeMadeIsNamedInTheProblem) {
+  WriteSave(test::SyntheticSave(1), "plain");  // a file where the data folder should be
+  const SaveLocation start = StartSaveFolder(dir() / "program", dir() / "plain");
+  EXPECT_EQ(start.folder, dir() / "plain" / "save");
+  EXPECT_NE(start.problem.find("无法创建存档文件夹"), std::string::npos) << start.problem;
+  EXPECT_NE(start.problem.find(PathText(dir() / "plain" / "save")), std::string::npos);
+}
+
+TEST_F(SaveFolderTest, LocatesAFolderOrASaveFileAndRefusesEverythingElse) {
+  const test::Bytes save = test::SyntheticSave(1);
+  std::filesystem::create_directory(dir() / "saves");
+  WriteSave(save, "saves/a.osv");
+  WriteSave(save, "saves/B.OSV");
+  WriteSave(save, "saves/.hidden.osv");
+  WriteSave(save, "saves/notes.txt");
+  std::filesystem::create_directory(dir() / "saves" / "folder.osv");
+  std::filesystem::create_symlink(dir() / "loop", dir() / "loop");
+
+  const struct {
+    std::filesystem::path given;
+    std::filesystem::path folder;
+    std::filesystem::path file;
+    std::string problem;  // a part of the message
+  } cases[] = {
+      {dir() / "saves", dir() / "saves", "", ""},
+      {dir() / "saves" / "a.osv", dir() / "saves", "a.osv", ""},
+      {dir() / "saves" / "B.OSV", dir() / "saves", "B.OSV", ""},
+      {dir() / "saves" / "folder.osv", dir() / "saves" / "folder.osv", "", ""},
+      {dir() / "saves" / "notes.txt", "", "", "既不是文件夹, 也不是.osv存档文件"},
+      {dir() / "saves" / ".hidden.osv", "", "", "既不是文件夹, 也不是.osv存档文件"},
+      {dir() / "saves" / "missing.osv", "", "", "找不到"},
+      {dir() / "saves" / "a.osv" / "x.osv", "", "", "找不到"},
+      {dir() / "loop", "", "", "无法读取"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.string());
+    const SaveLocation location = LocateSaves(c.given);
+    EXPECT_EQ(location.folder, c.folder);
+    EXPECT_EQ(location.file, c.file);
+    if (c.problem.empty()) {
+      EXPECT_EQ(location.problem, "");
+    } else {
+      EXPECT_NE(location.problem.find(c.problem), std::string::npos) << location.problem;
+      EXPECT_NE(location.problem.find(PathText(c.given)), std::string::npos) << location.problem;
+    }
+  }
+}
+
+TEST_F(SaveFolderTest, ARelativePathCountsFromTheCurrentFolder) {
+  WriteSave(test::SyntheticSave(1), "a.osv");
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir());
+  const SaveLocation location = LocateSaves("a.osv");
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::equivalent(location.folder, dir())) << location.folder;
+  EXPECT_EQ(location.file, "a.osv");
 }
 
 }  // namespace

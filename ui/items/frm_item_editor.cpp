@@ -7,9 +7,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QWindow>
+#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
+#include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
@@ -76,7 +79,7 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   }
   ShapeWindow(*this, outline);
 
-  Combo1 = new QComboBox(this);
+  Combo1 = new DropDownList(this);
   Combo1->setGeometry(339, 54, 169, 20);
   Combo1->setEditable(true);
   // Typed text only ever chooses one of the nine rows; it never becomes a row of its own.
@@ -211,13 +214,21 @@ void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::pat
     messages.Show(QStringLiteral("先打开存档文件"), MessageIcon::Information);
     return;
   }
-  mainWindow.hide();
+  // Read before the main window hides, so that a save that cannot be read is reported over it.
+  std::unique_ptr<frmItemEditor> editor;
   try {
-    frmItemEditor editor(messages, run, savePath);
-    editor.exec();
+    editor = std::make_unique<frmItemEditor>(messages, run, savePath);
   } catch (const Failure& failure) {
     messages.Show(Text(failure.description()), MessageIcon::Critical);
+    return;
   }
+  const QPoint place = mainWindow.pos();
+  mainWindow.hide();
+  editor->exec();
+  editor.reset();
+  // The window manager places a window shown again anew unless the window asks for its place;
+  // moved only by the player, it has never asked (and a move to where it stands asks nothing).
+  if (QWindow* handle = mainWindow.windowHandle()) handle->setPosition(place);
   mainWindow.show();
 }
 

@@ -59,9 +59,9 @@ class frmItemEditor : public QDialog {
   bool SkipClick = false;
 };
 
-// Opens the item editor over `mainWindow`: refuses with "先打开存档文件" without a chosen save;
-// otherwise hides the main window while the editor runs modally and shows it again afterwards,
-// also when the save cannot be read.
+// Opens the item editor over `mainWindow`: refuses with "先打开存档文件" without a chosen save,
+// and with the failure's description when the save cannot be read; otherwise hides the main
+// window while the editor runs modally and shows it again afterwards, where it was.
 void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow);
 

@@ -2,26 +2,32 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
+#include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/label_button.h"
+#include "ui/shell/list_box.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/overwrite_question.h"
@@ -106,6 +112,11 @@ auto& BoxValue(Sheet& sheet, std::size_t box) {
   return sheet.weaponLevel;
 }
 
+// The boxes above the magic rows in the order the screen shows them, row by row from the top,
+// left to right.
+constexpr std::size_t kSheetRows[] = {0, 1, kWeaponLevelBox, 2, 3, 8, 4, 6, 9, 5, 7, 10};
+static_assert(std::size(kSheetRows) + 2 * CharacterRecord::kMagicRows == frmMain::kText1Count);
+
 constexpr std::array<Place, CharacterRecord::kRuneSlots> kRuneSlotPlaces{{
     {429, 72}, {429, 93}, {429, 114}, {429, 135}}};
 constexpr int kRuneSlotWidth = 97;
@@ -171,7 +182,7 @@ QStringList Texts(const std::vector<std::string>& entries) {
 }
 
 QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new DropDownList(parent);
   combo->setGeometry(geometry);
   SetFieldColour(*combo, kFieldColour);
   // One insertion: the model announces the rows once instead of once per entry.
@@ -182,14 +193,16 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
 
 }  // namespace
 
-frmMain::frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+frmMain::frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& saveDir,
                  QWidget* parent)
     : QWidget(parent), messages_(messages), run_(run) {
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
+  SetTabOrder();
   ConnectHandlers();
-  Load(programDir);
+  setAcceptDrops(true);
+  Load(saveDir);
 }
 
 const std::string& frmMain::runeStoredNumber(int slot) const {
@@ -256,9 +269,7 @@ void frmMain::BuildControls() {
   }
 
   // Bottom strip.
-  cbSavedFiles = new QComboBox(this);
-  cbSavedFiles->setGeometry(9, 267, 109, kComboHeight);
-  SetFieldColour(*cbSavedFiles, kFieldColour);
+  cbSavedFiles = MakeList(this, {9, 267, 109, kComboHeight}, {});
   txtMyName = MakeBox(this, {180, 267, 82, 19});
   txtMyName->setMaxLength(kNameTextLength);
   txtMoney = MakeBox(this, {300, 267, 82, 19});
@@ -289,6 +300,10 @@ void frmMain::BuildControls() {
     cbZB[k] = MakeList(this, {kArmourPlaces[k].x, kArmourPlaces[k].y, kArmourWidth, kComboHeight},
                        gear);
     cbZB[k]->setCurrentIndex(-1);
+    // An armour byte without a gear entry is the slot's value, not a hint: it reads as one.
+    QPalette armourPalette = cbZB[k]->palette();
+    armourPalette.setColor(QPalette::PlaceholderText, armourPalette.color(QPalette::ButtonText));
+    cbZB[k]->setPalette(armourPalette);
   }
   cbmyMan->setCurrentIndex(-1);
   cbWZ = MakeList(this, {kPickerStart.x, kPickerStart.y, kPickerWidth, kComboHeight},
@@ -297,7 +312,7 @@ void frmMain::BuildControls() {
   cbWZ->hide();
 
   // Party editor.
-  lstCurMan = new QListWidget(this);
+  lstCurMan = new ListBox(this);
   lstCurMan->setGeometry(369, 174, 133, 76);
   lstCurMan->setSelectionMode(QAbstractItemView::SingleSelection);
   SetFieldColour(*lstCurMan, kFieldColour);
@@ -328,6 +343,23 @@ void frmMain::BuildControls() {
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 }
 
+void frmMain::SetTabOrder() {
+  // The sheet row by row (the picker stands at the rune slots, right of the first row; the armour
+  // lists end the magic rows), then the party list beside the sheet, then the bottom strip.
+  std::vector<QWidget*> order{cbmyMan};
+  for (const std::size_t box : kSheetRows) {
+    order.push_back(Text1[box]);
+    if (box == kWeaponLevelBox) order.push_back(cbWZ);
+  }
+  for (std::size_t row = 0; row < CharacterRecord::kMagicRows; ++row) {
+    order.push_back(Text1[kMagicLeftBox + row]);
+    order.push_back(Text1[kMagicRightBox + row]);
+    if (row < cbZB.size()) order.push_back(cbZB[row]);
+  }
+  order.insert(order.end(), {lstCurMan, cbSavedFiles, txtMyName, txtMoney});
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void frmMain::ConnectHandlers() {
   connect(cbSavedFiles, &QComboBox::activated, this, &frmMain::ChooseSaveFile);
   connect(cbmyMan, &QComboBox::activated, this, [this] { ChooseCharacter(); });
@@ -356,9 +388,9 @@ void frmMain::ConnectHandlers() {
           [this] { OpenItemEditor(messages_, run_, SavePath(), *this); });
 }
 
-void frmMain::Load(const std::filesystem::path& programDir) {
+void frmMain::Load(const std::filesystem::path& saveDir) {
   SetUpShell();
-  SaveDir = programDir / "save" / "";
+  SaveDir = saveDir / "";
   lbMe->setText(Text(settings::kAppTitle) + QStringLiteral(" 版本:") +
                 Text(NumberToText(settings::kVersionMajor)) + QStringLiteral(".") +
                 Text(NumberToText(settings::kVersionMinor)));
@@ -376,11 +408,32 @@ void frmMain::SetUpShell() {
 }
 
 void frmMain::ListSaveFiles() {
+  cbSavedFiles->clear();
   savedFileNames_ = osv::ListSaveFiles(SaveDir);
+  shownFile_ = -1;
   for (const std::filesystem::path& name : savedFileNames_) {
+    // The shown save keeps its entry when its folder is listed again.
+    if (SaveDir / name == SavePath()) shownFile_ = cbSavedFiles->count();
     cbSavedFiles->addItem(Text(FileDisplayName(name)));
   }
-  cbSavedFiles->setCurrentIndex(-1);
+  cbSavedFiles->setCurrentIndex(shownFile_);
+}
+
+bool frmMain::ShowSaves(const std::filesystem::path& given) {
+  const SaveLocation location = LocateSaves(given);
+  if (!location.problem.empty()) {
+    messages_.Show(Text(location.problem), MessageIcon::Critical);
+    return false;
+  }
+  SaveDir = location.folder / "";
+  ListSaveFiles();
+  if (!location.file.empty()) {
+    const auto listed = std::find(savedFileNames_.begin(), savedFileNames_.end(), location.file);
+    const int index = static_cast<int>(listed - savedFileNames_.begin());
+    cbSavedFiles->setCurrentIndex(index);
+    ChooseSaveFile(index);
+  }
+  return true;
 }
 
 void frmMain::ChooseSaveFile(int index) {
@@ -582,6 +635,8 @@ void frmMain::Save() {
     }
     return;
   }
+  // The name as stored: cut to its bytes, as choosing the file again would show it.
+  txtMyName->setText(Text(DecodeHeroName(EncodeHeroName(Utf8(txtMyName->text())))));
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
 }
 
@@ -602,6 +657,27 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMain::StartDrag() { osv::DragWindow(*this); }
+
+namespace {
+
+// The one local file or folder a drop carries; empty for anything else.
+QString DroppedPath(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
+
+}  // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+  const QString path = DroppedPath(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  ShowSaves(std::filesystem::path(path.toStdU16String()));
+}
 
 void frmMain::imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons) {
   if (index >= kBannerCount || !IsPlainLeftPress(button, buttons)) return;

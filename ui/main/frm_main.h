@@ -1,5 +1,6 @@
-// The main editor window. Its load step lists the ".osv" files of the save folder beside the
-// program. Choosing a file reads the hero name, the money and the party into the window;
+// The main editor window. Its load step lists the ".osv" files of the save folder it is given;
+// a folder or save file named later (on the command line, or dropped onto the window) replaces
+// the listing, and a file is then chosen as a pick in the list would choose it. Choosing a file reads the hero name, the money and the party into the window;
 // choosing a character (in the roster selector or by a party line) reads that character's
 // record onto the sheet. Edits stay on the controls until "保存" checks every value and only then
 // writes the record, the name, the money and the party back in place. Every file access opens
@@ -50,10 +51,14 @@ class frmMain : public QWidget {
   static constexpr char kTagProperty[] = "tag";
 
   // `run` is the program's save state, shared with the item editor.
-  frmMain(Messages& messages, SaveRun& run, std::filesystem::path programDir,
+  frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& saveDir,
           QWidget* parent = nullptr);
 
-  // The program folder followed by "save" and a separator.
+  // Lists the folder `given` names (or the folder of the save file it names, and chooses that
+  // file). A path that cannot be used is reported and changes nothing. Returns whether it could.
+  bool ShowSaves(const std::filesystem::path& given);
+
+  // The listed folder followed by a separator.
   const std::filesystem::path& saveDir() const { return SaveDir; }
   // Offset of the shown character's record; 0 while none is chosen.
   std::int32_t recordPos() const { return RecordPos; }
@@ -84,6 +89,8 @@ class frmMain : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Moves the window with the mouse until the button is released; tests replace it, since
   // no offscreen window can be moved.
   virtual void StartDrag();
@@ -93,8 +100,9 @@ class frmMain : public QWidget {
 
   void BuildSkin();
   void BuildControls();
+  void SetTabOrder();
   void ConnectHandlers();
-  void Load(const std::filesystem::path& programDir);
+  void Load(const std::filesystem::path& saveDir);
   void SetUpShell();
   void ListSaveFiles();
 

@@ -4,6 +4,7 @@
 
 #include "ui/shell/fonts.h"
 #include "ui/shell/skin_resources.h"
+#include "ui/shell/standard_texts.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -12,6 +13,7 @@ void SetUpApplication() {
   QApplication::setStyle(CreateShellStyle());
   InitSkinResources();
   InstallFontSubstitutions();
+  InstallChineseStandardTexts();
 }
 
 }  // namespace osv

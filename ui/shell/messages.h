@@ -19,7 +19,8 @@ class Messages {
                              MessageButtons buttons = MessageButtons::Ok) = 0;
 };
 
-// Real message boxes, captioned with the application title.
+// Real message boxes, captioned with the application title, over the window that is showing
+// (the parent given here while no modal window runs).
 class QtMessages : public Messages {
  public:
   explicit QtMessages(QWidget* parent = nullptr) : parent_(parent) {}
@@ -32,5 +33,8 @@ class QtMessages : public Messages {
 
 // The application title as the build sets it.
 QString AppTitle();
+
+// The width a message box needs so that the window manager shows `title` whole.
+int MessageBoxMinimumWidth(const QString& title);
 
 }  // namespace osv

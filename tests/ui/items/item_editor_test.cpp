@@ -301,6 +301,26 @@ TEST_F(ItemEditorTest, AnUnreadableSaveRefusesToOpenWithAMessageNamingTheFile) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST_F(ItemEditorTest, AnUnreadableSaveIsReportedWhileTheMainWindowShows) {
+  // Records whether the main window was on screen when each message came.
+  struct Watching : test::RecordingMessages {
+    MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) override {
+      mainWindowShown.push_back(mainWindow->isVisible());
+      return RecordingMessages::Show(text, icon, buttons);
+    }
+    QWidget* mainWindow = nullptr;
+    std::vector<bool> mainWindowShown;
+  } messages;
+  QWidget mainWindow;
+  mainWindow.show();
+  messages.mainWindow = &mainWindow;
+  OpenItemEditor(messages, saves_, WriteSave(test::SyntheticSave(100, 13), "short.osv"),
+                 mainWindow);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(messages.mainWindowShown, std::vector<bool>{true});
+}
+
 TEST_F(ItemEditorTest, WithoutAChosenSaveTheEditorDoesNotOpen) {
   QWidget mainWindow;
   mainWindow.show();

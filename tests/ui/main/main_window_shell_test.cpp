@@ -80,7 +80,7 @@ class MainWindowShellTest : public ::testing::Test {
   }
 
   CountingDrags& Open() {
-    window = std::make_unique<CountingDrags>(messages, saves, folder.path());
+    window = std::make_unique<CountingDrags>(messages, saves, folder.saveDir());
     window->show();
     return *window;
   }
@@ -334,7 +334,7 @@ TEST_F(MainWindowShellTest, TitleBarDragsOnlyWithThePlainLeftButton) {
 }
 
 TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWindows) {
-  frmMain w(messages, saves, folder.path());
+  frmMain w(messages, saves, folder.saveDir());
   w.show();
   QTest::mousePress(w.lbMe, Qt::LeftButton);
   QTest::mouseRelease(w.lbMe, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -55,7 +56,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   frmMain& Open() {
-    window = std::make_unique<frmMain>(messages, saves, folder.path());
+    window = std::make_unique<frmMain>(messages, saves, folder.saveDir());
     window->show();
     return *window;
   }
@@ -294,6 +295,103 @@ TEST_F(MainWindowTest, ChoosingAFileAgainReadsItAgainAndDropsEdits) {
   EXPECT_EQ(w.txtMoney->text(), "20");
   EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(2)});
   EXPECT_EQ(SavePath().filename(), "b.osv");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A folder or save file named on the command line or dropped onto the window
+
+QStringList Listed(const QComboBox* combo) {
+  QStringList names;
+  for (int i = 0; i < combo->count(); ++i) names << combo->itemText(i);
+  names.sort();  // the system's order is its own
+  return names;
+}
+
+TEST_F(MainWindowTest, ANamedSaveFileIsListedWithItsFolderAndChosenAsAPickWould) {
+  folder.Write("a.osv", SaveBytes(1).name("Ann\0"));
+  ProgramFolder elsewhere;
+  const fs::path other = elsewhere.saveDir();
+  elsewhere.Write("x.osv", SaveBytes(2).name("Xia\0"));
+  elsewhere.Write("y.osv", SaveBytes(3).name("Yan\0").money(77).party({2, 0, 0, 0, 0, 0}).record(
+                               4, SampleRecord(7)));
+  frmMain& w = Open();
+  ChooseCharacter(4);
+
+  EXPECT_TRUE(w.ShowSaves(other / "y.osv"));
+  EXPECT_EQ(w.saveDir(), other / "");
+  EXPECT_EQ(Listed(w.cbSavedFiles), (QStringList{"x.osv", "y.osv"}));
+  EXPECT_EQ(w.cbSavedFiles->currentText(), "y.osv");
+  EXPECT_EQ(SavePath(), other / "y.osv");
+  EXPECT_EQ(w.txtMyName->text(), "Yan");
+  EXPECT_EQ(w.txtMoney->text(), "77");
+  EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(1)});
+  const std::int16_t level = SampleRecord(7).word(CharacterRecord::Word::Level);
+  EXPECT_EQ(w.Text1[0]->text(), QString::number(level));
+
+  // The shown save keeps its entry when its folder is named again; another folder chooses none
+  // and the shown save stays the one a save writes.
+  EXPECT_TRUE(w.ShowSaves(other));
+  EXPECT_EQ(w.cbSavedFiles->currentText(), "y.osv");
+  EXPECT_TRUE(w.ShowSaves(folder.saveDir()));
+  EXPECT_EQ(Listed(w.cbSavedFiles), QStringList{"a.osv"});
+  EXPECT_EQ(w.cbSavedFiles->currentIndex(), -1);
+  EXPECT_EQ(SavePath(), other / "y.osv");
+  EXPECT_EQ(w.txtMyName->text(), "Yan");
+  ChooseFile("a.osv");
+  EXPECT_EQ(w.txtMyName->text(), "Ann");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindowTest, APathThatCannotBeListedIsReportedAndChangesNothing) {
+  folder.Write("a.osv", SaveBytes(1).name("Ann\0"));
+  folder.Write("notes.txt", SaveBytes(2));
+  frmMain& w = Open();
+  ChooseFile("a.osv");
+  const fs::path cases[] = {folder.saveDir() / "notes.txt", folder.path() / "missing.osv", ""};
+  for (const fs::path& given : cases) {
+    SCOPED_TRACE(given.string());
+    messages.shown.clear();
+    EXPECT_FALSE(w.ShowSaves(given));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(Q(given.string())))
+        << messages.last().toStdString();
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(w.saveDir(), folder.saveDir() / "");
+    EXPECT_EQ(Listed(w.cbSavedFiles), QStringList{"a.osv"});
+    EXPECT_EQ(w.cbSavedFiles->currentText(), "a.osv");
+    EXPECT_EQ(SavePath(), folder.saveDir() / "a.osv");
+    EXPECT_EQ(w.txtMyName->text(), "Ann");
+  }
+}
+
+// Drags `urls` onto the window and drops them; returns whether the window took the drag.
+bool Drop(frmMain& w, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at(200, 100);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(MainWindowTest, ADroppedSaveFileIsChosenAsANamedOneIs) {
+  ProgramFolder elsewhere;
+  const fs::path other = elsewhere.saveDir();
+  elsewhere.Write("x.osv", SaveBytes(2).name("Xia\0"));
+  frmMain& w = Open();
+  const QUrl x = QUrl::fromLocalFile(Q((other / "x.osv").string()));
+  EXPECT_FALSE(Drop(w, {x, x}));  // one file at a time
+  EXPECT_FALSE(Drop(w, {QUrl("https://example.com/x.osv")}));
+  EXPECT_TRUE(SavePath().empty());
+
+  EXPECT_TRUE(Drop(w, {x}));
+  EXPECT_EQ(w.saveDir(), other / "");
+  EXPECT_EQ(w.cbSavedFiles->currentText(), "x.osv");
+  EXPECT_EQ(w.txtMyName->text(), "Xia");
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

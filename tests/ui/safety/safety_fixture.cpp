@@ -159,7 +159,7 @@ void WindowsTest::WriteSave(const std::string& name, const Bytes& bytes) const {
 Bytes WindowsTest::ReadSave(const std::string& name) const { return ReadFileBytes(savePathOf(name)); }
 
 frmMain& WindowsTest::OpenMain() {
-  main_ = std::make_unique<frmMain>(messages, saveRun, programDir());
+  main_ = std::make_unique<frmMain>(messages, saveRun, saveDir());
   main_->show();
   return *main_;
 }

@@ -1,0 +1,56 @@
+# Shared by the real-X tests: sourced, never run. Gives a private virtual X server, a copy of the
+# editor with demo saves beside it, and cleans both up on exit.
+#   need TOOL...                      exit 77 (skipped) unless every tool is installed
+#   start_display WORK SCREEN [ARGS]  Xvfb on a free display, exported as DISPLAY
+#   start_editor WORK OSVEDIT MAKE_DEMO_SAVES
+#                                     the editor on its own program folder; sets app, window
+#   within TENTHS COMMAND...          waits up to TENTHS tenths of a second for COMMAND to pass
+server='' app='' work=''
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  [ -n "$work" ] && rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+}
+
+within() {
+  tries=$1; shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+start_display() {
+  display_work=$1 screen=$2; shift 2
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$display_work/display" \
+    >"$display_work/xvfb.log" 2>&1 &
+  server=$!
+  within 100 test -s "$display_work/display" || {
+    echo "Xvfb did not start"; cat "$display_work/xvfb.log"; exit 1; }
+  DISPLAY=:$(head -n 1 "$display_work/display")
+  export DISPLAY
+}
+
+# The program finds its save folder beside its own file, so it gets a folder of its own (a link
+# would lead back to the build's folder).
+start_editor() {
+  editor_work=$1 osvedit=$2 make_demo_saves=$3
+  mkdir "$editor_work/program" && cp "$osvedit" "$editor_work/program/osvedit" || exit 1
+  "$make_demo_saves" "$editor_work/program/save" >/dev/null || exit 1
+  QT_QPA_PLATFORM=xcb "$editor_work/program/osvedit" >"$editor_work/osvedit.log" 2>&1 &
+  app=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    echo "the editor's window did not appear"; cat "$editor_work/osvedit.log"; exit 1
+  fi
+}

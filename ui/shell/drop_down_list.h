@@ -1,0 +1,32 @@
+// A drop-down list as a player expects it: only a click or the keyboard changes its choice (the
+// wheel over it does nothing unless it has the focus), its field has exactly the palette's button
+// colour and shows its whole text, narrowed when the field is short, and the list it drops is as
+// wide as its widest entry and tall enough for every glyph of an entry.
+#pragma once
+
+#include <QComboBox>
+
+namespace osv {
+
+class DropDownList : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit DropDownList(QWidget* parent = nullptr);
+
+  void showPopup() override;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Widens the combo's dropped list to its widest entry (the platform keeps it on the screen); the
+// closed field keeps its width.
+void FitDroppedListWidth(QComboBox& combo);
+
+// The font that fits `text` into `width` pixels: `font` itself when the text fits, otherwise
+// `font` narrowed as far as needed, down to a floor that stays readable.
+QFont NarrowedToFit(const QFont& font, const QString& text, int width);
+
+}  // namespace osv

@@ -1,0 +1,101 @@
+#include "ui/shell/standard_texts.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <cstring>
+
+namespace osv {
+namespace {
+
+struct StandardText {
+  const char* context;
+  const char* source;
+  const char* chinese;
+};
+
+// Contexts and sources as Qt passes them to its translators; platform themes name the buttons
+// of a message box (the GNOME one with mnemonics of its own).
+constexpr StandardText kStandardTexts[] = {
+    {"QPlatformTheme", "OK", "确定"},
+    {"QPlatformTheme", "Save", "保存"},
+    {"QPlatformTheme", "Save All", "全部保存"},
+    {"QPlatformTheme", "Open", "打开"},
+    {"QPlatformTheme", "&Yes", "是"},
+    {"QPlatformTheme", "Yes to &All", "全部是"},
+    {"QPlatformTheme", "&No", "否"},
+    {"QPlatformTheme", "N&o to All", "全部否"},
+    {"QPlatformTheme", "Abort", "中止"},
+    {"QPlatformTheme", "Retry", "重试"},
+    {"QPlatformTheme", "Ignore", "忽略"},
+    {"QPlatformTheme", "Close", "关闭"},
+    {"QPlatformTheme", "Cancel", "取消"},
+    {"QPlatformTheme", "Discard", "放弃"},
+    {"QPlatformTheme", "Help", "帮助"},
+    {"QPlatformTheme", "Apply", "应用"},
+    {"QPlatformTheme", "Reset", "重置"},
+    {"QPlatformTheme", "Restore Defaults", "恢复默认值"},
+    {"QGnomeTheme", "&OK", "确定"},
+    {"QGnomeTheme", "&Save", "保存"},
+    {"QGnomeTheme", "&Cancel", "取消"},
+    {"QGnomeTheme", "&Close", "关闭"},
+    {"QGnomeTheme", "Close without Saving", "关闭且不保存"},
+    {"QMessageBox", "Show Details...", "显示细节..."},
+    {"QMessageBox", "Hide Details...", "隐藏细节..."},
+    {"QLineEdit", "&Undo", "撤销(&U)"},
+    {"QLineEdit", "&Redo", "重做(&R)"},
+    {"QLineEdit", "Cu&t", "剪切(&T)"},
+    {"QLineEdit", "&Copy", "复制(&C)"},
+    {"QLineEdit", "&Paste", "粘贴(&P)"},
+    {"QLineEdit", "Delete", "删除"},
+    {"QLineEdit", "Select All", "全选"},
+    {"QWidgetTextControl", "&Undo", "撤销(&U)"},
+    {"QWidgetTextControl", "&Redo", "重做(&R)"},
+    {"QWidgetTextControl", "Cu&t", "剪切(&T)"},
+    {"QWidgetTextControl", "&Copy", "复制(&C)"},
+    {"QWidgetTextControl", "Copy &Link Location", "复制链接地址(&L)"},
+    {"QWidgetTextControl", "&Paste", "粘贴(&P)"},
+    {"QWidgetTextControl", "Delete", "删除"},
+    {"QWidgetTextControl", "Select All", "全选"},
+    {"QScrollBar", "Scroll here", "滚动到这里"},
+    {"QScrollBar", "Left edge", "左边缘"},
+    {"QScrollBar", "Top", "顶部"},
+    {"QScrollBar", "Right edge", "右边缘"},
+    {"QScrollBar", "Bottom", "底部"},
+    {"QScrollBar", "Page left", "向左翻页"},
+    {"QScrollBar", "Page up", "向上翻页"},
+    {"QScrollBar", "Page right", "向右翻页"},
+    {"QScrollBar", "Page down", "向下翻页"},
+    {"QScrollBar", "Scroll left", "向左滚动"},
+    {"QScrollBar", "Scroll up", "向上滚动"},
+    {"QScrollBar", "Scroll right", "向右滚动"},
+    {"QScrollBar", "Scroll down", "向下滚动"},
+};
+
+class ChineseStandardTexts : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+
+  QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                    int /*n*/) const override {
+    return ChineseStandardText(context, sourceText);
+  }
+};
+
+}  // namespace
+
+QString ChineseStandardText(const char* context, const char* sourceText) {
+  if (context == nullptr || sourceText == nullptr) return {};
+  for (const StandardText& text : kStandardTexts) {
+    if (std::strcmp(text.context, context) == 0 && std::strcmp(text.source, sourceText) == 0) {
+      return QString::fromUtf8(text.chinese);
+    }
+  }
+  return {};
+}
+
+void InstallChineseStandardTexts() {
+  static ChineseStandardTexts translator;
+  QCoreApplication::installTranslator(&translator);
+}
+
+}  // namespace osv
