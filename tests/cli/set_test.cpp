@@ -265,6 +265,8 @@ TEST_F(SetTest, AnIndexThatNoListNamesCanOnlyBeKept) {
 }
 
 TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
+  std::string huge(401, '0');  // 1 and 400 zeros, beyond any field
+  huge[0] = '1';
   const struct {
     std::vector<std::string> options;
     std::string message;
@@ -274,8 +276,8 @@ TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
       {{"--character", "7", "--exp", "40000"}, "--exp 40000: 超出范围 (-32768..32767)"},
       {{"--character", "7", "--life-left", "99999999999"},
        "--life-left 99999999999: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--life-right", "1" + std::string(400, '0')},
-       "--life-right 1" + std::string(400, '0') + ": 超出范围 (-32768..32767)"},
+      {{"--character", "7", "--life-right", huge},
+       "--life-right " + huge + ": 超出范围 (-32768..32767)"},
       {{"--character", "7", "--exp", "&HFFFFF"}, "--exp &HFFFFF: 超出范围 (-32768..32767)"},
       {{"--character", "7", "--power", "256"}, "--power 256: 超出范围 (0..255)"},
       {{"--character", "7", "--magic-power", "-1"}, "--magic-power -1: 超出范围 (0..255)"},
