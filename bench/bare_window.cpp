@@ -2,7 +2,8 @@
 // child labels (N: the editor window's descendant widgets, counted at run time by the script),
 // ending at its first painted frame as the editor's timing does.
 // "--texts FILE" (a comparison, not the yardstick): the first labels show the editor's label
-// texts in the editor's fonts instead, as listed by "osvedit_first_show --list-texts".
+// texts in the editor's fonts instead, as osvedit_first_show lists them when
+// OSV_FIRST_SHOW_PRINT=texts.
 #include <QApplication>
 #include <QFile>
 #include <QFont>

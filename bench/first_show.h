@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -17,12 +17,12 @@ class QuitAfterFirstPaint : public QObject {
  public:
   static constexpr int kNeverPainted = 3;
 
-  // "--count-widgets" on the command line: print the window's number of descendant widgets;
-  // "--list-texts": print each descendant label that shows text, as "font<TAB>text" lines.
+  // OSV_FIRST_SHOW_PRINT=widgets: print the window's number of descendant widgets; =texts: print
+  // each descendant label that shows text, as "font<TAB>text" lines. (Not on the command line:
+  // the editor takes its one argument for a save folder.)
   static void Install() {
-    const QStringList arguments = QCoreApplication::arguments();
-    auto* quit = new QuitAfterFirstPaint(arguments.contains("--count-widgets"),
-                                         arguments.contains("--list-texts"));
+    const QString print = qEnvironmentVariable("OSV_FIRST_SHOW_PRINT");
+    auto* quit = new QuitAfterFirstPaint(print == "widgets", print == "texts");
     quit->setParent(qApp);
     qApp->installEventFilter(quit);
     // A window that never paints must not hang the timing loop.

@@ -32,8 +32,8 @@ save="$work/show.osv"
 rm -rf "$bench/bin/save"
 "$bench/osv_bench_save" "$bench/bin/save/bench1.osv" "$bench/bin/save/bench2.osv" \
                         "$bench/bin/save/bench3.osv"
-children=$("$bench/bin/osvedit_first_show" --count-widgets 2>/dev/null)
-"$bench/bin/osvedit_first_show" --list-texts >"$work/texts" 2>/dev/null
+children=$(OSV_FIRST_SHOW_PRINT=widgets "$bench/bin/osvedit_first_show" 2>/dev/null)
+OSV_FIRST_SHOW_PRINT=texts "$bench/bin/osvedit_first_show" >"$work/texts" 2>/dev/null
 
 # measure NAME ROUNDS CMD_0 CMD_1 [CMD_2]: CMD_1 is the yardstick. Each command is one string of
 # words (no quoting inside). Writes "index wall kib status" lines to $work/NAME.
