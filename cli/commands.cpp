@@ -155,7 +155,7 @@ int Show(std::span<const std::string> words, const Run& run) {
                                       [](const Option& o) { return o.name == "character"; });
   if (character != args.options.end()) {
     const int index = ResolveCharacter({"--character", character->value});
-    const SaveView view = ReadView(run.saves, file, {index});
+    const SaveView view = ReadView(run.saves, file, {index}, run.err);
     if (json) {
       PrintCharacterJson(run.out, view.characters[0]);
     } else {
@@ -167,7 +167,7 @@ int Show(std::span<const std::string> words, const Run& run) {
   if (json) {
     for (int i = 0; i < layout::kRosterSize; ++i) all.push_back(i);
   }
-  const SaveView view = ReadView(run.saves, file, all);
+  const SaveView view = ReadView(run.saves, file, all, run.err);
   if (json) {
     PrintSaveJson(run.out, view);
   } else {
@@ -317,7 +317,7 @@ int Set(std::span<const std::string> words, const Run& run) {
   const std::string& file = FileWords(args, "set")[0];
   const EditRequest request = SetRequest(args);
   if (request.empty()) throw InputError("set: 没有要修改的内容 (见 osvtool set --help)");
-  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.hooks));
+  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.err, run.hooks));
   ReportStoredName(run.err, request);
   return kExitOk;
 }
@@ -338,7 +338,7 @@ int Items(std::span<const std::string> words, const Run& run) {
     request.itemOperations.push_back({kind, {"--" + option.name, option.value}});
   }
   if (request.empty()) throw InputError("items: 没有要修改的内容 (见 osvtool items --help)");
-  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.hooks));
+  ReportWritten(run.out, file, ApplyEdits(run.saves, file, request, run.err, run.hooks));
   return kExitOk;
 }
 
@@ -374,7 +374,7 @@ int Apply(std::span<const std::string> words, const Run& run) {
     run.out << "没有要修改的内容\n";
     return kExitOk;
   }
-  ReportWritten(run.out, files[0], ApplyEdits(run.saves, files[0], request, run.hooks));
+  ReportWritten(run.out, files[0], ApplyEdits(run.saves, files[0], request, run.err, run.hooks));
   ReportStoredName(run.err, request);
   return kExitOk;
 }
@@ -419,7 +419,10 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
 int RunOsvtool(std::span<const std::string> args, std::istream& in, std::ostream& out,
                std::ostream& err, SaveRun& run, const Hooks& hooks) {
   try {
-    return Dispatch(args, {in, out, err, run, hooks});
+    const int status = Dispatch(args, {in, out, err, run, hooks});
+    // A report that never arrived (a full disk behind a redirection) is no success.
+    if (!out.flush()) throw FileError("无法写入标准输出");
+    return status;
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";
     return kExitBadInput;

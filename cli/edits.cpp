@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
+#include "cli/report.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
@@ -258,13 +259,16 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
 }
 
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
-                                    const EditRequest& request, const Hooks& hooks) {
+                                    const EditRequest& request, std::ostream& err,
+                                    const Hooks& hooks) {
   SaveSession session(run, PathFromUtf8(given), given);
   SavePlan plan;
   try {
-    // One open, for reading only, for what the edits replace; the file is opened for writing
-    // only when something in it changes.
-    session.Open(SaveFile::Access::ReadOnly);
+    // One open for what the edits replace, for reading only and under the writers' lock, so
+    // that runs started together take their turns instead of refusing each other's changes; the
+    // file is opened for writing only when something in it changes.
+    session.HoldForWriting(SaveFile::Access::ReadOnly);
+    PrintRecoveryNotice(err, session);
     std::optional<SaveFields> fields;
     if (request.name || request.money || request.partyLabel) fields = session.ReadFields();
     if (request.name) plan.heroName = request.name->text;
@@ -286,7 +290,6 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
       plan.inventory = std::move(inventory);
     }
     plan = session.WithoutUnchanged(plan);
-    session.Close();
   } catch (const Failure& failure) {
     throw FileError(failure.description());
   }

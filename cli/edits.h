@@ -107,7 +107,9 @@ struct Hooks {
 // never opened for writing, no backup made) when every value equals what the file holds. Throws
 // InputError (nothing written) for a value that does not convert, a list that would overflow or
 // a file changed since it was read (unless forced), and FileError for a file that cannot be used.
+// What opening did about an interrupted earlier save goes to `err`.
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
-                                    const EditRequest& request, const Hooks& hooks = {});
+                                    const EditRequest& request, std::ostream& err,
+                                    const Hooks& hooks = {});
 
 }  // namespace osv::cli

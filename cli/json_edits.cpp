@@ -199,6 +199,9 @@ Json ParseDocument(const std::string& name, const std::string& text) {
     return Json::parse(text, track);
   } catch (const Json::parse_error& failure) {
     throw InputError(name + ": 不是有效的 JSON (第 " + std::to_string(failure.byte) + " 字节)");
+  } catch (const Json::out_of_range&) {
+    // The parser's only range failure: a number beyond the double range, such as 1e400.
+    throw InputError(name + ": 有超出范围的数字 (超过 ±1.8e308), 不是有效的修改文件");
   }
 }
 

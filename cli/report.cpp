@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -248,6 +249,23 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Close('}');
 }
 
+// Control characters as \xHH: a name read from a save must not move the cursor, change colours
+// or ring the bell of the terminal that shows it.
+std::string ShownOnTerminal(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
@@ -256,10 +274,17 @@ void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKe
 
 }  // namespace
 
-SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters) {
+void PrintRecoveryNotice(std::ostream& err, SaveSession& session) {
+  const std::string notice = session.TakeRecoveryNotice();
+  if (!notice.empty()) err << "osvtool: " << notice << "\n";
+}
+
+SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters,
+                  std::ostream& err) {
   try {
     SaveSession session(run, PathFromUtf8(given), given);
     session.Open(SaveFile::Access::ReadOnly);
+    PrintRecoveryNotice(err, session);
     SaveView view;
     view.characters.reserve(characters.size());
     SaveFields fields = session.ReadFields();
@@ -277,7 +302,7 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
 }
 
 void PrintSave(std::ostream& out, const SaveView& view) {
-  out << "主角名: " << view.name << "\n";
+  out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << "金钱: " << NumberToText(view.money) << "\n";
   out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
   for (const std::uint8_t number : view.party) {

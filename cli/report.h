@@ -30,8 +30,13 @@ struct SaveView {
 };
 
 // Reads the save's fields and the records of `characters` (roster indices) from `file`, the save
-// as the user named it. Throws FileError.
-SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters);
+// as the user named it. Throws FileError. What opening did about an interrupted earlier save goes
+// to `err`.
+SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters,
+                  std::ostream& err);
+
+// The notice of the save's recovery from an interrupted save, if an opening made one.
+void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
 
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);

@@ -1,12 +1,16 @@
 #include "savefile/safety.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <system_error>
 
 #include "savefile/conversions.h"
+#include "savefile/durable_file.h"
 #include "savefile/save_file.h"
 
 namespace osv {
@@ -23,6 +27,22 @@ std::string Timestamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
+}
+
+// The longest file name that the file systems we meet take (bytes on POSIX, UTF-16 units on
+// Windows: a UTF-8 byte count is never below the latter).
+constexpr std::size_t kLongestName = 255;
+
+std::filesystem::path Utf8Path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// The longest beginning of UTF-8 `text` of at most `bytes` bytes that ends between characters.
+std::string_view FirstBytesOfWholeCharacters(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 }  // namespace
@@ -50,13 +70,6 @@ bool SeenBytes::Covers(std::span<const layout::Region> regions) const {
 }
 
 bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const {
-  // The comparison reads must not overwrite what is being compared against.
-  struct Pause {
-    SaveFile& file;
-    SeenBytes* tracking;
-    ~Pause() { file.Track(tracking); }
-  } pause{file, file.tracking()};
-  file.Track(nullptr);
   const auto seen = [this](std::int64_t at) {
     return static_cast<std::size_t>(at) < seen_.size() && seen_[static_cast<std::size_t>(at)];
   };
@@ -66,10 +79,11 @@ bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> re
         ++first;
         continue;
       }
-      // One read per run of consecutive seen bytes.
+      // One read per run of consecutive seen bytes; the comparison reads must not overwrite what
+      // is being compared against.
       std::int64_t end = first + 1;
       while (end < region.end() && seen(end)) ++end;
-      const auto now = file.ReadAt(first, static_cast<std::size_t>(end - first));
+      const auto now = ReadUntracked(file, first, static_cast<std::size_t>(end - first));
       if (!std::equal(now.begin(), now.end(),
                       bytes_.begin() + static_cast<std::ptrdiff_t>(first))) {
         return true;
@@ -80,26 +94,59 @@ bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> re
   return false;
 }
 
-void BackupKeeper::EnsureBackup(const std::filesystem::path& save) {
-  if (made_.contains(save)) return;
-  const std::filesystem::path folder = save.parent_path() / "backup";
-  const std::string stem = FileDisplayName(save) + "." + Timestamp();
-  std::filesystem::path backup = folder / (stem + ".bak");
+std::vector<std::uint8_t> ReadUntracked(SaveFile& file, std::int64_t offset, std::size_t count) {
+  struct Pause {
+    SaveFile& file;
+    SeenBytes* tracking;
+    ~Pause() { file.Track(tracking); }
+  } pause{file, file.tracking()};
+  file.Track(nullptr);
+  return file.ReadAt(offset, count);
+}
+
+std::filesystem::path BackupFolderOf(const std::filesystem::path& save) {
+  return save.parent_path() / "backup";
+}
+
+std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::string_view suffix) {
+  const std::string name = FileDisplayName(save);
+  if (name.size() + suffix.size() <= kLongestName) {
+    return BackupFolderOf(save) / Utf8Path(name + std::string(suffix));
+  }
+  // FNV-1a: two long names that share their beginning still get names of their own.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "~%08X", hash);
+  const std::size_t room = kLongestName - suffix.size() - std::strlen(tag);
+  const std::string kept(FirstBytesOfWholeCharacters(name, room));
+  return BackupFolderOf(save) / Utf8Path(kept + tag + std::string(suffix));
+}
+
+void BackupKeeper::EnsureBackup(SaveFile& save) {
+  if (made_.contains(save.path())) return;
+  const std::filesystem::path folder = BackupFolderOf(save.path());
+  std::string stamp = ".";
+  stamp += Timestamp();
+  std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
+  const auto fail = [&](int cause) {
+    throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +
+                                           "\", 存档没有被修改: " + DescribeSystemError(cause));
+  };
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  for (int attempt = 2; !error; ++attempt) {
-    if (std::filesystem::copy_file(save, backup, std::filesystem::copy_options::none, error)) {
-      made_.emplace(save, backup);
-      return;
-    }
-    if (error != std::errc::file_exists) break;
-    error.clear();
-    backup = folder / (stem + "-" + NumberToText(attempt) + ".bak");
+  if (error) fail(error.value());
+  // Copied from the open file, not by path: the path may name another file by now.
+  const std::vector<std::uint8_t> bytes =
+      ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
+  const std::filesystem::path temporary = BesideInBackup(save.path(), ".bak.part");
+  for (int attempt = 2;; ++attempt) {
+    const int result = WriteDurably(temporary, backup, bytes, Replace::kNever);
+    if (result == 0) break;
+    if (result != EEXIST) fail(result);
+    backup = BesideInBackup(save.path(), stamp + "-" + NumberToText(attempt) + ".bak");
   }
-  const int cause = error.value();
-  std::filesystem::remove(backup, error);  // never leave half a copy behind
-  throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +
-                                         "\", 存档没有被修改: " + DescribeSystemError(cause));
+  made_.emplace(save.path(), backup);
 }
 
 std::filesystem::path BackupKeeper::BackupOf(const std::filesystem::path& save) const {

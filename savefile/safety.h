@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "savefile/layout.h"
@@ -36,13 +37,25 @@ class SeenBytes {
   std::vector<bool> seen_;
 };
 
-// Backups go to the folder "backup" beside the save, named "<file name>.<date-time>.bak"; an
-// existing backup is never overwritten.
+// The folder "backup" beside `save`, which holds its backups and its journal.
+std::filesystem::path BackupFolderOf(const std::filesystem::path& save);
+
+// "<file name of save><suffix>" in the backup folder, with the file name shortened (and told
+// apart by a hash of it) where the whole would be too long a name for the file system.
+std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::string_view suffix);
+
+// Reads bytes of the open save without noting them as seen.
+std::vector<std::uint8_t> ReadUntracked(SaveFile& file, std::int64_t offset, std::size_t count);
+
+// Backups go to the backup folder, named "<file name>.<date-time>.bak"; an existing backup is
+// never overwritten.
 class BackupKeeper {
  public:
-  // Copies `save` the first time it is called for that file; throws Failure naming the backup
-  // and the cause when the copy cannot be made, so that the caller writes nothing.
-  void EnsureBackup(const std::filesystem::path& save);
+  // Copies the open save, read through its handle, the first time it is called for that file;
+  // the copy is whole (written under a temporary name, flushed, renamed) or absent. Throws
+  // Failure naming the backup and the cause when it cannot be made, so that the caller writes
+  // nothing.
+  void EnsureBackup(SaveFile& save);
   // The copy made for `save` in this run, or an empty path.
   std::filesystem::path BackupOf(const std::filesystem::path& save) const;
 

@@ -21,7 +21,9 @@ HeroNameBytes EncodeHeroName(std::string_view name) {
   while (!rest.empty()) {
     const std::string_view character = FirstCharacters(rest, 1);
     rest.remove_prefix(character.size());
-    const std::string encoded = EncodeCp936(character);
+    // A NUL would end the name for every reader; it is stored as the filler instead.
+    const std::string encoded =
+        character == std::string_view("\0", 1) ? " " : EncodeCp936(character);
     if (used + encoded.size() > bytes.size()) break;
     std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(used));
     used += encoded.size();

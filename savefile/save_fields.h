@@ -20,7 +20,8 @@ using HeroNameBytes = std::array<std::uint8_t, layout::kNameBytes>;
 // The stored name up to its first NUL byte, as text.
 std::string DecodeHeroName(std::span<const std::uint8_t> bytes);
 // The first four characters of `name`, filled up with blanks to four bytes. A double-byte
-// character that would not fit whole is written as a blank, never as half a character.
+// character that would not fit whole is written as a blank, never as half a character; a NUL
+// character is written as a blank too, so that no NUL byte ever cuts the stored name.
 HeroNameBytes EncodeHeroName(std::string_view name);
 // The name as it reads back after EncodeHeroName, without the filling blanks: shorter than `name`
 // when characters did not fit, with "?" for a character that code page 936 lacks.

@@ -5,6 +5,7 @@
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
+#include "savefile/save_journal.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,13 +22,15 @@
 namespace osv {
 namespace {
 
-// Errors of our own, beside the system's codes.
-constexpr int kNotAPlainFile = -1;
-constexpr int kShortTransfer = -2;
-constexpr int kReadOnly = -3;
-constexpr int kOutsideFile = -4;
-constexpr int kAnotherFileOpen = -5;
-constexpr int kGone = -6;
+using namespace own_error;
+
+// Whether an opening asks for writing: when `access` does, and also for reading only where the
+// journal of an interrupted save waits to be put back.
+bool OpensForWriting(const std::filesystem::path& path, SaveFile::Access access) {
+  std::error_code error;
+  return access == SaveFile::Access::ReadWrite ||
+         std::filesystem::exists(SaveJournal::PathFor(path), error);
+}
 
 #ifdef _WIN32
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -45,6 +48,8 @@ std::string DescribeSystemError(int error) {
     case kOutsideFile: return "文件在打开后被截短了";
     case kAnotherFileOpen: return "另一个存档文件仍在使用中";
     case kGone: return "文件在打开后被删除或替换了";
+    case kAnotherWriter: return "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试";
+    case kSizeChanged: return "文件在打开后被其他程序改变了长度";
 #ifdef _WIN32
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "文件不存在";
@@ -54,6 +59,25 @@ std::string DescribeSystemError(int error) {
     case ERROR_WRITE_PROTECT: return "磁盘写保护";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "文件已经存在";
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return "文件名无效";
+    case ERROR_FILENAME_EXCED_RANGE: return "文件路径太长";
+    case ERROR_NOT_READY: return "设备未就绪";
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return "磁盘读写错误";
+    case ERROR_TOO_MANY_OPEN_FILES: return "打开的文件太多";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "内存不足";
+    case ERROR_INVALID_HANDLE: return "文件句柄无效";
+    case ERROR_NOT_SUPPORTED: return "文件系统不支持这个操作";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NETPATH: return "网络上的文件无法访问";
 #else
     case ENOENT: return "文件不存在";
     case ENOTDIR: return "路径中有一项不是文件夹";
@@ -68,8 +92,35 @@ std::string DescribeSystemError(int error) {
     case EAGAIN: return "文件正被其他程序使用";
     case EIO: return "磁盘读写错误";
     case ENAMETOOLONG: return "文件路径太长";
+    case EEXIST: return "文件已经存在";
+    case ELOOP: return "路径中的符号链接太多或形成了循环";
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    case EFBIG: return "文件太大";
+    case EINVAL: return "参数无效";
+    case ENXIO:
+    case ENODEV: return "设备不存在";
+    case EINTR: return "操作被中断";
+    case ENOMEM: return "内存不足";
+    case EBADF: return "文件句柄无效";
+    case EFAULT: return "地址无效";
+    case ENOLCK: return "无法锁定文件";
+    case EDEADLK: return "锁定文件会造成死锁";
+    case EOVERFLOW: return "文件太大, 无法处理";
+    case ESPIPE: return "文件不能按位置读写";
+    case EXDEV: return "不能跨磁盘移动文件";
+    case EMLINK: return "链接太多";
+    case ENOTEMPTY: return "文件夹不是空的";
+    case ESTALE: return "网络上的文件已失效";
+    case ETIMEDOUT: return "操作超时";
+    case ENOSYS:
+    case EOPNOTSUPP: return "文件系统不支持这个操作";
+    case ENOTCONN:
+    case ECONNRESET:
+    case EHOSTDOWN: return "网络上的文件无法访问";
+    case ECANCELED: return "操作被取消";
 #endif
-    default: return "系统错误 " + std::to_string(error);
+    default: return "未知的系统错误 (编号 " + std::to_string(error) + ")";
   }
 }
 
@@ -100,17 +151,19 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
+  locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
   HANDLE file = INVALID_HANDLE_VALUE;
-  if (access == Access::ReadWrite) {
+  const bool forWriting = OpensForWriting(path, access);
+  if (forWriting) {
     file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   writable_ = file != INVALID_HANDLE_VALUE;
-  if (!writable_ && (access == Access::ReadOnly || GetLastError() == ERROR_ACCESS_DENIED)) {
+  if (!writable_ && (!forWriting || GetLastError() == ERROR_ACCESS_DENIED)) {
     file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
@@ -126,6 +179,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -179,13 +233,14 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   Close();
   path_ = path;
   shownAs_ = std::move(shownAs);
+  locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
-  int fd = access == Access::ReadWrite ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+  const bool forWriting = OpensForWriting(path, access);
+  int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
   writable_ = fd >= 0;
-  if (!writable_ && (access == Access::ReadOnly || errno == EACCES || errno == EPERM ||
-                     errno == EROFS)) {
+  if (!writable_ && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) Fail("打开", LastError());
@@ -200,9 +255,9 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;
-  reserved_ = false;
   slot_.holder_ = this;
   RefuseShortFile();
+  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -233,7 +288,6 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
       offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {
     Fail("写入", kOutsideFile);
   }
-  if (!reserved_) ReserveLayout();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done,
@@ -242,21 +296,9 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
     if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
     done += static_cast<std::size_t>(put);
   }
+  // Cut between the check and the write: stop at once, so that no further write extends it.
+  if (CurrentSize() != status.st_size) Fail("写入", kSizeChanged);
   if (seen_ != nullptr) seen_->Note(offset, bytes);
-}
-
-void SaveFile::ReserveLayout() {
-#ifdef __linux__
-  // Space for every region is taken before the first byte changes, so that a full disk (or a
-  // save with holes) stops a save before it starts instead of halfway through it.
-  int result;
-  do {
-    result = ::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, 0,
-                         static_cast<off_t>(layout::kMinimumFileSize));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) Fail("写入", LastError());
-#endif
-  reserved_ = true;
 }
 
 void SaveFile::Close() {

@@ -3,16 +3,40 @@
 // any time: every handle of a program shares one OpenSaveSlot, which the program owns.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "savefile/layout.h"
 
 namespace osv {
 
 class SaveFile;
 class SeenBytes;
+
+// Errors of our own, beside the system's codes; DescribeSystemError knows them too.
+namespace own_error {
+inline constexpr int kNotAPlainFile = -1;
+inline constexpr int kShortTransfer = -2;
+inline constexpr int kReadOnly = -3;
+inline constexpr int kOutsideFile = -4;
+inline constexpr int kAnotherFileOpen = -5;
+inline constexpr int kGone = -6;
+inline constexpr int kAnotherWriter = -7;
+inline constexpr int kSizeChanged = -8;
+}  // namespace own_error
+
+// Which file a handle or a path stands for: device and inode, or volume and file id on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 
 // Writes bytes in place at an offset: the open save file, or a record of the writes a save plans.
 class ByteWriter {
@@ -47,7 +71,7 @@ class SaveFile : public ByteWriter {
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens an existing save file for reading and, where the file allows it and `access` asks
-  // for it, writing. Throws Failure naming the file and the cause when it is missing, not a
+  // for it (or an interrupted save's journal waits to be put back), writing. Throws Failure naming the file and the cause when it is missing, not a
   // plain file, shorter than the layout, or cannot be opened, and when another save file is
   // still open. Messages name the file by `shownAs`, or by its file name when that is empty.
   void Open(const std::filesystem::path& path, std::string shownAs = {},
@@ -73,23 +97,53 @@ class SaveFile : public ByteWriter {
   // Name of the file for messages.
   std::string DisplayName() const;
 
+  // What opening found and did about an interrupted earlier save (its journal), for the
+  // player, kept until taken; empty when there was none.
+  std::string TakeRecoveryNotice() { return std::exchange(recoveryNotice_, {}); }
+
+  // Throws Failure: "<action>存档文件"<name>"失败: <cause>".
+  [[noreturn]] void Fail(const char* action, int error) const;
+
+  // The guards of the one write path (save_file_guards.cpp).
+  bool writable() const { return writable_; }
+  // The size the file had when it was opened.
+  std::int64_t openedSize() const { return size_; }
+  // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
+  // `wait` for another writer to finish; false when it did not. Taking it again while holding it
+  // succeeds at once; one Unlock (or closing) releases it.
+  bool Lock(std::chrono::milliseconds wait);
+  void Unlock();
+  // Turns a handle opened for reading only into one for writing too, on the same file: the new
+  // handle is opened first, and the lock taken again at once when the old one held it (another
+  // writer can come between only in that instant). False, with the old handle kept, when the
+  // file cannot be opened for writing or its path names another file now.
+  bool ReopenForWriting();
+  FileIdentity Identity() const;
+  // The identity of the file a path names now, or nothing when it names none.
+  static std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
+  std::int64_t CurrentSize() const;
+  // Makes sure that writing `regions` cannot meet a full disk, also where the file system
+  // cannot reserve space (a sparse save: the holes are filled with the zeros they read as).
+  void ReserveSpace(std::span<const layout::Region> regions);
+  // Puts what was written on the disk.
+  void Flush();
+
  private:
   using NativeHandle = std::intptr_t;
   static constexpr NativeHandle kClosed = -1;
 
-  [[noreturn]] void Fail(const char* action, int error) const;
   void RefuseShortFile();
-  void ReserveLayout();
 
   OpenSaveSlot& slot_;
   NativeHandle handle_ = kClosed;
   bool writable_ = false;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
-  bool reserved_ = false;  // the layout's space is taken (POSIX)
   std::filesystem::path path_;
   std::string shownAs_;
   SeenBytes* seen_ = nullptr;
+  std::string recoveryNotice_;
+  bool locked_ = false;
 };
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "savefile/conversions.h"
+#include "savefile/guarded_save.h"
 #include "savefile/save_fields.h"
 
 namespace osv {
@@ -72,10 +73,22 @@ SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string s
 }
 
 void SaveSession::Open(SaveFile::Access access) {
-  if (!file_.IsOpen()) file_.Open(path_, shownAs_, access);
+  if (file_.IsOpen()) return;
+  file_.Open(path_, shownAs_, access);
+  heldFor_ = access;
 }
 
 void SaveSession::Close() { file_.Close(); }
+
+void SaveSession::HoldForWriting(SaveFile::Access access) {
+  Open(access);
+  // A file that cannot be written is read without waiting for writers, unless only reading was
+  // asked for: then the lock keeps what is read whole until Save.
+  const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
+  if (waits && !file_.Lock(GuardedSave::kWriterWait)) {
+    file_.Fail("写入", own_error::kAnotherWriter);
+  }
+}
 
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
@@ -189,6 +202,12 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
         if (!held) file.Close();
       }
     } closer{file_, held};
+    // A file held for reading only is made writable here; the comparison below catches a writer
+    // that came between in the moment its lock changed hands. (Where that fails, the guard
+    // refuses the read-only file.)
+    if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
+    // From here to the last write no other writer of ours can come between.
+    GuardedSave guard(file_, regions);
     // Only bytes that were read can be compared; writing any other would overwrite blindly.
     if (!seen_.Covers(regions)) {
       throw Failure(Failure::kFileError,
@@ -197,8 +216,7 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) {
       return {SaveResult::Outcome::Declined, std::nullopt};
     }
-    run_.backups.EnsureBackup(path_);
-    writes.PerformOn(file_);
+    guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
   } catch (const std::exception& failure) {
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }

@@ -11,8 +11,10 @@
 // open with Open() until Close() (the item editor from its load to its close, osvtool for one
 // command). The session remembers every byte it read or wrote. Save converts and range-checks
 // the whole plan, works out every byte it is going to write, and only then touches the file, in
-// one order for every caller: the outside-change comparison over all of those bytes (the caller
-// answers whether to overwrite), then the run's backup, then the writes.
+// one order for every caller, behind the write guards of GuardedSave: the writers' lock and the
+// same-file check, the outside-change comparison over all of those bytes (the caller answers
+// whether to overwrite), then the disk space, the run's backup, the journal of the old bytes,
+// the writes.
 #pragma once
 
 #include <cstdint>
@@ -92,11 +94,18 @@ class SaveSession {
   std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
-  // opened. A session held open ReadOnly only reads: it is closed before Save.
+  // opened. A session held open ReadOnly only reads; Save opens the file again for writing.
   void Open(SaveFile::Access access = SaveFile::Access::ReadWrite);
+  // Opens the file like Open(access) and takes the writers' lock until the next Save or Close, so
+  // that what is read cannot change by another of our writers before it is saved (osvtool, which
+  // reads and saves in one go). Throws Failure when another writer keeps the lock.
+  void HoldForWriting(SaveFile::Access access = SaveFile::Access::ReadWrite);
   // Closing a session that is not open does nothing.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
+
+  // What an opening did about an interrupted earlier save, for the player, once; else "".
+  std::string TakeRecoveryNotice() { return file_.TakeRecoveryNotice(); }
 
   // The reads throw Failure (naming the file and the cause) when the file cannot be read.
   SaveFields ReadFields();
@@ -121,6 +130,7 @@ class SaveSession {
   std::filesystem::path path_;
   std::string shownAs_;
   SaveFile file_;
+  SaveFile::Access heldFor_ = SaveFile::Access::ReadWrite;  // how Open last opened the file
   SeenBytes seen_;
   // The records as last read or written, which the sheet's values are composed over; the other
   // parts as last read.

@@ -34,6 +34,12 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
   }
+  if (length == 1) return 1;
+  // An overlong form (C0 80 for NUL, say), a surrogate or a value beyond U+10FFFF is malformed:
+  // read as its value it would slip a character past every check made on the text.
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const char32_t cp = DecodeUtf8Sequence(text.substr(pos, length));
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
   return length;
 }
 

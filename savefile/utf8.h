@@ -10,7 +10,8 @@ namespace osv {
 
 // Appends the UTF-8 form of code point `cp`.
 void AppendUtf8(std::string& out, char32_t cp);
-// Length of the UTF-8 sequence that starts at text[pos]; 1 for a malformed one.
+// Length of the UTF-8 sequence that starts at text[pos]; 1 for a malformed one (an overlong
+// form, a surrogate or a value beyond U+10FFFF included).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 // The code point of one whole sequence as Utf8SequenceLength measures it.
 char32_t DecodeUtf8Sequence(std::string_view sequence);

@@ -13,20 +13,11 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "cli_test_support.h"
 #include "savefile/layout.h"
 
 namespace osv::cli::test {
 namespace {
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BinaryTest : public CliTest {
  protected:
@@ -37,20 +28,9 @@ class BinaryTest : public CliTest {
     CliTest::SetUp();
   }
 
-  // Runs the built program with `args`, under the words of `wrapper` if given; none of them may
-  // hold a single quote.
+  // Runs the built program with `args`, under the words of `wrapper` if given.
   RunResult RunProgram(const std::vector<std::string>& args, const std::string& wrapper = {}) {
-    std::string command = wrapper + " '" OSVTOOL_PATH "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
-    const auto out = dir() / "stdout.txt";
-    const auto err = dir() / "stderr.txt";
-    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    int status = -1;
-#ifndef _WIN32
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, FileText(out), FileText(err)};
+    return RunBuiltOsvtool(dir(), args, wrapper);
   }
 
   std::set<std::filesystem::path> Backups() const {
@@ -269,6 +249,21 @@ TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
     EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
     EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
     EXPECT_TRUE(Backups().empty());
+  }
+}
+
+TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
+  const auto path = SavePath(RandomSave());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
+        {"set", path, "--money", "5"}}) {
+    SCOPED_TRACE(Joined(args));
+    std::string command = "'" OSVTOOL_PATH "'";
+    for (const auto& arg : args) command += " '" + arg + "'";
+    command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -15,6 +16,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "cli/commands.h"
 #include "savefile/layout.h"
@@ -45,6 +50,32 @@ inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hook
   const int status = RunOsvtool(args, in, out, err, run ? *run : own, hooks);
   return {status, out.str(), err.str()};
 }
+
+#ifdef OSVTOOL_PATH
+inline std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the built program through a POSIX shell with `args`, behind `prefix` (a command such as
+// strace with its options, "" for none), with its output kept in files in `dir`. No argument
+// may hold a single quote.
+inline RunResult RunBuiltOsvtool(const std::filesystem::path& dir,
+                                 const std::vector<std::string>& args,
+                                 const std::string& prefix = "") {
+  std::string command = prefix + " '" OSVTOOL_PATH "'";
+  for (const auto& arg : args) command += " '" + arg + "'";
+  const auto out = dir / "stdout.txt";
+  const auto err = dir / "stderr.txt";
+  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  int status = -1;
+#ifndef _WIN32
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+#endif
+  return {status, FileText(out), FileText(err)};
+}
+#endif
 
 inline std::string Joined(const std::vector<std::string>& words) {
   std::string text;

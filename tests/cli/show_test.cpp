@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,28 @@ TEST_F(ShowTest, PrintsNameMoneyPartyAndBothItemLists) {
             "  [0924]布[特殊]\n"
             "  [0901]草药\n");
   EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ShowTest, ControlBytesOfTheStoredNameNeverReachTheTerminal) {
+  const struct {
+    Bytes name;
+    const char* shown;
+  } cases[] = {
+      {{0x1B, '[', '2', 'J'}, "\\x1B[2J"},  // clear screen
+      {{'A', 0x07, 0x0D, 0x7F}, "A\\x07\\x0D\\x7F"},
+      {{'A', 0x0A, 'B', 0x00}, "A\\x0AB"},
+  };
+  for (const auto& c : cases) {
+    Bytes save = KnownSave();
+    Put(save, layout::kHeroNameField.offset, c.name);
+    const RunResult result = Osvtool({"show", SavePath(save)});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with(std::string("主角名: ") + c.shown + "\n")) << result.out;
+    // JSON keeps the name exactly, escaped in its own way.
+    const Json json = Json::parse(Osvtool({"show", SavePath(save), "--json"}).out);
+    EXPECT_EQ(Hex(json["name"].get<std::string>()),
+              Hex(std::string(c.name.begin(), std::find(c.name.begin(), c.name.end(), 0))));
+  }
 }
 
 TEST_F(ShowTest, PrintsOneCharactersSheet) {

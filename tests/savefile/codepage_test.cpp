@@ -58,6 +58,12 @@ TEST(Cp936, UnmappableCharacterEncodesAsQuestionMark) {
       {"\xEF\x9C\x80", "?"},    // U+F700 itself carries no byte
       {"\xEF\x9D\xBF", "?"},    // U+F77F: below the escaped range of bytes 0x80..0xFF
       {"張", "\x8F\x88"},       // a traditional form that the code page does hold
+      // Malformed UTF-8 is byte by byte unmappable: an overlong NUL must not pass as NUL.
+      {"\xC0\x80", "??"},
+      {"\xE0\x81\x81", "???"},          // overlong "A"
+      {"\xED\xA0\x80", "???"},          // a surrogate
+      {"\xF4\x90\x80\x80", "????"},    // beyond U+10FFFF
+      {"\xC2\xA4", "\xA1\xE8"},          // the shortest form of U+00A4 still maps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");

@@ -76,8 +76,10 @@ class BackupKeeperTest : public test::TempDirTest {};
 TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) {
   const Bytes original = test::SyntheticSave(7000, 3);
   const auto path = WriteSave(original, "slot1.osv");
+  SaveFile file(openSave);
+  file.Open(path);
   BackupKeeper first;
-  first.EnsureBackup(path);
+  first.EnsureBackup(file);
   const auto backup = first.BackupOf(path);
   ASSERT_FALSE(backup.empty());
   EXPECT_EQ(backup.parent_path(), dir() / "backup");
@@ -87,13 +89,13 @@ TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) 
 
   // Later writes in the same run take no second copy.
   test::WriteFileBytes(path, test::SyntheticSave(7000, 4));
-  first.EnsureBackup(path);
+  first.EnsureBackup(file);
   EXPECT_EQ(first.BackupOf(path), backup);
   EXPECT_EQ(test::ReadFileBytes(backup), original);
 
   // Another run within the same second keeps the first backup and adds its own.
   BackupKeeper second;
-  second.EnsureBackup(path);
+  second.EnsureBackup(file);
   EXPECT_NE(second.BackupOf(path), backup);
   EXPECT_EQ(test::ReadFileBytes(backup), original);
   EXPECT_EQ(test::ReadFileBytes(second.BackupOf(path)), test::SyntheticSave(7000, 4));
@@ -102,9 +104,11 @@ TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) 
 TEST_F(BackupKeeperTest, ABackupThatCannotBeWrittenFailsWithAMessageNamingIt) {
   const auto path = WriteSave(test::SyntheticSave(5));
   test::WriteFileBytes(dir() / "backup", Bytes{1});  // a file where the folder should be
+  SaveFile file(openSave);
+  file.Open(path);
   BackupKeeper keeper;
   try {
-    keeper.EnsureBackup(path);
+    keeper.EnsureBackup(file);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_NE(failure.description().find("backup"), std::string::npos) << failure.description();

@@ -65,6 +65,20 @@ TEST(EncodeHeroName, FillsFourBytesWithBlanks) {
   }
 }
 
+TEST(EncodeHeroName, NeverWritesANulByte) {
+  const struct {
+    std::string name;
+    Bytes bytes;
+  } cases[] = {
+      {std::string("A\0B", 3), {0x41, 0x20, 0x42, 0x20}},
+      {std::string("\0", 1), {0x20, 0x20, 0x20, 0x20}},
+      {"\xC0\x80" "AB", {0x3F, 0x3F, 0x41, 0x42}},  // an overlong NUL is no character at all
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(EncodeHeroName(c.name)), Hex(c.bytes)) << "name " << Hex(c.name);
+  }
+}
+
 TEST(StoredHeroName, IsWhatReadsBackWithoutTheFillingBlanks) {
   const struct {
     const char* name;

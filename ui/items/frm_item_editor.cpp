@@ -18,6 +18,7 @@
 #include "ui/shell/messages.h"
 #include "ui/shell/overwrite_question.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/recovery_notice.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -116,6 +117,7 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
 
   session_.Open();
+  ShowRecoveryNotice(messages_, session_);
   inventory_ = session_.ReadInventory();
   ShowLists();
 }
@@ -192,6 +194,7 @@ void frmItemEditor::lbSave_Click() {
   plan.inventory = inventory_;
   const SaveResult result = session_.Save(
       plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  ShowRecoveryNotice(messages_, session_);
   if (result.outcome == SaveResult::Outcome::Declined) return;
   if (!result.saved()) {
     messages_.Show(Text(result.failure->description()), MessageIcon::Critical);

@@ -31,6 +31,7 @@
 #include "ui/shell/messages.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/overwrite_question.h"
+#include "ui/shell/recovery_notice.h"
 #include "ui/shell/window_shell.h"
 
 
@@ -443,6 +444,7 @@ void frmMain::ChooseSaveFile(int index) {
   SaveFields fields;
   try {
     fields = session->ReadFields();
+    ShowRecoveryNotice(messages_, *session);
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     cbSavedFiles->setCurrentIndex(shownFile_);
@@ -489,7 +491,9 @@ void frmMain::ChooseCharacter() {
 
 std::optional<CharacterRecord> frmMain::ReadCharacter(SaveSession& session, int index) {
   try {
-    return session.ReadCharacter(index);
+    CharacterRecord record = session.ReadCharacter(index);
+    ShowRecoveryNotice(messages_, session);
+    return record;
   } catch (const std::exception& failure) {
     ReportReadFailure(failure);
     return std::nullopt;
@@ -626,6 +630,7 @@ void frmMain::Save() {
   }
   const SaveResult result = session_->Save(
       plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
+  ShowRecoveryNotice(messages_, *session_);
   if (result.outcome == SaveResult::Outcome::Declined) return;
   if (!result.saved()) {
     if (result.failure->number() == Failure::kOverflow) {

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <set>
+#include <string>
 
 #include "safety_fixture.h"
 #include "ui/items/frm_item_editor.h"
@@ -224,6 +226,17 @@ void ExpectOnlyWholeBackups(const fs::path& backups, const Bytes& save) {
   }
 }
 
+// The names in the backup folder, none when there is no such folder.
+std::set<std::string> BackupNames(const fs::path& backups) {
+  std::set<std::string> names;
+  std::error_code error;
+  if (!fs::is_directory(backups, error)) return names;
+  for (const auto& entry : fs::directory_iterator(backups)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 #define SKIP_UNLESS_MADE(call)                                           \
   if (const std::string why = (call); !why.empty()) {                    \
     GTEST_SKIP() << "this fault cannot be made here: " << why;           \
@@ -246,13 +259,15 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
   frmMain& w = OpenMain();
   ASSERT_NE(w.cbSavedFiles->findText(QString::fromStdString(kHero)), -1);
 
-  // Injects the fault and notes what it left at the save's path.
+  // Injects the fault and notes what it left at the save's path and in the backup folder.
   PathState faulted;
+  std::set<std::string> backupsAtFault;
   std::string notMade;
   std::size_t from = 0;
   const auto inject = [&] {
     if (fault.inject) notMade = fault.inject(*this);
     faulted = StateOf(hero());
+    backupsAtFault = BackupNames(saveDir() / "backup");
     if (notMade.empty() && fault.user == ActAsUser::kFromTheFault) notMade = ActAsUnprivileged({});
     from = shownCount();
   };
@@ -330,6 +345,10 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
   ActAsRoot();
   if (!notMade.empty()) GTEST_SKIP() << "this fault cannot be made here: " << notMade;
 
+  // A refused save is refused before its backup is made.
+  if (fails) {
+    EXPECT_EQ(BackupNames(saveDir() / "backup"), backupsAtFault) << "a failed step left a backup";
+  }
   // Not one byte changed, and nothing new appeared where the save was.
   if (fault.lift) fault.lift(*this);
   EXPECT_EQ(StateOf(hero()), faulted);

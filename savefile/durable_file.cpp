@@ -1,0 +1,116 @@
+#include "savefile/durable_file.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace osv {
+
+#ifdef _WIN32
+
+int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                 std::span<const std::uint8_t> bytes, Replace replace) {
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  DWORD done = 0;
+  const bool written =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+      done == bytes.size() && FlushFileBuffers(file);
+  int error = written ? 0 : static_cast<int>(GetLastError());
+  CloseHandle(file);
+  const DWORD flags =
+      MOVEFILE_WRITE_THROUGH | (replace == Replace::kExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
+    error = static_cast<int>(GetLastError());
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = EEXIST;
+  }
+  if (error != 0) DeleteFileW(temporary.c_str());
+  return error;
+}
+
+int RemoveDurably(const std::filesystem::path& path) {
+  return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+#else
+
+namespace {
+
+int Retried(int (*call)(int), int fd) {
+  int result;
+  do {
+    result = call(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+// A rename or removal lasts once the folder that lists it is flushed.
+int FlushFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = Retried(::fsync, fd);
+  ::close(fd);
+  return error;
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+int RenameInto(const std::filesystem::path& from, const std::filesystem::path& to,
+               Replace replace) {
+  if (replace == Replace::kExisting) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  // A hard link fails on an existing name as well; the temporary name goes afterwards.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                 std::span<const std::uint8_t> bytes, Replace replace) {
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, bytes);
+  if (error == 0) error = Retried(::fsync, fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) error = RenameInto(temporary, target, replace);
+  if (error == 0) error = FlushFolder(target.parent_path());
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return 0;
+}
+
+int RemoveDurably(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return errno;
+  return FlushFolder(path.parent_path());
+}
+
+#endif
+
+}  // namespace osv
