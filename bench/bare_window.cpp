@@ -1,9 +1,8 @@
-// The yardstick for the editor's start: a plain Qt window of the editor's size with N plain
-// child labels (N: the editor window's descendant widgets, counted at run time by the script),
-// ending at its first painted frame as the editor's timing does.
-// "--texts FILE" (a comparison, not the yardstick): the first labels show the editor's label
-// texts in the editor's fonts instead, as osvedit_first_show lists them when
-// OSV_FIRST_SHOW_PRINT=texts.
+// The yardsticks for the editor's start: a plain Qt window of the editor's size with N child
+// labels (N: the editor window's descendant widgets, counted at run time by the script), ending at
+// its first painted frame as the editor's timing does. With "--texts FILE" it is the editor's
+// floor: the first labels show the editor's label texts in the editor's fonts, as listed by
+// "osvedit_first_show --list-texts"; without, plain labels, for comparison.
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -19,6 +18,7 @@
 int main(int argc, char** argv) {
   int children = 60;
   const char* textsFile = nullptr;
+  argc = osv::bench::QuitAfterFirstPaint::TakeOptions(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--texts") == 0 && i + 1 < argc) {
       textsFile = argv[++i];

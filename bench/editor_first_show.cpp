@@ -12,4 +12,6 @@ void InstallQuitHook() { osv::bench::QuitAfterFirstPaint::Install(); }
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(InstallQuitHook)
 
-int main(int argc, char** argv) { return osvedit_main(argc, argv); }
+int main(int argc, char** argv) {
+  return osvedit_main(osv::bench::QuitAfterFirstPaint::TakeOptions(argc, argv), argv);
+}

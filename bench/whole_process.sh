@@ -2,9 +2,10 @@
 # Whole processes against yardsticks of our own, side by side:
 # (a) "osvtool show FILE" against bench/minimal_reader.c reading the same bytes, and
 #     "osvtool show FILE --json" (all 81 characters) against "osvtool show FILE";
-# (b) the editor's start to its first painted window (offscreen) against a bare Qt window of the
-#     same size with as many child widgets as the editor's window has; for comparison, the same
-#     bare window with its first labels showing the editor's label texts in the editor's fonts;
+# (b) the editor's start to its first painted window (offscreen) against its floor: a bare Qt
+#     window of the same size with as many child labels as the editor's window has widgets, its
+#     first labels showing the editor's label texts in the editor's fonts; for comparison, the
+#     same bare window with plain labels only;
 # (c) the peak resident memory of both pairs.
 #   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; the pairs of (a) run 3x as many)
 # A round runs each command of a pair once, in alternating order, through osv_timed_run (wall
@@ -32,8 +33,8 @@ save="$work/show.osv"
 rm -rf "$bench/bin/save"
 "$bench/osv_bench_save" "$bench/bin/save/bench1.osv" "$bench/bin/save/bench2.osv" \
                         "$bench/bin/save/bench3.osv"
-children=$(OSV_FIRST_SHOW_PRINT=widgets "$bench/bin/osvedit_first_show" 2>/dev/null)
-OSV_FIRST_SHOW_PRINT=texts "$bench/bin/osvedit_first_show" >"$work/texts" 2>/dev/null
+children=$("$bench/bin/osvedit_first_show" --count-widgets 2>/dev/null)
+"$bench/bin/osvedit_first_show" --list-texts >"$work/texts" 2>/dev/null
 
 # measure NAME ROUNDS CMD_0 CMD_1 [CMD_2]: CMD_1 is the yardstick. Each command is one string of
 # words (no quoting inside). Writes "index wall kib status" lines to $work/NAME.
@@ -64,18 +65,18 @@ show=("$build/cli/osvtool show $save" "$bench/osv_minimal_reader $save")
 [ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
 measure show $((rounds * 3)) "${show[@]}"
 measure json $((rounds * 3)) "$build/cli/osvtool show $save --json" "$build/cli/osvtool show $save"
-measure start "$rounds" "$bench/bin/osvedit_first_show" "$bench/bin/osv_bare_window $children" \
-        "$bench/bin/osv_bare_window $children --texts $work/texts"
+measure start "$rounds" "$bench/bin/osvedit_first_show" \
+        "$bench/bin/osv_bare_window $children --texts $work/texts" "$bench/bin/osv_bare_window $children"
 
 echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
      "($(nproc) processors, $(date -u +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg))"
 echo "  yardsticks: (a) open + 5 preads (4+4+6+60+10 bytes) + close, in C;"
 echo "              (a, --json) osvtool show of the same save, without --json"
-echo "              (b) a bare Qt window 537x297 with $children child labels" \
-     "(the editor's window has $children descendant widgets)"
-echo "              (b, comparison) the same, its first $(wc -l <"$work/texts") labels showing" \
-     "the editor's label texts in the editor's fonts"
+echo "              (b) the floor: a bare Qt window 537x297 with $children child labels" \
+     "(the editor's window has $children descendant widgets),"
+echo "                  its first $(wc -l <"$work/texts") showing the editor's label texts in the" \
+     "editor's fonts; for comparison, the same with plain labels only"
 WORK="$work" awk '
 function median(list, n,   i, j, t) {
   for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) {
@@ -83,11 +84,11 @@ function median(list, n,   i, j, t) {
   }
   return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
 }
-# Median wall and peak of command c of a file, and the median of its per-round ratios to
-# command 1 (the yardstick): into W[c], K[c], R[c], KR[c]; R0[c]: command 0 against command c.
-function summarise(file,   line, f, round, c, n, i, w, k, nw, nr, wl, kl, rl, krl, xl) {
-  delete W; delete K; delete R; delete KR; delete R0; delete wall; delete kib
-  round = 0; n = 0
+# Reads a file of "index wall kib status" lines: into W[c] and K[c] the median wall time and
+# peak of command c, into wall[c, i] and kib[c, i] its round i; returns the number of commands.
+function summarise(file,   line, f, c, n, i, wl, kl) {
+  delete W; delete K; delete wall; delete kib; delete count
+  n = 0
   while ((getline line < file) > 0) {
     split(line, f, " "); c = f[1]
     count[c]++; wall[c, count[c]] = f[2]; kib[c, count[c]] = f[3]
@@ -97,13 +98,17 @@ function summarise(file,   line, f, round, c, n, i, w, k, nw, nr, wl, kl, rl, kr
   for (c = 0; c < n; c++) {
     for (i = 1; i <= count[c]; i++) { wl[i] = wall[c, i]; kl[i] = kib[c, i] }
     W[c] = median(wl, count[c]); K[c] = median(kl, count[c])
-    for (i = 1; i <= count[c]; i++) { rl[i] = wall[c, i] / wall[1, i]; krl[i] = kib[c, i] / kib[1, i] }
-    R[c] = median(rl, count[c]); KR[c] = median(krl, count[c])
-    for (i = 1; i <= count[c]; i++) xl[i] = wall[0, i] / wall[c, i]
-    R0[c] = median(xl, count[c])
   }
-  for (c = 0; c < n; c++) count[c] = 0
   return n
+}
+# The median of the per-round ratios of command a to command b: wall times, or peaks.
+function timeRatio(a, b,   i, l) {
+  for (i = 1; i <= count[a]; i++) l[i] = wall[a, i] / wall[b, i]
+  return median(l, count[a])
+}
+function peakRatio(a, b,   i, l) {
+  for (i = 1; i <= count[a]; i++) l[i] = kib[a, i] / kib[b, i]
+  return median(l, count[a])
 }
 function ms(s) { return sprintf("%.2f ms", s * 1000) }
 function mib(k) { return sprintf("%.1f MiB", k / 1024) }
@@ -116,18 +121,19 @@ function row(name, a, b, ratio, aim, note,   verdict) {
 BEGIN {
   printf "  %-36s %11s %11s %7s   %s\n", "figure", "ours", "yardstick", "ratio", "aim"
   shows = summarise(ENVIRON["WORK"] "/show")
-  row("(a) osvtool show: time", ms(W[0]), ms(W[1]), R[0], 2.0)
-  if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), R[2], -1)
-  sk0 = K[0]; sk1 = K[1]; skr = KR[0]
+  row("(a) osvtool show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 2.0)
+  if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), timeRatio(2, 1), -1)
+  showPeak = K[0]; readerPeak = K[1]; showPeakRatio = peakRatio(0, 1)
   summarise(ENVIRON["WORK"] "/json")
-  row("(a) show --json against show: time", ms(W[0]), ms(W[1]), R[0], 1.3)
-  starts = summarise(ENVIRON["WORK"] "/start")
-  row("(b) editor to first window: time", ms(W[0]), ms(W[1]), R[0], 1.3)
-  if (starts > 2) {
-    row("    yardstick with the editor texts", ms(W[2]), ms(W[1]), R[2], -1,
-        "(for comparison; against the plain yardstick)")
-    row("    editor against that", ms(W[0]), ms(W[2]), R0[2], -1, "(for comparison)")
-  }
-  row("(c) osvtool show: peak memory", mib(sk0), mib(sk1), skr, 0)
-  row("(c) editor first window: peak memory", mib(K[0]), mib(K[1]), KR[0], 0)
+  row("(a) show --json against show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.3)
+  summarise(ENVIRON["WORK"] "/start")
+  row("(b) editor to first window: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.1)
+  row("    floor against the plain labels", ms(W[1]), ms(W[2]), timeRatio(1, 2), -1,
+      "(for comparison)")
+  row("    editor against the plain labels", ms(W[0]), ms(W[2]), timeRatio(0, 2), -1,
+      "(for comparison)")
+  row("(c) osvtool show: peak memory", mib(showPeak), mib(readerPeak), showPeakRatio, 0)
+  row("(c) editor first window: peak memory", mib(K[0]), mib(K[1]), peakRatio(0, 1), 1.1)
+  row("    editor against the plain labels", mib(K[0]), mib(K[2]), peakRatio(0, 2), -1,
+      "(for comparison)")
 }'

@@ -38,10 +38,6 @@ void TakeValues(std::span<const std::string> words, std::size_t& i, const Option
 
 }  // namespace
 
-std::filesystem::path PathFromUtf8(const std::string& word) {
-  return std::filesystem::path(std::u8string(word.begin(), word.end()));
-}
-
 std::string Option::Shown() const {
   if (flag) return "--" + name;
   return "--" + name + " " + (value.empty() ? "\"\"" : value);

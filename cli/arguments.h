@@ -1,7 +1,6 @@
 // Splits a subcommand's words into its positional words and the options it knows.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,7 +45,5 @@ struct ParsedArgs {
 // an option whose rule says Once. A word "--" makes every later word positional.
 ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionRule> rules);
 
-// The path that a command-line word, as UTF-8 text, names.
-std::filesystem::path PathFromUtf8(const std::string& word);
 
 }  // namespace osv::cli

@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <sstream>
+
 namespace {
 
 std::string Utf8(const wchar_t* wide) {
@@ -18,9 +20,16 @@ std::string Utf8(const wchar_t* wide) {
   return text;
 }
 
+std::wstring Wide(const std::string& utf8) {
+  const auto length = static_cast<int>(utf8.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), size);
+  return text;
+}
+
 // The narrow argv holds the ANSI code page; Chinese names and paths need the wide command line.
 std::vector<std::string> Arguments(int, char**) {
-  SetConsoleOutputCP(CP_UTF8);
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> words;
@@ -29,19 +38,45 @@ std::vector<std::string> Arguments(int, char**) {
   return words;
 }
 
-}  // namespace
-#else
-namespace {
-
-std::vector<std::string> Arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
+// A console gets wide characters, which it shows whatever its code page. Output that goes to a
+// file or a pipe is the UTF-8 text as it is, with "\n" line ends: the same bytes as elsewhere.
+void Emit(DWORD stream, const std::string& utf8) {
+  const HANDLE handle = GetStdHandle(stream);
+  if (utf8.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  DWORD done = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Wide(utf8);
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  for (std::size_t at = 0; at < utf8.size(); at += done) {
+    if (!WriteFile(handle, utf8.data() + at, static_cast<DWORD>(utf8.size() - at), &done, nullptr) ||
+        done == 0) {
+      return;
+    }
+  }
 }
 
 }  // namespace
-#endif
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Arguments(argc, argv);
+  std::ostringstream out;
+  std::ostringstream err;
+  osv::SaveRun run;
+  const int status = osv::cli::RunOsvtool(words, out, err, run);
+  Emit(STD_OUTPUT_HANDLE, out.str());
+  Emit(STD_ERROR_HANDLE, err.str());
+  return status;
+}
+
+#else
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
   osv::SaveRun run;
   return osv::cli::RunOsvtool(words, std::cin, std::cout, std::cerr, run);
 }
+
+#endif

@@ -22,6 +22,11 @@ constexpr char kUnmappable = '?';
 
 bool IsEscapedByte(char32_t cp) { return cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF; }
 
+// Windows maps the code page's user-defined areas (and 0xFF) to private-use characters, iconv maps
+// none of them. No text of the game lives there, so neither build maps any private-use character:
+// such bytes are carried as undecodable, such characters are unmappable, on every platform alike.
+bool IsPrivateUse(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
+
 // Converts one character (one UTF-8 sequence) to code page 936, or "" when it has no mapping.
 std::string EncodeCharacter(std::string_view sequence);
 // Converts one or two code page 936 bytes to UTF-8, or "" when they do not form a character.
@@ -37,8 +42,10 @@ std::string EncodeCharacter(std::string_view sequence) {
   if (wideLength <= 0) return {};
   char bytes[4];
   BOOL defaulted = FALSE;
-  const int length = WideCharToMultiByte(kCodePage, 0, wide, wideLength, bytes, sizeof bytes,
-                                         nullptr, &defaulted);
+  // Without WC_NO_BEST_FIT_CHARS Windows would write a look-alike ("a" for "à", "2" for "²")
+  // and not flag it.
+  const int length = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, wideLength, bytes,
+                                         sizeof bytes, nullptr, &defaulted);
   if (length <= 0 || defaulted) return {};
   return std::string(bytes, static_cast<std::size_t>(length));
 }
@@ -109,7 +116,8 @@ std::string EncodeCp936(std::string_view utf8) {
       out += static_cast<char>(cp);
     } else if (IsEscapedByte(cp)) {
       out += static_cast<char>(cp - kEscapeBase);
-    } else if (std::string bytes = EncodeCharacter(sequence); !bytes.empty()) {
+    } else if (std::string bytes = IsPrivateUse(cp) ? "" : EncodeCharacter(sequence);
+               !bytes.empty()) {
       out += bytes;
     } else {
       out += kUnmappable;
@@ -134,7 +142,8 @@ std::string DecodeCp936(std::string_view bytes) {
       continue;
     }
     if (pos + 1 < bytes.size()) {
-      if (std::string pair = DecodeCharacter(bytes.substr(pos, 2)); !pair.empty()) {
+      if (std::string pair = DecodeCharacter(bytes.substr(pos, 2));
+          !pair.empty() && !IsPrivateUse(DecodeUtf8Sequence(pair))) {
         out += pair;
         pos += 2;
         continue;

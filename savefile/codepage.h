@@ -1,9 +1,11 @@
 // Conversion between the program's UTF-8 text and code page 936 bytes, the encoding of every
 // text the save file holds. POSIX uses iconv's "CP936" table; Windows uses the system's code
-// page 936. Both directions are lossless for any byte string:
-//  - a character that code page 936 lacks encodes as "?";
-//  - a byte that does not decode (an invalid byte or a lone lead byte) decodes as the private-use
-//    character U+F700 + byte, which encodes back to that same byte.
+// page 936, without its look-alike substitutions. Both give the same bytes for the same text, and
+// both directions are lossless for any byte string:
+//  - a character that code page 936 lacks encodes as "?", and so does every private-use character
+//    (Windows would map some to the user-defined areas, iconv maps none);
+//  - a byte that does not decode (an invalid byte, a lone lead byte, a pair in a user-defined
+//    area) decodes as the private-use character U+F700 + byte, which encodes back to that byte.
 #pragma once
 
 #include <cstddef>

@@ -33,10 +33,6 @@ std::string Timestamp() {
 // Windows: a UTF-8 byte count is never below the latter).
 constexpr std::size_t kLongestName = 255;
 
-std::filesystem::path Utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 // The longest beginning of UTF-8 `text` of at most `bytes` bytes that ends between characters.
 std::string_view FirstBytesOfWholeCharacters(std::string_view text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
@@ -111,7 +107,7 @@ std::filesystem::path BackupFolderOf(const std::filesystem::path& save) {
 std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::string_view suffix) {
   const std::string name = FileDisplayName(save);
   if (name.size() + suffix.size() <= kLongestName) {
-    return BackupFolderOf(save) / Utf8Path(name + std::string(suffix));
+    return BackupFolderOf(save) / PathFromUtf8(name + std::string(suffix));
   }
   // FNV-1a: two long names that share their beginning still get names of their own.
   std::uint32_t hash = 2166136261u;
@@ -120,7 +116,7 @@ std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::str
   std::snprintf(tag, sizeof tag, "~%08X", hash);
   const std::size_t room = kLongestName - suffix.size() - std::strlen(tag);
   const std::string kept(FirstBytesOfWholeCharacters(name, room));
-  return BackupFolderOf(save) / Utf8Path(kept + tag + std::string(suffix));
+  return BackupFolderOf(save) / PathFromUtf8(kept + tag + std::string(suffix));
 }
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {
@@ -129,13 +125,14 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
   std::string stamp = ".";
   stamp += Timestamp();
   std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
-  const auto fail = [&](int cause) {
-    throw Failure(Failure::kFileError, "无法创建备份\"" + PathText(backup) +
-                                           "\", 存档没有被修改: " + DescribeSystemError(cause));
+  const auto fail = [&](const std::string& cause) {
+    throw Failure(Failure::kFileError,
+                  "无法创建备份\"" + PathText(backup) + "\", 存档没有被修改: " + cause);
   };
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) fail(error.value());
+  // The standard library's codes are errno values on Windows too, not the system's.
+  if (error) fail(DescribeSystemError(error));
   // Copied from the open file, not by path: the path may name another file by now.
   const std::vector<std::uint8_t> bytes =
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
@@ -143,7 +140,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
   for (int attempt = 2;; ++attempt) {
     const int result = WriteDurably(temporary, backup, bytes, Replace::kNever);
     if (result == 0) break;
-    if (result != EEXIST) fail(result);
+    if (result != EEXIST) fail(DescribeSystemError(result));
     backup = BesideInBackup(save.path(), stamp + "-" + NumberToText(attempt) + ".bak");
   }
   made_.emplace(save.path(), backup);

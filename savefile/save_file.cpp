@@ -7,14 +7,14 @@
 #include "savefile/safety.h"
 #include "savefile/save_journal.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 #include <string>
@@ -38,47 +38,11 @@ int LastError() { return static_cast<int>(GetLastError()); }
 int LastError() { return errno; }
 #endif
 
-}  // namespace
-
-std::string DescribeSystemError(int error) {
+// The user's words for an errno value, or "" for one without. POSIX calls report these; so does
+// the C runtime (std::filesystem among it) on Windows, where the system's own codes differ.
+// Some values are POSIX only.
+std::string ErrnoText(int error) {
   switch (error) {
-    case kNotAPlainFile: return "这不是一个普通文件";
-    case kShortTransfer: return "文件比存档应有的长度短";
-    case kReadOnly: return "文件是只读的";
-    case kOutsideFile: return "文件在打开后被截短了";
-    case kAnotherFileOpen: return "另一个存档文件仍在使用中";
-    case kGone: return "文件在打开后被删除或替换了";
-    case kAnotherWriter: return "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试";
-    case kSizeChanged: return "文件在打开后被其他程序改变了长度";
-#ifdef _WIN32
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "文件不存在";
-    case ERROR_ACCESS_DENIED: return "没有访问权限";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return "文件正被其他程序使用";
-    case ERROR_WRITE_PROTECT: return "磁盘写保护";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "磁盘空间不足";
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return "文件已经存在";
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return "文件名无效";
-    case ERROR_FILENAME_EXCED_RANGE: return "文件路径太长";
-    case ERROR_NOT_READY: return "设备未就绪";
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_GEN_FAILURE:
-    case ERROR_IO_DEVICE: return "磁盘读写错误";
-    case ERROR_TOO_MANY_OPEN_FILES: return "打开的文件太多";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return "内存不足";
-    case ERROR_INVALID_HANDLE: return "文件句柄无效";
-    case ERROR_NOT_SUPPORTED: return "文件系统不支持这个操作";
-    case ERROR_NETNAME_DELETED:
-    case ERROR_UNEXP_NET_ERR:
-    case ERROR_BAD_NETPATH: return "网络上的文件无法访问";
-#else
     case ENOENT: return "文件不存在";
     case ENOTDIR: return "路径中有一项不是文件夹";
     case EACCES:
@@ -86,14 +50,21 @@ std::string DescribeSystemError(int error) {
     case EISDIR: return "这是一个文件夹";
     case EROFS: return "文件所在的磁盘是只读的";
     case ENOSPC:
-    case EDQUOT: return "磁盘空间不足";
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "磁盘空间不足";
     case EBUSY:
+#ifdef ETXTBSY
     case ETXTBSY:
+#endif
     case EAGAIN: return "文件正被其他程序使用";
     case EIO: return "磁盘读写错误";
     case ENAMETOOLONG: return "文件路径太长";
     case EEXIST: return "文件已经存在";
+#ifdef ELOOP
     case ELOOP: return "路径中的符号链接太多或形成了循环";
+#endif
     case EMFILE:
     case ENFILE: return "打开的文件太多";
     case EFBIG: return "文件太大";
@@ -106,33 +77,110 @@ std::string DescribeSystemError(int error) {
     case EFAULT: return "地址无效";
     case ENOLCK: return "无法锁定文件";
     case EDEADLK: return "锁定文件会造成死锁";
+#ifdef EOVERFLOW
     case EOVERFLOW: return "文件太大, 无法处理";
+#endif
     case ESPIPE: return "文件不能按位置读写";
     case EXDEV: return "不能跨磁盘移动文件";
     case EMLINK: return "链接太多";
     case ENOTEMPTY: return "文件夹不是空的";
+#ifdef ESTALE
     case ESTALE: return "网络上的文件已失效";
+#endif
+#ifdef ETIMEDOUT
     case ETIMEDOUT: return "操作超时";
+#endif
     case ENOSYS:
-    case EOPNOTSUPP: return "文件系统不支持这个操作";
+#if defined(EOPNOTSUPP) && EOPNOTSUPP != ENOSYS
+    case EOPNOTSUPP:
+#endif
+      return "文件系统不支持这个操作";
+#ifdef ENOTCONN
     case ENOTCONN:
+#endif
+#ifdef ECONNRESET
     case ECONNRESET:
-    case EHOSTDOWN: return "网络上的文件无法访问";
+#endif
+#ifdef EHOSTDOWN
+    case EHOSTDOWN:
+#endif
+      return "网络上的文件无法访问";
+#ifdef ECANCELED
     case ECANCELED: return "操作被取消";
 #endif
-    default: return "未知的系统错误 (编号 " + std::to_string(error) + ")";
+    default: return {};
   }
 }
 
-std::string FileDisplayName(const std::filesystem::path& path) {
-  const std::u8string name = path.filename().u8string();
-  return std::string(name.begin(), name.end());
+std::string UnknownError(int error) { return "未知的系统错误 (编号 " + std::to_string(error) + ")"; }
+
+}  // namespace
+
+std::string DescribeSystemError(int error) {
+  switch (error) {
+    case kNotAPlainFile: return "这不是一个普通文件";
+    case kShortTransfer: return "文件比存档应有的长度短";
+    case kReadOnly: return "文件是只读的";
+    case kOutsideFile: return "文件在打开后被截短了";
+    case kAnotherFileOpen: return "另一个存档文件仍在使用中";
+    case kGone: return "文件在打开后被删除或替换了";
+    case kAnotherWriter: return "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试";
+    case kSizeChanged: return "文件在打开后被其他程序改变了长度";
+    case kFolder: return ErrnoText(EISDIR);
+#ifdef _WIN32
+    // The same words as the errno values of the same causes.
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ErrnoText(ENOENT);
+    case ERROR_ACCESS_DENIED: return ErrnoText(EACCES);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return ErrnoText(EBUSY);
+    case ERROR_WRITE_PROTECT: return ErrnoText(EROFS);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ErrnoText(ENOSPC);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return ErrnoText(EEXIST);
+    case ERROR_FILENAME_EXCED_RANGE: return ErrnoText(ENAMETOOLONG);
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return ErrnoText(EIO);
+    case ERROR_TOO_MANY_OPEN_FILES: return ErrnoText(EMFILE);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ErrnoText(ENOMEM);
+    case ERROR_INVALID_HANDLE: return ErrnoText(EBADF);
+    case ERROR_NOT_SUPPORTED: return ErrnoText(ENOSYS);
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return "文件名无效";
+    case ERROR_NOT_READY: return "设备未就绪";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NETPATH: return "网络上的文件无法访问";
+#endif
+    default: break;
+  }
+#ifndef _WIN32
+  if (std::string text = ErrnoText(error); !text.empty()) return text;
+#endif
+  return UnknownError(error);
+}
+
+std::string DescribeSystemError(const std::error_code& error) {
+  if (error.category() != std::generic_category()) return DescribeSystemError(error.value());
+  const std::string text = ErrnoText(error.value());
+  return text.empty() ? UnknownError(error.value()) : text;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
+
+std::string FileDisplayName(const std::filesystem::path& path) { return PathText(path.filename()); }
 
 SaveFile::~SaveFile() { Close(); }
 
@@ -147,6 +195,11 @@ void SaveFile::Fail(const char* action, int error) const {
 
 #ifdef _WIN32
 
+// The game may keep the save open, read it and write it while the editor holds it. Deleting or
+// replacing it is not shared: a file deleted while open goes when the editor closes it, and the
+// bytes written to it meanwhile would be lost (Linux checks for that at each write instead).
+constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
   Close();
   path_ = path;
@@ -155,22 +208,23 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kNotAPlainFile);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  const bool forWriting = OpensForWriting(path, access);
-  if (forWriting) {
-    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  writable_ = file != INVALID_HANDLE_VALUE;
-  if (!writable_ && (!forWriting || GetLastError() == ERROR_ACCESS_DENIED)) {
-    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kFolder);
+  // The read-only attribute is the player's "do not change this save"; it is honoured even where
+  // the file system would let the write through.
+  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY) && OpensForWriting(path, access);
+  // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShared,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && writable_ && GetLastError() == ERROR_ACCESS_DENIED) {
+    writable_ = false;
+    file = CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) Fail("打开", LastError());
+  const bool plainFile = GetFileType(file) == FILE_TYPE_DISK;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
-    const int error = LastError();
+  if (!plainFile || !GetFileSizeEx(file, &size)) {
+    const int error = plainFile ? LastError() : kNotAPlainFile;
     CloseHandle(file);
     Fail("打开", error);
   }
@@ -281,8 +335,8 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
   // The game may have cut the file since it was opened; a write must never extend it.
   struct stat status {};
   if (::fstat(static_cast<int>(handle_), &status) != 0) Fail("写入", LastError());
-  // Deleted or replaced since it was opened (Windows forbids both while the file is open): the
-  // bytes would reach a file that no folder holds any more, and the player's edit would be lost.
+  // Deleted or replaced since it was opened: the bytes would reach a file that no folder holds
+  // any more, and the player's edit would be lost.
   if (status.st_nlink == 0) Fail("写入", kGone);
   if (status.st_size < layout::kMinimumFileSize ||
       offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {

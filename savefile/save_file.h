@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@ inline constexpr int kAnotherFileOpen = -5;
 inline constexpr int kGone = -6;
 inline constexpr int kAnotherWriter = -7;
 inline constexpr int kSizeChanged = -8;
+inline constexpr int kFolder = -9;
 }  // namespace own_error
 
 // Which file a handle or a path stands for: device and inode, or volume and file id on Windows.
@@ -148,10 +151,16 @@ class SaveFile : public ByteWriter {
 
 // The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).
 std::string DescribeSystemError(int error);
+// The same for an error of the standard library, whose codes may be errno values on any platform.
+std::string DescribeSystemError(const std::error_code& error);
+
+// UTF-8 text as a path, and a whole path as UTF-8 text (for messages too). On Windows a path built
+// from a plain std::string would be read in the ANSI code page, which holds neither every Chinese
+// name nor every other script.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
 
 // The file-name part of a path, as UTF-8 text for messages.
 std::string FileDisplayName(const std::filesystem::path& path);
-// A whole path, as UTF-8 text for messages.
-std::string PathText(const std::filesystem::path& path);
 
 }  // namespace osv

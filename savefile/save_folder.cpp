@@ -61,13 +61,13 @@ SaveLocation LocateSaves(const std::filesystem::path& given) {
   if (error || !entry.exists(error)) {
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(error.value())};
+      return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(error)};
     }
     return {{}, {}, "找不到" + shown};
   }
   if (entry.is_directory(error)) {
     std::filesystem::directory_iterator listing(path, error);
-    if (error) return {{}, {}, "无法读取文件夹" + shown + ": " + DescribeSystemError(error.value())};
+    if (error) return {{}, {}, "无法读取文件夹" + shown + ": " + DescribeSystemError(error)};
     return {path, {}, {}};
   }
   if (!IsListedFile(entry)) return {{}, {}, shown + "既不是文件夹, 也不是.osv存档文件"};
@@ -84,7 +84,7 @@ SaveLocation StartSaveFolder(const std::filesystem::path& programDir,
   std::filesystem::create_directories(own, error);
   if (!error) return {own, {}, {}};
   const std::string shown = Quoted(own);
-  return {own, {}, "无法创建存档文件夹" + shown + ": " + DescribeSystemError(error.value())};
+  return {own, {}, "无法创建存档文件夹" + shown + ": " + DescribeSystemError(error)};
 }
 
 }  // namespace osv

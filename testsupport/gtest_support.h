@@ -44,7 +44,7 @@ class TempDirTest : public ::testing::Test {
   // Writes a save file into the folder and returns its path.
   std::filesystem::path WriteSave(std::span<const std::uint8_t> bytes,
                                   const std::string& name = "test.osv") {
-    auto path = dir() / name;
+    auto path = dir() / PathFromUtf8(name);
     WriteFileBytes(path, bytes);
     return path;
   }

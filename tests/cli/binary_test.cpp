@@ -15,23 +15,14 @@
 
 #include "cli_test_support.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 
 namespace osv::cli::test {
 namespace {
 
 class BinaryTest : public CliTest {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "runs the program through a POSIX shell";
-#endif
-    CliTest::SetUp();
-  }
-
-  // Runs the built program with `args`, under the words of `wrapper` if given.
-  RunResult RunProgram(const std::vector<std::string>& args, const std::string& wrapper = {}) {
-    return RunBuiltOsvtool(dir(), args, wrapper);
-  }
+  RunResult RunProgram(const std::vector<std::string>& args) { return RunBuiltOsvtool(dir(), args); }
 
   std::set<std::filesystem::path> Backups() const {
     std::set<std::filesystem::path> found;
@@ -187,6 +178,7 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
   }
 }
 
+#ifndef _WIN32
 // Watched by strace: a run that changes nothing opens the save for reading only, never for
 // writing; a run that changes a value does open it for writing, so the watch sees such opens.
 TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
@@ -214,8 +206,8 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
   const auto trace = dir() / "trace.txt";
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
-    const RunResult result = RunProgram(c.args, "strace -f -qq -e trace=open,openat -o '" +
-                                                    trace.string() + "'");
+    const RunResult result = RunBuiltOsvtool(
+        dir(), c.args, "strace -f -qq -e trace=open,openat -o '" + trace.string() + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     bool opened = false;
     bool forWriting = false;
@@ -252,6 +244,27 @@ TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
   }
 }
 
+#endif
+
+// On Windows the words reach the program through the wide command line, not the ANSI code page.
+TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
+  Bytes save = RandomSave();
+  const auto path = SavePath(save, "第一章.osv");
+  const RunResult set = RunProgram({"set", path, "--name", "乔伊"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "已写入 " + path + ": 主角名\n");
+  Put(save, layout::kHeroNameField.offset, Bytes{0xC7, 0xC7, 0xD2, 0xC1});
+  EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
+  EXPECT_EQ(BackupCount(), 1u);
+
+  const std::string other = PathText(dir() / PathFromUtf8("第二章.osv"));
+  const RunResult missing = RunProgram({"show", other});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("\"" + other + "\""), std::string::npos) << missing.err;
+}
+
+#ifndef _WIN32
+// A full device is a POSIX one.
 TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
   const auto path = SavePath(RandomSave());
   for (const std::vector<std::string>& args :
@@ -266,6 +279,7 @@ TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
   }
 }
+#endif
 
 TEST_F(BinaryTest, EachRunBacksUpTheSaveAsItFoundItAndKeepsEarlierCopies) {
   const Bytes before = RandomSave();

@@ -17,12 +17,18 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
 #include "cli/commands.h"
 #include "savefile/layout.h"
+#include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv::cli::test {
@@ -57,6 +63,48 @@ inline std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+// A file for the child's output, inheritable so that it can be its standard handle.
+inline HANDLE OutputFile(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path << ": " << GetLastError();
+  return file;
+}
+
+// Runs the built program with `args` (UTF-8) on the wide command line, as a Windows shell passes
+// Chinese words to a program, with its output kept in files in `dir`. No argument may hold a
+// double quote.
+inline RunResult RunBuiltOsvtool(const std::filesystem::path& dir,
+                                 const std::vector<std::string>& args) {
+  const auto out = dir / "stdout.txt";
+  const auto err = dir / "stderr.txt";
+  std::filesystem::path command = PathFromUtf8("\"" OSVTOOL_PATH "\"");
+  for (const auto& arg : args) command += PathFromUtf8(" \"" + arg + "\"");
+  std::wstring line = command.native();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = OutputFile(out);
+  startup.hStdError = OutputFile(err);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
+  int status = -1;
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  return {status, FileText(out), FileText(err)};
+}
+#else
 // Runs the built program through a POSIX shell with `args`, behind `prefix` (a command such as
 // strace with its options, "" for none), with its output kept in files in `dir`. No argument
 // may hold a single quote.
@@ -69,12 +117,10 @@ inline RunResult RunBuiltOsvtool(const std::filesystem::path& dir,
   const auto err = dir / "stderr.txt";
   command += " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
-  int status = -1;
-#ifndef _WIN32
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-#endif
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return {status, FileText(out), FileText(err)};
 }
+#endif
 #endif
 
 inline std::string Joined(const std::vector<std::string>& words) {
@@ -118,10 +164,10 @@ class CliTest : public osv::test::TempDirTest {
   }
 
   std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {
-    return WriteSave(bytes, name).string();
+    return PathText(WriteSave(bytes, name));
   }
 
-  Bytes OnDisk(const std::string& path) const { return ReadFileBytes(path); }
+  Bytes OnDisk(const std::string& path) const { return ReadFileBytes(PathFromUtf8(path)); }
 
   std::filesystem::path BackupFolder() const { return dir() / "backup"; }
 

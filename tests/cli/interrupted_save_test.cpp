@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
 #include <unistd.h>
-#endif
 
 #include "cli_test_support.h"
 #include "savefile/layout.h"
@@ -26,13 +24,9 @@ namespace fs = std::filesystem;
 constexpr int kMostWrites = 60;
 
 std::string WhyNoInjection() {
-#ifdef _WIN32
-  return "needs strace";
-#else
   if (::geteuid() != 0) return "fault injection with strace needs root here";
   if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
   return "";
-#endif
 }
 
 // strace stopping the K-th pwrite64 of the program (and of nothing else) with `how`.

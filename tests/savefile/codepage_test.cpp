@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "codepage_cases.h"
+#include "savefile/utf8.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv {
@@ -87,6 +89,78 @@ TEST(Cp936, UndecodableBytesAreEscaped) {
     SCOPED_TRACE("bytes " + Hex(c.bytes));
     EXPECT_EQ(DecodeCp936(c.bytes), c.text);
     EXPECT_EQ(Hex(EncodeCp936(c.text)), Hex(c.bytes));
+  }
+}
+
+// FNV-1a over the length and the bytes of each result, so that results cannot run together.
+class Digest {
+ public:
+  void Add(std::string_view bytes) {
+    Mix(static_cast<std::uint8_t>(bytes.size()));
+    for (const char byte : bytes) Mix(static_cast<std::uint8_t>(byte));
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  void Mix(std::uint8_t byte) { hash_ = (hash_ ^ byte) * 0x100000001B3; }
+  std::uint64_t hash_ = 0xCBF29CE484222325;
+};
+
+// iconv's table and the Windows one differ in places that no short list foresees. Every lead byte
+// with each of its 256 pairs, and every character of the Basic Multilingual Plane, is converted,
+// and the digest of each block is the one the Linux build gives: a difference on any platform
+// shows up in the block that holds it.
+TEST(Cp936, WholeTableConvertsAsOnLinux) {
+  constexpr std::uint64_t kDecodeDigests[] = {
+      0xB5FE9F8B7B6FFC84, 0x8D28D77601743863, 0x6885DC1F17CC0FDB,
+      0x48863B1C4094317A, 0x69588C439152039D, 0xBEC9CE9EED5F5465,
+      0x56188B54C6EDC75C, 0xEBA8E7EBDD356F4F,
+  };
+  constexpr unsigned kLeadsPerBlock = 0x80 / std::size(kDecodeDigests);
+  for (unsigned block = 0; block < std::size(kDecodeDigests); ++block) {
+    Digest digest;
+    const unsigned firstLead = 0x80 + block * kLeadsPerBlock;
+    for (unsigned lead = firstLead; lead < firstLead + kLeadsPerBlock; ++lead) {
+      digest.Add(DecodeCp936(std::string(1, static_cast<char>(lead))));
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        digest.Add(DecodeCp936(std::string{static_cast<char>(lead), static_cast<char>(trail)}));
+      }
+    }
+    EXPECT_EQ(digest.value(), kDecodeDigests[block])
+        << "decoding lead bytes " << std::hex << firstLead << ".." << firstLead + kLeadsPerBlock - 1;
+  }
+
+  constexpr std::uint64_t kEncodeDigests[] = {
+      0x2556C5D163CDFC2B, 0x46BE0B5DA2412325, 0xF97D59FAB5DCE47C,
+      0x9B76C888D1636C57, 0x2C3B1B7E1D39B2D7, 0x80B7AFBD722572D0,
+      0x5658D85C215C6546, 0x0014A579CF4DD813, 0xCE3F5C0E7F841435,
+      0xCF86EE2ABA85F5B7, 0x46BE0B5DA2412325, 0x46BE0B5DA2412325,
+      0x46BE0B5DA2412325, 0x3A8D18832331A325, 0x46BE0B5DA2412325,
+      0x8E574C4643DE4A9D,
+  };
+  constexpr char32_t kCharactersPerBlock = 0x10000 / std::size(kEncodeDigests);
+  for (unsigned block = 0; block < std::size(kEncodeDigests); ++block) {
+    Digest digest;
+    const char32_t first = block * kCharactersPerBlock;
+    for (char32_t cp = first; cp < first + kCharactersPerBlock; ++cp) {
+      if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // surrogates are no characters
+      std::string text;
+      AppendUtf8(text, cp);
+      digest.Add(EncodeCp936(text));
+    }
+    EXPECT_EQ(digest.value(), kEncodeDigests[block])
+        << "encoding U+" << std::hex << static_cast<unsigned>(first) << "..U+"
+        << static_cast<unsigned>(first + kCharactersPerBlock - 1);
+  }
+}
+
+TEST(Cp936, SharedCasesGiveTheSameBytesOnEveryBuild) {
+  for (const auto& c : test::kCp936Cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Hex(EncodeCp936(c.text)), Hex(c.bytes));
+    if (c.way == test::Cp936Way::kBoth) {
+      EXPECT_EQ(Hex(DecodeCp936(c.bytes)), Hex(c.text));
+    }
   }
 }
 

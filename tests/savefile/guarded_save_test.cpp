@@ -214,6 +214,8 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
     const char* cause;
   };
   const Case cases[] = {
+#ifndef _WIN32
+      // Windows refuses to delete or replace a save the editor holds (see the file handle tests).
       {"replaced by rename",
        [&] {
          test::WriteFileBytes(dir() / "new.osv", other);
@@ -228,6 +230,7 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
        },
        "文件在打开后被删除或替换了"},
       {"deleted", [&] { std::filesystem::remove(path_); }, "文件在打开后被删除或替换了"},
+#endif
       {"cut", [&] { std::filesystem::resize_file(path_, 6900); }, "文件在打开后被截短了"},
       {"extended", [&] { std::filesystem::resize_file(path_, 7100); },
        "文件在打开后被其他程序改变了长度"},

@@ -113,6 +113,9 @@ TEST_F(BackupKeeperTest, ABackupThatCannotBeWrittenFailsWithAMessageNamingIt) {
   } catch (const Failure& failure) {
     EXPECT_NE(failure.description().find("backup"), std::string::npos) << failure.description();
     EXPECT_NE(failure.description().find("存档没有被修改"), std::string::npos);
+    // The cause in words on every platform (the standard library's codes are errno values on
+    // Windows too, not the system's).
+    EXPECT_NE(failure.description().find("不是文件夹"), std::string::npos) << failure.description();
   }
   EXPECT_TRUE(keeper.BackupOf(path).empty());
 }

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/safety.h"
+#include "savefile/save_folder.h"
 #include "testsupport/gtest_support.h"
 
 #ifndef _WIN32
@@ -28,7 +31,8 @@ using test::SyntheticSave;
 
 constexpr auto kMinimumSize = static_cast<std::size_t>(layout::kMinimumFileSize);
 
-// The description of the Failure that `action` throws, or "" when it completes.
+// The description of the Failure that `action` throws, or "" when it completes. Refusals are
+// compared word for word: the player reads the same text whichever system the editor runs on.
 template <typename Action>
 std::string FailureText(Action&& action) {
   try {
@@ -86,10 +90,11 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
     SCOPED_TRACE(testing::Message() << "size " << size);
     const fs::path path = WriteSave(SyntheticSave(size, 3), "short.osv");
     SaveFile file(openSave);
-    const std::string text = FailureText([&] { file.Open(path); });
-    EXPECT_NE(text.find("short.osv"), std::string::npos) << text;
-    const std::string shownSize = NumberToText(static_cast<std::int32_t>(size));
-    EXPECT_NE(text.find(" " + shownSize + " "), std::string::npos) << text;
+    // Built in place: GCC 12 warns falsely (-Wrestrict) on a chain of + with a literal in front.
+    std::string expected = "存档文件\"short.osv\"只有 ";
+    expected += NumberToText(static_cast<std::int32_t>(size));
+    expected += " 字节, 不足 6678 字节, 不是有效的存档";
+    EXPECT_EQ(FailureText([&] { file.Open(path); }), expected);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(fs::file_size(path), size);
   }
@@ -102,8 +107,7 @@ TEST_F(SaveFileTest, RefusesFileShorterThanLayout) {
 TEST_F(SaveFileTest, MissingFileFailsAndIsNotCreated) {
   const fs::path path = dir() / "gone.osv";
   SaveFile file(openSave);
-  const std::string text = FailureText([&] { file.Open(path); });
-  EXPECT_NE(text.find("gone.osv"), std::string::npos) << text;
+  EXPECT_EQ(FailureText([&] { file.Open(path); }), "打开存档文件\"gone.osv\"失败: 文件不存在");
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(fs::exists(path));
 }
@@ -112,8 +116,8 @@ TEST_F(SaveFileTest, DirectoryIsRefused) {
   const fs::path path = dir() / "folder.osv";
   fs::create_directory(path);
   SaveFile file(openSave);
-  const std::string text = FailureText([&] { file.Open(path); });
-  EXPECT_NE(text.find("folder.osv"), std::string::npos) << text;
+  EXPECT_EQ(FailureText([&] { file.Open(path); }),
+            "打开存档文件\"folder.osv\"失败: 这是一个文件夹");
   EXPECT_FALSE(file.IsOpen());
 }
 
@@ -156,10 +160,8 @@ TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
     SaveFile file(openSave);
     file.Open(path);
     EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
-    const std::string text =
-        FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); });
-    EXPECT_NE(text.find("locked.osv"), std::string::npos) << text;
-    EXPECT_NE(text.find("只读"), std::string::npos) << text;
+    EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); }),
+              "写入存档文件\"locked.osv\"失败: 文件是只读的");
   }
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
 }
@@ -219,9 +221,112 @@ TEST_F(SaveFileTest, WriteFailsWhenFileWasCutAfterOpening) {
   SaveFile file(openSave);
   file.Open(path);
   fs::resize_file(path, 6000);
-  EXPECT_NE(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }), "");
+  EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20)); }),
+            "写入存档文件\"test.osv\"失败: 文件在打开后被截短了");
   file.Close();
   EXPECT_EQ(fs::file_size(path), 6000u);
+}
+
+#ifdef _WIN32
+// The handle does not share deleting, and Windows refuses to put another file in the place of an
+// open one whatever its share modes.
+constexpr bool kOpenFileCanGo = false;
+#else
+constexpr bool kOpenFileCanGo = true;
+#endif
+
+// The game may save while the editor holds the file: by writing into it, or by putting a new file
+// in its place. The editor then reads what the game wrote, and never writes into a file that no
+// folder holds any more.
+TEST_F(SaveFileTest, TheGameMayWriteDeleteOrReplaceTheOpenFile) {
+  const Bytes save = SyntheticSave(12);
+  const fs::path path = WriteSave(save);
+  SaveFile file(openSave);
+  file.Open(path);
+  const Bytes gameMoney{9, 8, 7, 6};
+  {
+    std::fstream game(path, std::ios::in | std::ios::out | std::ios::binary);
+    game.seekp(layout::kMoneyField.offset);
+    game.write(reinterpret_cast<const char*>(gameMoney.data()), 4);
+    ASSERT_TRUE(game.good());
+  }
+  EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), gameMoney);
+  file.WriteAt(layout::kHeroNameField.offset, Bytes(4, 0x20));
+  file.Close();
+
+  const Bytes replacement = SyntheticSave(13);
+  const Bytes name{0xD5, 0xC5, 0xC8, 0xFD};
+  using GameSave = bool (*)(const fs::path& path, const fs::path& newFile);
+  const struct {
+    const char* what;
+    GameSave saveByTheGame;  // false when the system refuses it
+    bool systemAllowsIt;
+  } cases[] = {
+      {"deleted",
+       [](const fs::path& p, const fs::path&) {
+         std::error_code error;
+         return fs::remove(p, error);
+       },
+       kOpenFileCanGo},
+      {"replaced",
+       [](const fs::path& p, const fs::path& newFile) {
+         std::error_code error;
+         fs::rename(newFile, p, error);
+         return !error;
+       },
+       kOpenFileCanGo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSave(save);
+    const fs::path newFile = WriteSave(replacement, "new.osv");
+    file.Open(path);
+    ASSERT_EQ(c.saveByTheGame(path, newFile), c.systemAllowsIt);
+    const std::string text = FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, name); });
+    file.Close();
+    if (!c.systemAllowsIt) {
+      EXPECT_EQ(text, "");
+      Bytes expected = save;
+      test::Put(expected, layout::kHeroNameField.offset, name);
+      EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), expected));
+    } else {
+      EXPECT_EQ(text, "写入存档文件\"test.osv\"失败: 文件在打开后被删除或替换了");
+      // What the game left in the folder stays as the game wrote it.
+      if (fs::exists(path)) {
+        EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), replacement));
+      }
+    }
+  }
+}
+
+TEST_F(SaveFileTest, ChineseFolderAndFileNamesWork) {
+  const fs::path folder = dir() / PathFromUtf8("存档");
+  fs::create_directory(folder);
+  Bytes save = SyntheticSave(14);
+  const fs::path path = folder / PathFromUtf8("第一章.osv");
+  test::WriteFileBytes(path, save);
+
+  const auto listed = ListSaveFiles(folder);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(PathText(listed[0]), "第一章.osv");
+
+  SaveFile file(openSave);
+  file.Open(path);
+  EXPECT_EQ(file.DisplayName(), "第一章.osv");
+
+  BackupKeeper backups;
+  backups.EnsureBackup(file);
+  EXPECT_EQ(PathText(backups.BackupOf(path).parent_path().filename()), "backup");
+  EXPECT_TRUE(PathText(backups.BackupOf(path).filename()).starts_with("第一章.osv."));
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(backups.BackupOf(path)), save));
+
+  file.WriteAt(layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
+  file.Close();
+  test::Put(save, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+  // A refusal names the file in the player's script too.
+  EXPECT_NE(FailureText([&] { file.Open(folder / PathFromUtf8("没有.osv")); }).find("没有.osv"),
+            std::string::npos);
 }
 
 TEST_F(SaveFileTest, OnlyOneSaveIsOpenAtATime) {

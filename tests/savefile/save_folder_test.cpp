@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "testsupport/gtest_support.h"
 
@@ -17,6 +22,13 @@ TEST_F(SaveFolderTest, ListsOrdinaryOsvFilesOnly) {
   for (const char* name : {"a.osv", "B.OSV", "c.Osv", "notes.txt", "d.osv.bak", ".hidden.osv"}) {
     WriteSave(save, name);
   }
+#ifdef _WIN32
+  // Windows hides a file by its attributes rather than by its name.
+  for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    const auto path = WriteSave(save, "attribute" + std::to_string(attribute) + ".osv");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), attribute));
+  }
+#endif
   std::filesystem::create_directory(dir() / "folder.osv");
   std::filesystem::create_directory(dir() / "backup");
   test::WriteFileBytes(dir() / "backup" / "a.osv.20260101-000000.bak", save);
@@ -56,6 +68,8 @@ TEST_F(SaveFolderTest, AFolderThatCannotBeMadeIsNamedInTheProblem) {
   EXPECT_EQ(start.folder, dir() / "plain" / "save");
   EXPECT_NE(start.problem.find("无法创建存档文件夹"), std::string::npos) << start.problem;
   EXPECT_NE(start.problem.find(PathText(dir() / "plain" / "save")), std::string::npos);
+  // The cause in words on every system, not a bare number.
+  EXPECT_EQ(start.problem.find("系统错误"), std::string::npos) << start.problem;
 }
 
 TEST_F(SaveFolderTest, LocatesAFolderOrASaveFileAndRefusesEverythingElse) {
@@ -66,7 +80,10 @@ TEST_F(SaveFolderTest, LocatesAFolderOrASaveFileAndRefusesEverythingElse) {
   WriteSave(save, "saves/.hidden.osv");
   WriteSave(save, "saves/notes.txt");
   std::filesystem::create_directory(dir() / "saves" / "folder.osv");
+#ifndef _WIN32
+  // Windows lets only privileged programs make symbolic links.
   std::filesystem::create_symlink(dir() / "loop", dir() / "loop");
+#endif
 
   const struct {
     std::filesystem::path given;
@@ -82,7 +99,9 @@ TEST_F(SaveFolderTest, LocatesAFolderOrASaveFileAndRefusesEverythingElse) {
       {dir() / "saves" / ".hidden.osv", "", "", "既不是文件夹, 也不是.osv存档文件"},
       {dir() / "saves" / "missing.osv", "", "", "找不到"},
       {dir() / "saves" / "a.osv" / "x.osv", "", "", "找不到"},
+#ifndef _WIN32
       {dir() / "loop", "", "", "无法读取"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given.string());

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QWindow>
 #include <memory>
 
@@ -14,11 +13,13 @@
 #include "savefile/conversions.h"
 #include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
+#include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/overwrite_question.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/recovery_notice.h"
+#include "ui/shell/skin_pictures.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -67,10 +68,9 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
     : QDialog(parent), messages_(messages), run_(run), session_(run, savePath) {
   setWindowTitle(QStringLiteral("物品编辑器"));
   SetUpSkinnedWindow(*this, kWindowSize, kBackground);
-  auto* background = new QLabel(this);
+  auto* background = new ImageControl(this);
   background->setGeometry(0, 0, kWindowSize.width(), kWindowSize.height());
-  background->setPixmap(QPixmap(QStringLiteral(":/skin/item_editor_background.jpg")));
-  background->setScaledContents(true);
+  background->setPicture(skin::kItemEditorBackground, true);
 
   std::array<OutlineImage, kImage1Twips.size()> outline;
   for (std::size_t k = 0; k < Image1.size(); ++k) {

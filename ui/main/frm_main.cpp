@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QStringList>
 #include <algorithm>
 #include <exception>
@@ -26,12 +25,14 @@
 #include "ui/shell/app_settings.h"
 #include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
+#include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/list_box.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/palette.h"
 #include "ui/shell/overwrite_question.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/recovery_notice.h"
+#include "ui/shell/skin_pictures.h"
 #include "ui/shell/window_shell.h"
 
 
@@ -130,12 +131,9 @@ constexpr int kPickerWidth = 97;
 constexpr std::array<const char*, 3> kPartyCaptions{"+", "-", "#"};
 constexpr std::array<Place, 3> kPartyLabelPlaces{{{513, 177}, {513, 204}, {513, 231}}};
 
-const QString kBackgroundPicture = QStringLiteral(":/skin/main_background.jpg");
-const QString kIconResource = QStringLiteral(":/skin/osvedit.ico");
-
 struct SkinImage {
   QRectF twips;  // left, top, width, height
-  const char* picture;
+  const SkinPicture* picture;
   bool stretched;
 };
 
@@ -143,16 +141,16 @@ struct SkinImage {
 // so the sheet panel lies over the banners where they overlap (x 90 to 100); each banner's own
 // text stays in its left 78 pixels.
 constexpr std::array<SkinImage, frmMain::kImgUrlCount> kSkinImages{{
-    {{180, 630, 1320, 465}, ":/skin/banner0.jpg", false},
-    {{180, 1256, 1320, 465}, ":/skin/banner1.gif", false},
-    {{180, 1890, 1320, 480}, ":/skin/banner2.jpg", true},
-    {{180, 3150, 1320, 465}, ":/skin/banner3.jpg", false},
-    {{180, 2523, 1320, 465}, ":/skin/banner4.jpg", false},
-    {{1350, 495, 3930, 3345}, ":/skin/panel_sheet.jpg", true},    // character sheet
-    {{45, 3960, 6450, 390}, ":/skin/strip_bottom.jpg", true},     // save list, name, money
-    {{45, 45, 7890, 375}, ":/skin/strip_top.jpg", true},          // title, minimise, close
-    {{5355, 495, 2625, 1950}, ":/skin/panel_runes.jpg", true},    // weapon level, runes
-    {{5355, 2520, 2625, 1320}, ":/skin/main_background.jpg", false},  // party list
+    {{180, 630, 1320, 465}, &skin::kBanner0, false},
+    {{180, 1256, 1320, 465}, &skin::kBanner1, false},
+    {{180, 1890, 1320, 480}, &skin::kBanner2, true},
+    {{180, 3150, 1320, 465}, &skin::kBanner3, false},
+    {{180, 2523, 1320, 465}, &skin::kBanner4, false},
+    {{1350, 495, 3930, 3345}, &skin::kPanelSheet, true},      // character sheet
+    {{45, 3960, 6450, 390}, &skin::kStripBottom, true},       // save list, name, money
+    {{45, 45, 7890, 375}, &skin::kStripTop, true},            // title, minimise, close
+    {{5355, 495, 2625, 1950}, &skin::kPanelRunes, true},      // weapon level, runes
+    {{5355, 2520, 2625, 1320}, &skin::kMainBackground, false},  // party list
 }};
 static_assert(std::size(settings::kBannerUrls) == frmMain::kBannerCount);
 
@@ -182,7 +180,7 @@ QStringList Texts(const std::vector<std::string>& entries) {
   return texts;
 }
 
-QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
+DropDownList* MakeList(QWidget* parent, QRect geometry, const QStringList& entries) {
   auto* combo = new DropDownList(parent);
   combo->setGeometry(geometry);
   SetFieldColour(*combo, kFieldColour);
@@ -197,6 +195,7 @@ QComboBox* MakeList(QWidget* parent, QRect geometry, const QStringList& entries)
 frmMain::frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& saveDir,
                  QWidget* parent)
     : QWidget(parent), messages_(messages), run_(run) {
+  const ApplicationFontScope buildFont(SongFont(kControlPoints));
   unlistedArmour_.fill(-1);
   BuildSkin();
   BuildControls();
@@ -213,19 +212,19 @@ const std::string& frmMain::runeStoredNumber(int slot) const {
 void frmMain::BuildSkin() {
   SetUpSkinnedWindow(*this, kWindowSize, kWindowColour);
   setWindowTitle(AppTitle());
-  setWindowIcon(QIcon(kIconResource));
+  QIcon icon;
+  for (const SkinPicture& image : skin::kWindowIcon) icon.addPixmap(image.pixmap());
+  setWindowIcon(icon);
   setFont(SongFont(kControlPoints));
 
   // Children stack in creation order: the pictures go first, behind every control.
-  background_ = new QLabel(this);
-  background_->setPixmap(QPixmap(kBackgroundPicture));
-  background_->setGeometry(QRect(QPoint(0, 0), background_->pixmap().size()));
+  auto* background = new ImageControl(this);
+  background->setPicture(skin::kMainBackground, false);
+  background->setGeometry(QRect(QPoint(0, 0), background->pixmap().size()));
   for (std::size_t k = 0; k < imgURL.size(); ++k) {
-    QLabel* image = new QLabel(this);
+    auto* image = new ImageControl(this);
     image->setObjectName(QStringLiteral("imgURL(%1)").arg(k));
-    image->setPixmap(QPixmap(QString::fromLatin1(kSkinImages[k].picture)));
-    image->setScaledContents(kSkinImages[k].stretched);
-    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setPicture(*kSkinImages[k].picture, kSkinImages[k].stretched);
     image->installEventFilter(this);
     imgURL[k] = image;
   }
@@ -404,7 +403,7 @@ void frmMain::SetUpShell() {
     outline[k] = {imgURL[k], TwipsToPixels(kSkinImages[k].twips)};
   }
   ShapeWindow(*this, outline);
-  for (QComboBox* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
+  for (DropDownList* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
   for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
 }
 

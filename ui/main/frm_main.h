@@ -21,6 +21,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/save_session.h"
+#include "ui/shell/drop_down_list.h"
 
 class QComboBox;
 class QLabel;
@@ -75,12 +76,12 @@ class frmMain : public QWidget {
   QLineEdit* txtMyName;
   QLineEdit* txtMoney;
   LabelButton* lbSave;
-  QComboBox* cbmyMan;
+  DropDownList* cbmyMan;
   std::array<QLineEdit*, kText1Count> Text1;
   std::array<QLabel*, kLabel1Count> Label1{};
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
-  std::array<QComboBox*, CharacterRecord::kArmourSlots> cbZB;
+  std::array<DropDownList*, CharacterRecord::kArmourSlots> cbZB;
   QListWidget* lstCurMan;
   std::array<LabelButton*, 3> lbManEditor;
   LabelButton* lbFocum;
@@ -130,7 +131,6 @@ class frmMain : public QWidget {
 
   Messages& messages_;
   SaveRun& run_;
-  QLabel* background_ = nullptr;
   TypingLimit* moneyLimit_ = nullptr;
   std::filesystem::path SaveDir;
   std::int32_t RecordPos = 0;

@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "ui/shell/fonts.h"
-#include "ui/shell/skin_resources.h"
 #include "ui/shell/standard_texts.h"
 #include "ui/shell/window_shell.h"
 
@@ -11,7 +10,6 @@ namespace osv {
 
 void SetUpApplication() {
   QApplication::setStyle(CreateShellStyle());
-  InitSkinResources();
   InstallFontSubstitutions();
   InstallChineseStandardTexts();
 }

@@ -48,6 +48,8 @@ void DropDownList::showPopup() {
     setItemDelegate(new WholeGlyphRows(this));
   }
   FitDroppedListWidth(*this);
+  // The container the list drops in bounds its height.
+  if (reach_ > 0) view()->parentWidget()->setMaximumHeight(std::max(0, reach_ - height()));
   QComboBox::showPopup();
 }
 

@@ -1,7 +1,8 @@
 // A drop-down list as a player expects it: only a click or the keyboard changes its choice (the
 // wheel over it does nothing unless it has the focus), its field has exactly the palette's button
 // colour and shows its whole text, narrowed when the field is short, and the list it drops is as
-// wide as its widest entry and tall enough for every glyph of an entry.
+// wide as its widest entry and tall enough for every glyph of an entry. The list can be lengthened
+// (the shell's SizeCombo).
 #pragma once
 
 #include <QComboBox>
@@ -14,11 +15,18 @@ class DropDownList : public QComboBox {
  public:
   explicit DropDownList(QWidget* parent = nullptr);
 
+  // Field and dropped list together reach at most this far down from the field's top; 0: the
+  // toolkit's own length.
+  void setReach(int pixels) { reach_ = pixels; }
+
   void showPopup() override;
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int reach_ = 0;
 };
 
 // Widens the combo's dropped list to its widest entry (the platform keeps it on the screen); the

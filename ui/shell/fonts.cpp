@@ -1,5 +1,6 @@
 #include "ui/shell/fonts.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
@@ -42,5 +43,11 @@ QFont SongFont(double points, bool bold, bool underline) {
   font.setUnderline(underline);
   return font;
 }
+
+ApplicationFontScope::ApplicationFontScope(const QFont& font) : previous_(QApplication::font()) {
+  QApplication::setFont(font);
+}
+
+ApplicationFontScope::~ApplicationFontScope() { QApplication::setFont(previous_); }
 
 }  // namespace osv

@@ -1,8 +1,6 @@
 #include "ui/shell/window_shell.h"
 
-#include <QAbstractItemView>
 #include <QColor>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QPalette>
 #include <QPixmap>
@@ -10,11 +8,11 @@
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "savefile/conversions.h"
+#include "ui/shell/skin_pictures.h"
 
 namespace osv {
 namespace {
@@ -86,11 +84,10 @@ void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& backgr
 
 QStyle* CreateShellStyle() { return new ShellStyle; }
 
-void SizeCombo(QComboBox& combo) {
-  // The container the list drops in bounds its height; no row is under a pixel tall, so a row
-  // count of kDropDownReach never stops it short, whatever the font.
-  QWidget* list = combo.view()->parentWidget();
-  list->setMaximumHeight(std::max(0, kDropDownReach - combo.height()));
+void SizeCombo(DropDownList& combo) {
+  // No row is under a pixel tall, so a row count of kDropDownReach never stops the list short,
+  // whatever the font.
+  combo.setReach(kDropDownReach);
   combo.setMaxVisibleItems(kDropDownReach);
 }
 
@@ -115,7 +112,7 @@ void OpenLink(const QString& address) {
   CurrentOpener()(url);
 }
 
-QCursor HandCursor() { return HandCursorFrom(QPixmap(QString::fromLatin1(kHandCursorResource))); }
+QCursor HandCursor() { return HandCursorFrom(skin::kHandCursor.pixmap()); }
 
 QCursor HandCursorFrom(const QPixmap& picture) {
   return QCursor(picture, kHandHotSpot.x(), kHandHotSpot.y());

@@ -14,8 +14,9 @@
 #include <functional>
 #include <span>
 
+#include "ui/shell/drop_down_list.h"
+
 class QColor;
-class QComboBox;
 class QPixmap;
 class QSize;
 class QStyle;
@@ -30,7 +31,6 @@ inline constexpr double kTwipsPerPixel = kTwipsPerInch / kDesignDotsPerInch;
 // A drop-down combo's field and dropped list together reach this far down from its top.
 inline constexpr int kDropDownReach = 500;
 
-inline constexpr char kHandCursorResource[] = ":/skin/hand.cur";
 inline constexpr QPoint kHandHotSpot{5, 0};  // the cursor file's own; Qt does not read it
 
 // A design rectangle in twips (left, top, width, height) as fractional pixels.
@@ -66,7 +66,7 @@ QStyle* CreateShellStyle();
 
 // Lets the combo's field and its dropped list reach kDropDownReach pixels together; the combo
 // keeps its place, width and field height.
-void SizeCombo(QComboBox& combo);
+void SizeCombo(DropDownList& combo);
 
 // True for a press that drags a window or follows a link: the left button, no other one held.
 bool IsPlainLeftPress(Qt::MouseButton button, Qt::MouseButtons buttons);
@@ -85,7 +85,7 @@ LinkOpener SetLinkOpener(LinkOpener opener);
 // system managed to open it is not examined.
 void OpenLink(const QString& address);
 
-// The banners' 32 × 32 monochrome hand cursor, from kHandCursorResource.
+// The banners' 32 × 32 monochrome hand cursor, from resources/hand.cur.
 QCursor HandCursor();
 
 // A cursor of the picture with the hand cursor's hot spot.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combo_probe.h"
+#include "source_pictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -110,6 +111,17 @@ TEST_F(MainWindowShellTest, IsAFramelessWindowWithTheProgramsTitleAndIcon) {
   EXPECT_EQ(w.palette().color(QPalette::Window), QColor(192, 64, 0));
 }
 
+TEST_F(MainWindowShellTest, BuildingItLeavesTheApplicationFontAsItWas) {
+  // The window borrows the application font while it builds; dialogs opened later must still
+  // get the one that was there before.
+  const QFont before = QApplication::font();
+  const frmMain& w = Open();
+  EXPECT_EQ(QApplication::font(), before);
+  EXPECT_NE(w.font(), before);
+  QWidget later;
+  EXPECT_EQ(later.font(), before);
+}
+
 TEST_F(MainWindowShellTest, OutlineLetsTheDesktopShowBetweenThePictures) {
   const frmMain& w = Open();
   const QRegion outline = w.mask();
@@ -208,7 +220,7 @@ TEST_F(MainWindowShellTest, PicturesLieBehindEveryControlAndTheSheetPanelOverThe
 TEST_F(MainWindowShellTest, BackgroundPictureIsDrawnUnscaledAtTheTopLeft) {
   frmMain& w = Open();
   const QImage shown = w.grab().toImage();
-  const QImage background(QStringLiteral(":/skin/main_background.jpg"));
+  const QImage background = test::SourcePicture("main_background.jpg");
   ASSERT_EQ(background.size(), QSize(175, 88));
   // Pixels under no outline picture: the background, then the window colour beyond it.
   for (const QPoint at : {QPoint(1, 35), QPoint(5, 80), QPoint(174, 31)}) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combo_probe.h"
+#include "source_pictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QPixmap>
 #include <QStyle>
 #include <QWidget>
@@ -279,9 +279,9 @@ TEST_F(OpenLinkTest, EmptyOpenerRestoresTheSystemsOwn) {
 
 class SizeComboTest : public ::testing::Test {
  protected:
-  SizeComboTest() : sized_(new QComboBox(&window_)), unsized_(new QComboBox(&window_)) {
+  SizeComboTest() : sized_(new DropDownList(&window_)), unsized_(new QComboBox(&window_)) {
     window_.setGeometry(0, 0, 537, 297);
-    for (QComboBox* combo : {sized_, unsized_}) {
+    for (QComboBox* combo : {static_cast<QComboBox*>(sized_), unsized_}) {
       for (int i = 0; i < 200; ++i) combo->addItem(QString::number(i));
     }
     sized_->setGeometry(156, 128, 89, 20);
@@ -296,7 +296,7 @@ class SizeComboTest : public ::testing::Test {
   }
 
   QWidget window_;
-  QComboBox* sized_;
+  DropDownList* sized_;
   QComboBox* unsized_;
 };
 
@@ -343,12 +343,12 @@ TEST(HandCursor, CarriesTheHotSpotQtDoesNotRead) {
 }
 
 TEST(HandCursor, IsTheMonochromeResource) {
-  ASSERT_TRUE(QFile::exists(QString::fromLatin1(kHandCursorResource)));
   const QCursor cursor = HandCursor();
   EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
   EXPECT_EQ(cursor.hotSpot(), QPoint(5, 0));
   const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(image.size(), QSize(32, 32));
+  EXPECT_EQ(image, test::SourcePicture("hand.cur").convertToFormat(QImage::Format_ARGB32));
   int drawn = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
