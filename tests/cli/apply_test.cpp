@@ -69,8 +69,10 @@ TEST_F(ApplyTest, ShowJsonOfAnySaveAppliedBackChangesNothing) {
     Bytes before = RandomSave(100, i);
     for (const auto& [offset, bytes] : odd[i % std::size(odd)]) Put(before, offset, bytes);
     const auto path = SavePath(before);
-    const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(path, earlier);
+    // An hour back, as the file system keeps it (some keep coarser times than they are given).
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, anHourAgo);
+    const auto earlier = std::filesystem::last_write_time(path);
 
     const RunResult shown = Osvtool({"show", path, "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;

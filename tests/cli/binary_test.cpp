@@ -228,8 +228,10 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
 TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
   const Bytes before = RandomSave();
   const auto path = SavePath(before);
-  const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  std::filesystem::last_write_time(path, earlier);
+  // An hour back, as the file system keeps it (some keep coarser times than they are given).
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, anHourAgo);
+  const auto earlier = std::filesystem::last_write_time(path);
   for (const std::string document : {"-", "/dev/stdin"}) {
     SCOPED_TRACE(document);
     const auto out = dir() / "stdout.txt";

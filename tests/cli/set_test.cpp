@@ -98,7 +98,11 @@ TEST_F(SetTest, NameMoneyAndPartyWriteOnlyTheirRegions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.options));
-    const Bytes before = RandomSave();
+    // Fields that differ from every value given, so that each case writes.
+    Bytes before = RandomSave();
+    Put(before, layout::kHeroNameField.offset, Bytes{0x57, 0x58, 0x59, 0x5A});
+    Put(before, layout::kMoneyField.offset, Bytes{0x39, 0x30, 0x00, 0x00});
+    Put(before, layout::kPartyBytes.offset, Bytes{7, 8, 0, 0x33, 0x44, 0x55});
     const auto path = SavePath(before);
     const RunResult result = Set(path, c.options);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -265,39 +269,40 @@ TEST_F(SetTest, AnIndexThatNoListNamesCanOnlyBeKept) {
 }
 
 TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
+  const std::string character = std::to_string(kCharacter + 1);
   std::string huge(401, '0');  // 1 and 400 zeros, beyond any field
   huge[0] = '1';
   const struct {
     std::vector<std::string> options;
     std::string message;
   } cases[] = {
-      {{"--character", "7", "--level", "32768"}, "--level 32768: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--level", "-32769"}, "--level -32769: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--exp", "40000"}, "--exp 40000: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--life-left", "99999999999"},
+      {{"--character", character, "--level", "32768"}, "--level 32768: 超出范围 (-32768..32767)"},
+      {{"--character", character, "--level", "-32769"}, "--level -32769: 超出范围 (-32768..32767)"},
+      {{"--character", character, "--exp", "40000"}, "--exp 40000: 超出范围 (-32768..32767)"},
+      {{"--character", character, "--life-left", "99999999999"},
        "--life-left 99999999999: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--life-right", huge},
+      {{"--character", character, "--life-right", huge},
        "--life-right " + huge + ": 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--exp", "&HFFFFF"}, "--exp &HFFFFF: 超出范围 (-32768..32767)"},
-      {{"--character", "7", "--power", "256"}, "--power 256: 超出范围 (0..255)"},
-      {{"--character", "7", "--magic-power", "-1"}, "--magic-power -1: 超出范围 (0..255)"},
-      {{"--character", "7", "--defence", "&HFFFF"}, "--defence &HFFFF: 超出范围 (0..255)"},
-      {{"--character", "7", "--skill", "&H100"}, "--skill &H100: 超出范围 (0..255)"},
-      {{"--character", "7", "--magic", "1=16/0"}, "--magic 1=16/0: 超出范围 (左×16+右 0..255)"},
-      {{"--character", "7", "--magic", "2=15/16"}, "--magic 2=15/16: 超出范围 (左×16+右 0..255)"},
-      {{"--character", "7", "--magic", "0=1/1"}, "--magic 0=1/1: 行超出范围 (1..4)"},
-      {{"--character", "7", "--magic", "5=1/1"}, "--magic 5=1/1: 行超出范围 (1..4)"},
-      {{"--character", "7", "--magic", "1=3"}, "--magic 1=3: 应为 行=左/右"},
-      {{"--character", "7", "--rune", "weapon=107"}, "--rune weapon=107: 超出范围 (0..106)"},
-      {{"--character", "7", "--rune", "head=256"}, "--rune head=256: 超出范围 (0..106)"},
-      {{"--character", "7", "--rune", "head=-1"}, "--rune head=-1: 超出范围 (0..106)"},
-      {{"--character", "7", "--rune", "hand=1"},
+      {{"--character", character, "--exp", "&HFFFFF"}, "--exp &HFFFFF: 超出范围 (-32768..32767)"},
+      {{"--character", character, "--power", "256"}, "--power 256: 超出范围 (0..255)"},
+      {{"--character", character, "--magic-power", "-1"}, "--magic-power -1: 超出范围 (0..255)"},
+      {{"--character", character, "--defence", "&HFFFF"}, "--defence &HFFFF: 超出范围 (0..255)"},
+      {{"--character", character, "--skill", "&H100"}, "--skill &H100: 超出范围 (0..255)"},
+      {{"--character", character, "--magic", "1=16/0"}, "--magic 1=16/0: 超出范围 (左×16+右 0..255)"},
+      {{"--character", character, "--magic", "2=15/16"}, "--magic 2=15/16: 超出范围 (左×16+右 0..255)"},
+      {{"--character", character, "--magic", "0=1/1"}, "--magic 0=1/1: 行超出范围 (1..4)"},
+      {{"--character", character, "--magic", "5=1/1"}, "--magic 5=1/1: 行超出范围 (1..4)"},
+      {{"--character", character, "--magic", "1=3"}, "--magic 1=3: 应为 行=左/右"},
+      {{"--character", character, "--rune", "weapon=107"}, "--rune weapon=107: 超出范围 (0..106)"},
+      {{"--character", character, "--rune", "head=256"}, "--rune head=256: 超出范围 (0..106)"},
+      {{"--character", character, "--rune", "head=-1"}, "--rune head=-1: 超出范围 (0..106)"},
+      {{"--character", character, "--rune", "hand=1"},
        "--rune hand=1: 未知的槽 (weapon|head|right|left 或 0..3)"},
-      {{"--character", "7", "--rune", "4=1"},
+      {{"--character", character, "--rune", "4=1"},
        "--rune 4=1: 未知的槽 (weapon|head|right|left 或 0..3)"},
-      {{"--character", "7", "--armour", "shield=88"}, "--armour shield=88: 超出范围 (0..87)"},
-      {{"--character", "7", "--armour", "3=1"}, "--armour 3=1: 未知的槽 (helmet|body|shield 或 0..2)"},
-      {{"--character", "7", "--armour", "body"}, "--armour body: 应为 槽=编号"},
+      {{"--character", character, "--armour", "shield=88"}, "--armour shield=88: 超出范围 (0..87)"},
+      {{"--character", character, "--armour", "3=1"}, "--armour 3=1: 未知的槽 (helmet|body|shield 或 0..2)"},
+      {{"--character", character, "--armour", "body"}, "--armour body: 应为 槽=编号"},
       {{"--money", "2147483648"}, "--money 2147483648: 超出范围 (-2147483648..2147483647)"},
       {{"--money", "-2147483649"}, "--money -2147483649: 超出范围 (-2147483648..2147483647)"},
       {{"--money", "99999999999999999999"},
@@ -322,6 +327,8 @@ TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
   };
   Bytes before = RandomSave();
   PutInRecord(before, kCharacter, 20, Bytes{1, 2, 3, 4, 5, 6, 7});  // listed runes and armour
+  // A party of listed characters: a number beyond the roster that the party holds may stay.
+  Put(before, layout::kPartyBytes.offset, Bytes{1, 2, 0, 0, 0, 0});
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.options));
     const auto path = SavePath(before);
