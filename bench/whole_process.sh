@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Whole processes against yardsticks of our own, side by side:
-# (a) "osvtool show FILE" against bench/minimal_reader.c reading the same bytes;
+# (a) "osvtool show FILE" against bench/minimal_reader.c reading the same bytes, and
+#     "osvtool show FILE --json" (all 81 characters) against "osvtool show FILE";
 # (b) the editor's start to its first painted window (offscreen) against its floor: a bare Qt
 #     window of the same size with as many child labels as the editor's window has widgets, its
 #     first labels showing the editor's label texts in the editor's fonts; for comparison, the
 #     same bare window with plain labels only;
 # (c) the peak resident memory of both pairs.
-#   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; pair (a) runs 3x as many)
+#   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; the pairs of (a) run 3x as many)
 # A round runs each command of a pair once, in alternating order, through osv_timed_run (wall
 # time around fork and wait, ru_maxrss); the ratio is the median of the rounds' ratios, so that a
 # machine whose speed drifts during the script still compares like with like.
@@ -63,6 +64,7 @@ show=("$build/cli/osvtool show $save" "$bench/osv_minimal_reader $save")
 # The same program loading its C++ runtime as shared libraries, when built: what linking it in saves.
 [ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
 measure show $((rounds * 3)) "${show[@]}"
+measure json $((rounds * 3)) "$build/cli/osvtool show $save --json" "$build/cli/osvtool show $save"
 measure start "$rounds" "$bench/bin/osvedit_first_show" \
         "$bench/bin/osv_bare_window $children --texts $work/texts" "$bench/bin/osv_bare_window $children"
 
@@ -70,6 +72,7 @@ echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
      "($(nproc) processors, $(date -u +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg))"
 echo "  yardsticks: (a) open + 5 preads (4+4+6+60+10 bytes) + close, in C;"
+echo "              (a, --json) osvtool show of the same save, without --json"
 echo "              (b) the floor: a bare Qt window 537x297 with $children child labels" \
      "(the editor's window has $children descendant widgets),"
 echo "                  its first $(wc -l <"$work/texts") showing the editor's label texts in the" \
@@ -121,6 +124,8 @@ BEGIN {
   row("(a) osvtool show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 2.0)
   if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), timeRatio(2, 1), -1)
   showPeak = K[0]; readerPeak = K[1]; showPeakRatio = peakRatio(0, 1)
+  summarise(ENVIRON["WORK"] "/json")
+  row("(a) show --json against show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.3)
   summarise(ENVIRON["WORK"] "/start")
   row("(b) editor to first window: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.1)
   row("    floor against the plain labels", ms(W[1]), ms(W[2]), timeRatio(1, 2), -1,

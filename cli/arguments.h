@@ -14,14 +14,24 @@ enum class Arity {
   Many,  // every following word up to the next option, or one "=VALUE"
 };
 
+enum class Repeat {
+  Once,  // a second time is refused
+  Any,   // the command decides what a repeat means
+};
+
 struct OptionRule {
   std::string_view name;  // without the leading "--"
   Arity arity;
+  Repeat repeat = Repeat::Once;
 };
 
 struct Option {
   std::string name;
   std::string value;  // empty for a flag
+  bool flag = false;
+
+  // "--name value" (or "--name" for a flag), for messages.
+  std::string Shown() const;
 };
 
 struct ParsedArgs {
@@ -31,8 +41,9 @@ struct ParsedArgs {
   bool Has(std::string_view name) const;
 };
 
-// Throws InputError for an option not in `rules` or one that lacks its value. A word "--"
-// makes every later word positional.
+// Throws InputError for an option not in `rules`, one that lacks its value, and a second use of
+// an option whose rule says Once. A word "--" makes every later word positional.
 ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionRule> rules);
+
 
 }  // namespace osv::cli

@@ -3,6 +3,7 @@
 // (cli/edits.h) and prints through cli/report.h.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -11,10 +12,11 @@
 
 namespace osv::cli {
 
-// Runs osvtool on `args` (the words after the program name), printing to `out` and `err`, with
+// Runs osvtool on `args` (the words after the program name), reading an edits document given as
+// "-" from `in` and printing to `out` and `err`, with
 // the save state `run` of the program that runs it. Returns the exit status: 0 done, 1 bad
 // input or a refused write, 2 a file that cannot be used or is not a save.
-int RunOsvtool(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-               SaveRun& run, const Hooks& hooks = {});
+int RunOsvtool(std::span<const std::string> args, std::istream& in, std::ostream& out,
+               std::ostream& err, SaveRun& run, const Hooks& hooks = {});
 
 }  // namespace osv::cli

@@ -1,10 +1,10 @@
 #include "cli/edits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
+#include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
 #include "cli/report.h"
@@ -16,15 +16,6 @@ namespace osv::cli {
 namespace {
 
 constexpr std::string_view kMagicRangeText = "左×16+右 0..255";
-
-// A whole decimal integer with an optional sign, nothing else.
-std::optional<int> WholeNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
-  return value;
-}
 
 InputError OutOfRange(const std::string& shown, std::string_view range) {
   return InputError(shown + ": 超出范围 (" + std::string(range) + ")");
@@ -39,12 +30,23 @@ InputError ConversionError(const std::string& shown, const Failure& failure,
 
 std::string IndexRangeText(std::size_t count) { return "0.." + NumberToText(int(count) - 1); }
 
+std::string CharacterRangeText() { return "1.." + NumberToText(static_cast<int>(Roster().size())); }
+
+// The value of a whole-number text; one too large for any field is out of `range`.
+double WholeValue(const Given& given, std::string_view range) {
+  try {
+    return ParseNumber(given.text);
+  } catch (const Failure&) {
+    throw OutOfRange(given.Shown(), range);
+  }
+}
+
 // A rune or gear index as the picker and the combos offer them: 0 to the end of their list.
 // An index beyond the list can only stay as the file holds it, as the windows keep it.
 int ListIndex(const Given& given, std::size_t count, std::uint8_t stored) {
   std::uint8_t value = 0;
   try {
-    value = TextToByte(given.text);
+    value = NarrowToByte(ParseNumber(given.text));
   } catch (const Failure& failure) {
     throw ConversionError(given.Shown(), failure, IndexRangeText(count));
   }
@@ -68,7 +70,7 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
                        }});
   }
   for (const auto& [row, magic] : edit.magic) {
-    changes.push_back({magic.label + " " + magic.shown, std::string(kMagicRangeText),
+    changes.push_back({magic.Shown(), std::string(kMagicRangeText),
                        [row, magic](SheetValues& sheet) {
                          MagicRowValue& value = sheet.magic[static_cast<std::size_t>(row)];
                          if (magic.left) value.left = *magic.left;
@@ -99,8 +101,7 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
 // names the value that caused it.
 SheetValues ComposeCharacter(const CharacterEdit& edit, const CharacterRecord& read) {
   if (edit.weaponLevel) {
-    const auto level = WholeNumber(edit.weaponLevel->text);
-    if (!level || *level != read.weaponLevel()) {
+    if (WholeValue(*edit.weaponLevel, kByteRangeText) != read.weaponLevel()) {
       throw InputError(edit.weaponLevel->Shown() + ": 武器等级不能修改 (存档中为 " +
                        NumberToText(read.weaponLevel()) + ")");
     }
@@ -129,18 +130,19 @@ void ComposeMoney(const Given& money) {
   }
 }
 
-std::vector<int> ComposeParty(const EditRequest& request) {
+// A number beyond the roster can only stay, as the party list keeps such a line: it is taken
+// where the party read from the file holds it.
+std::vector<int> ComposeParty(const EditRequest& request, const std::vector<std::uint8_t>& read) {
   if (request.party.size() > layout::kPartySize) {
     throw InputError(*request.partyLabel + ": 队伍最多" + NumberToText(layout::kPartySize) + "人");
   }
   std::vector<int> members;
   for (const Given& member : request.party) {
-    const auto number = WholeNumber(member.text);
-    if (!number) throw NotANumber(member.Shown());
-    if (*number < 1 || *number > static_cast<int>(Roster().size())) {
-      throw OutOfRange(member.Shown(), "1.." + NumberToText(static_cast<int>(Roster().size())));
-    }
-    members.push_back(*number);
+    const double number = WholeValue(member, CharacterRangeText());
+    const bool listed = number >= 1 && number <= static_cast<double>(Roster().size());
+    const bool kept = std::find(read.begin(), read.end(), number) != read.end();
+    if (!listed && !kept) throw OutOfRange(member.Shown(), CharacterRangeText());
+    members.push_back(static_cast<int>(number));
   }
   return members;
 }
@@ -208,6 +210,20 @@ void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   throw InputError(given.Shown() + ": 物品栏里没有这个物品");
 }
 
+// What a plan writes, as the report names it.
+std::vector<std::string> Captions(const SavePlan& plan) {
+  std::vector<std::string> captions;
+  if (plan.heroName) captions.push_back("主角名");
+  if (plan.money) captions.push_back("金钱");
+  if (plan.party) captions.push_back("队伍");
+  for (const RecordEdit& edit : plan.records) {
+    captions.push_back("角色 " + NumberToText(edit.rosterIndex + 1) + " " +
+                       Roster()[static_cast<std::size_t>(edit.rosterIndex)]);
+  }
+  if (plan.inventory) captions.push_back("物品");
+  return captions;
+}
+
 bool TouchesItems(const EditRequest& request) {
   return request.normalItems || request.specialItems || !request.itemOperations.empty();
 }
@@ -219,14 +235,20 @@ bool EditRequest::empty() const {
 }
 
 int ResolveCharacter(const Given& given) {
-  const int count = static_cast<int>(Roster().size());
-  if (const auto number = WholeNumber(given.text)) {
-    if (*number < 0 || *number >= count) throw OutOfRange(given.Shown(), IndexRangeText(Roster().size()));
-    return *number;
+  if (IsWholeNumberText(given.text)) {
+    const double number = WholeValue(given, CharacterRangeText());
+    if (number < 1 || number > static_cast<double>(Roster().size())) {
+      throw OutOfRange(given.Shown(), CharacterRangeText());
+    }
+    return static_cast<int>(number) - 1;
   }
   const int index = FindRosterExact(given.text);
   if (index < 0) throw InputError(given.Shown() + ": 没有这个角色");
   return index;
+}
+
+void RequireWholeNumber(std::string_view text, const std::string& shown) {
+  if (!IsWholeNumberText(text)) throw InputError(shown + ": 不是整数");
 }
 
 int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
@@ -236,36 +258,27 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
   return -1;
 }
 
-std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& path,
+std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
                                     const EditRequest& request, std::ostream& err,
                                     const Hooks& hooks) {
-  SaveSession session(run, path);
+  SaveSession session(run, PathFromUtf8(given), given);
   SavePlan plan;
-  std::vector<std::string> written;
   try {
-    // One open for the whole command: what the edits replace is read, then saved, all under the
-    // writers' lock, so that runs started together take their turns instead of refusing each
-    // other's changes.
-    session.HoldForWriting();
+    // One open for what the edits replace, for reading only and under the writers' lock, so
+    // that runs started together take their turns instead of refusing each other's changes; the
+    // file is opened for writing only when something in it changes.
+    session.HoldForWriting(SaveFile::Access::ReadOnly);
     PrintRecoveryNotice(err, session);
-    if (request.name || request.money || request.partyLabel) session.ReadFields();
-    if (request.name) {
-      plan.heroName = request.name->text;
-      written.push_back("主角名");
-    }
+    std::optional<SaveFields> fields;
+    if (request.name || request.money || request.partyLabel) fields = session.ReadFields();
+    if (request.name) plan.heroName = request.name->text;
     if (request.money) {
       ComposeMoney(*request.money);
       plan.money = request.money->text;
-      written.push_back("金钱");
     }
-    if (request.partyLabel) {
-      plan.party = ComposeParty(request);
-      written.push_back("队伍");
-    }
+    if (request.partyLabel) plan.party = ComposeParty(request, fields->party);
     for (const CharacterEdit& edit : request.characters) {
       plan.records.push_back({edit.index, ComposeCharacter(edit, session.ReadCharacter(edit.index))});
-      written.push_back("角色 " + NumberToText(edit.index) + " " +
-                        Roster()[static_cast<std::size_t>(edit.index)]);
     }
     if (TouchesItems(request)) {
       Inventory inventory = session.ReadInventory();
@@ -275,18 +288,19 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& p
         ApplyItemOperation(inventory, operation);
       }
       plan.inventory = std::move(inventory);
-      written.push_back("物品");
     }
+    plan = session.WithoutUnchanged(plan);
   } catch (const Failure& failure) {
     throw FileError(failure.description());
   }
+  if (plan.empty()) return {};
   if (hooks.afterCompose) hooks.afterCompose();
 
   const SaveResult result =
       session.Save(plan, [&](const std::string&) { return request.force; });
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
-      return written;
+      return Captions(plan);
     case SaveResult::Outcome::Declined:
       throw InputError(session.DisplayName() +
                        ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");

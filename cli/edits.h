@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,16 +41,22 @@ struct MagicEdit {
   std::string shown;  // the row's value as given, for messages
   std::optional<std::string> left;
   std::optional<std::string> right;
+
+  std::string Shown() const { return label + " " + shown; }
 };
 
 struct CharacterEdit {
   int index = -1;  // roster index
-  std::string label;
+  std::string label;  // what named the character, for messages
   std::map<const SheetNumberField*, Given> numbers;  // a row of kNumberFields -> text
   std::map<int, MagicEdit> magic;  // row 0..3
   std::map<int, Given> runes;     // slot -> rune index text
   std::map<int, Given> armour;    // slot -> gear index text
   std::optional<Given> weaponLevel;  // may only repeat the stored value
+
+  bool HasChanges() const {
+    return !numbers.empty() || !magic.empty() || !runes.empty() || !armour.empty();
+  }
 };
 
 struct ItemOperation {
@@ -66,6 +71,8 @@ struct ItemList {
   std::vector<Given> entries;
 };
 
+// Every number text in a request is a whole number (RequireWholeNumber), checked where the
+// request is made, before any file is opened.
 struct EditRequest {
   std::optional<Given> name;
   std::optional<Given> money;
@@ -80,8 +87,12 @@ struct EditRequest {
   bool empty() const;
 };
 
-// Roster index of `given`: decimal 0..80, or else the first roster entry of that exact name.
+// Roster index of `given`: a character number 1..81 (roster index + 1, as the party stores it),
+// or else the first roster entry of that exact name.
 int ResolveCharacter(const Given& given);
+
+// Throws InputError naming `shown` unless `text` is a whole number (IsWholeNumberText).
+void RequireWholeNumber(std::string_view text, const std::string& shown);
 
 // Index of a slot named by its key (e.g. "weapon") or by its number; -1 when neither.
 int SlotIndex(std::string_view text, std::span<const std::string_view> keys);
@@ -91,11 +102,13 @@ struct Hooks {
   std::function<void()> afterCompose;
 };
 
-// Applies `request` to the save at `path` and returns the captions of what was written. Throws
-// InputError (nothing written) for a value that does not convert, a list that would overflow
-// or a file changed since it was read (unless forced), and FileError for a file that cannot be
-// used. What opening did about an interrupted earlier save goes to `err`.
-std::vector<std::string> ApplyEdits(SaveRun& run, const std::filesystem::path& path,
+// Applies `request` to `file`, the save as the user named it (UTF-8), and returns the captions
+// of what was written: only the parts whose values differ from the file's, none (and the file
+// never opened for writing, no backup made) when every value equals what the file holds. Throws
+// InputError (nothing written) for a value that does not convert, a list that would overflow or
+// a file changed since it was read (unless forced), and FileError for a file that cannot be used.
+// What opening did about an interrupted earlier save goes to `err`.
+std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
                                     const EditRequest& request, std::ostream& err,
                                     const Hooks& hooks = {});
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/errors.h"
 #include "cli/fields.h"
@@ -45,12 +48,13 @@ void RequireKnownKeys(const Json& object, const std::string& pointer,
   }
 }
 
-// A number keeps the text JSON gives it, a string is taken as typed (e.g. "&HFF"); both then
-// go through the windows' conversions.
+// A JSON integer keeps its text, a string is taken as typed (e.g. "&HFF"); either must be a
+// whole number, then goes through the windows' conversions.
 Given ValueText(const Json& json, const std::string& pointer) {
-  if (json.is_string()) return {pointer, json.get<std::string>()};
-  if (json.is_number()) return {pointer, json.dump()};
-  Refuse(pointer, "应为数字或文本");
+  if (!json.is_string() && !json.is_number()) Refuse(pointer, "应为数字或文本");
+  Given given{pointer, json.is_string() ? json.get<std::string>() : json.dump()};
+  if (!json.is_number_integer()) RequireWholeNumber(given.text, given.Shown());
+  return given;
 }
 
 Given StringText(const Json& json, const std::string& pointer) {
@@ -70,7 +74,7 @@ Given ValueOrMember(const Json& json, const std::string& pointer, std::string_vi
 
 CharacterEdit CharacterFromJson(const Json& json, const std::string& pointer) {
   RequireObject(json, pointer);
-  std::vector<std::string_view> known{"index", "name", "magic", "weapon_level", "runes", "armour"};
+  std::vector<std::string_view> known{"number", "name", "magic", "weapon_level", "runes", "armour"};
   for (const SheetNumberField& field : kNumberFields) known.push_back(field.key);
   for (const auto& item : json.items()) {
     if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
@@ -80,14 +84,14 @@ CharacterEdit CharacterFromJson(const Json& json, const std::string& pointer) {
 
   CharacterEdit edit;
   edit.label = pointer;
-  // The index names the character; the name, being informative in `show` output, is used only
-  // where no index is given.
-  if (const auto index = json.find("index"); index != json.end()) {
-    edit.index = ResolveCharacter(ValueText(*index, Child(pointer, "index")));
+  // The number names the character; the name, being informative in `show` output, is used only
+  // where no number is given.
+  if (const auto number = json.find("number"); number != json.end()) {
+    edit.index = ResolveCharacter(ValueText(*number, Child(pointer, "number")));
   } else if (const auto name = json.find("name"); name != json.end()) {
     edit.index = ResolveCharacter(StringText(*name, Child(pointer, "name")));
   } else {
-    Refuse(Child(pointer, "index"), "缺少");
+    Refuse(Child(pointer, "number"), "缺少");
   }
   for (const SheetNumberField& field : kNumberFields) {
     if (const auto value = json.find(field.key); value != json.end()) {
@@ -150,9 +154,61 @@ ItemList ItemsFromJson(const Json& json, const std::string& pointer) {
   return list;
 }
 
+// The document in `text`. A key that stands twice in one object is refused: the library would
+// keep the last of its values without a word.
+Json ParseDocument(const std::string& name, const std::string& text) {
+  struct Level {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;        // the current key of an object
+    std::size_t index = 0;  // the current element of an array
+  };
+  std::vector<Level> levels;
+  const auto pointer = [&] {
+    std::string at;
+    for (const Level& level : levels) {
+      at += "/" + (level.object ? level.key : std::to_string(level.index));
+    }
+    return at;
+  };
+  const auto valueDone = [&] {
+    if (!levels.empty() && !levels.back().object) ++levels.back().index;
+  };
+  const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        levels.push_back({event == Json::parse_event_t::object_start, {}, {}});
+        break;
+      case Json::parse_event_t::key:
+        levels.back().key = parsed.get<std::string>();
+        if (!levels.back().keys.insert(levels.back().key).second) Refuse(pointer(), "重复的键");
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        levels.pop_back();
+        valueDone();
+        break;
+      case Json::parse_event_t::value:
+        valueDone();
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, track);
+  } catch (const Json::parse_error& failure) {
+    throw InputError(name + ": 不是有效的 JSON (第 " + std::to_string(failure.byte) + " 字节)");
+  } catch (const Json::out_of_range&) {
+    // The parser's only range failure: a number beyond the double range, such as 1e400.
+    throw InputError(name + ": 有超出范围的数字 (超过 ±1.8e308), 不是有效的修改文件");
+  }
+}
+
 }  // namespace
 
-EditRequest EditsFromJson(const Json& document) {
+EditRequest EditsFromJson(const std::string& documentName, const std::string& text) {
+  const Json document = ParseDocument(documentName, text);
   RequireObject(document, "");
   RequireKnownKeys(document, "", {"name", "money", "party", "characters", "items"});
   EditRequest request;
@@ -176,7 +232,7 @@ EditRequest EditsFromJson(const Json& document) {
     for (std::size_t i = 0; i < characters->size(); ++i) {
       CharacterEdit edit = CharacterFromJson((*characters)[i], Child("/characters", i));
       if (!seen.insert(edit.index).second) {
-        Refuse(Child("/characters", i), "角色 " + NumberToText(edit.index) + " 重复出现");
+        Refuse(Child("/characters", i), "角色 " + NumberToText(edit.index + 1) + " 重复出现");
       }
       request.characters.push_back(std::move(edit));
     }

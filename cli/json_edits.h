@@ -2,14 +2,15 @@
 // meaning "leave as it is".
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "cli/edits.h"
 
 namespace osv::cli {
 
-// The edits `document` asks for. Throws InputError naming the JSON pointer of the first key or
-// value that does not fit the shape; values themselves are converted later, by ApplyEdits.
-EditRequest EditsFromJson(const nlohmann::json& document);
+// The edits that `text`, the document called `name` in messages, asks for. Throws InputError
+// for text that is not JSON or holds a key twice in one object, and naming the JSON pointer of
+// the first key or value that does not fit the shape; values are converted later, by ApplyEdits.
+EditRequest EditsFromJson(const std::string& name, const std::string& text);
 
 }  // namespace osv::cli

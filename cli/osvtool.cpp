@@ -6,9 +6,12 @@
 #include "cli/commands.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -65,7 +68,9 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   std::ostringstream err;
   osv::SaveRun run;
-  const int status = osv::cli::RunOsvtool(words, out, err, run);
+  // An edits document on standard input arrives as its bytes, without line-end translation.
+  _setmode(_fileno(stdin), _O_BINARY);
+  const int status = osv::cli::RunOsvtool(words, std::cin, out, err, run);
   Emit(STD_OUTPUT_HANDLE, out.str());
   Emit(STD_ERROR_HANDLE, err.str());
   return status;
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   osv::SaveRun run;
-  return osv::cli::RunOsvtool(words, std::cout, std::cerr, run);
+  return osv::cli::RunOsvtool(words, std::cin, std::cout, std::cerr, run);
 }
 
 #endif

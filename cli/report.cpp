@@ -1,9 +1,17 @@
 #include "cli/report.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cli/arguments.h"
 #include "cli/errors.h"
 #include "cli/fields.h"
 #include "savefile/conversions.h"
@@ -13,7 +21,145 @@
 namespace osv::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Indented JSON written out as it goes, so that no document is built in memory first; the text
+// passes through a small buffer, handed on whenever it fills and by Finish. A container opened
+// Inline stands on one line; a Lines container puts each member on a line of its own.
+class JsonWriter {
+ public:
+  enum class Layout { Lines, Inline };
+
+  explicit JsonWriter(std::ostream& out) : out_(out) {}
+
+  // `key` is one of the document's own names, which need no escapes.
+  JsonWriter& Key(std::string_view key) {
+    Separate();
+    Put('"');
+    Put(key);
+    Put("\": ");
+    afterKey_ = true;
+    return *this;
+  }
+  void Open(char bracket, Layout layout) {
+    Separate();
+    Put(bracket);
+    open_.push_back({layout, true});
+  }
+  void Close(char bracket) {
+    const Level level = open_.back();
+    open_.pop_back();
+    if (level.layout == Layout::Lines && !level.empty) NewLine();
+    Put(bracket);
+  }
+  void Number(int value) {
+    Separate();
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void Text(std::string_view text) {
+    Separate();
+    String(text);
+  }
+  void TextOrNull(const std::string* text) {
+    if (text) {
+      Text(*text);
+    } else {
+      Separate();
+      Put("null");
+    }
+  }
+  // Ends the document with a line end and hands on what the buffer holds.
+  void Finish() {
+    Put('\n');
+    Flush();
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 16 * 1024;
+
+  struct Level {
+    Layout layout;
+    bool empty;
+  };
+
+  void Put(std::string_view text) {
+    if (text.size() > buffer_.size() - used_) Flush();
+    if (text.size() > buffer_.size()) {
+      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+
+  // What stands between the previous member and the next one: in a Lines container a comma
+  // (none before the first member) and a new line.
+  void Separate() {
+    if (afterKey_ || open_.empty()) {
+      afterKey_ = false;
+      return;
+    }
+    Level& level = open_.back();
+    if (level.layout == Layout::Lines) {
+      Put(LineStart(!level.empty));
+    } else if (!level.empty) {
+      Put(", ");
+    }
+    level.empty = false;
+  }
+
+  void NewLine() { Put(LineStart(false)); }
+
+  // A line end and the indentation of the depth (the document nests five deep), after a comma
+  // when `comma`: one piece to copy.
+  std::string_view LineStart(bool comma) const {
+    static constexpr std::string_view kCommaAndIndent = ",\n                ";
+    const std::string_view piece = kCommaAndIndent.substr(comma ? 0 : 1);
+    return piece.substr(0, std::min(piece.size(), (comma ? 2 : 1) + 2 * open_.size()));
+  }
+
+  void String(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    Put('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c != '"' && c != '\\' && c >= 0x20) continue;
+      Put(text.substr(plain, i - plain));
+      plain = i + 1;
+      switch (c) {
+        case '"': Put("\\\""); break;
+        case '\\': Put("\\\\"); break;
+        case '\n': Put("\\n"); break;
+        case '\r': Put("\\r"); break;
+        case '\t': Put("\\t"); break;
+        default: {
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+          Put(std::string_view(escape, sizeof escape));
+          break;
+        }
+      }
+    }
+    Put(text.substr(plain));
+    Put('"');
+  }
+
+  std::ostream& out_;
+  std::array<char, kBufferSize> buffer_;
+  std::size_t used_ = 0;
+  std::vector<Level> open_;
+  bool afterKey_ = false;
+};
+
+using Layout = JsonWriter::Layout;
 
 // The sheet's texts are NumberToText output, so they always read back whole.
 int SheetNumber(const std::string& text) {
@@ -26,8 +172,6 @@ const std::string* ListName(const std::vector<std::string>& list, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
   return &list[static_cast<std::size_t>(index)];
 }
-
-Json NameOrNull(const std::string* name) { return name ? Json(*name) : Json(nullptr); }
 
 int RuneIndex(const SheetValues& sheet, int slot) {
   return SheetNumber(sheet.runes[static_cast<std::size_t>(slot)].storedNumber);
@@ -45,15 +189,64 @@ std::string NumberAndName(int number, const std::string* name) {
 
 const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
 
-Json ItemsJson(const std::vector<ItemKey>& keys) {
-  Json list = Json::array();
+// {"key": number, "name": name or null} on one line.
+void NumberedName(JsonWriter& json, std::string_view key, int number, const std::string* name) {
+  json.Open('{', Layout::Inline);
+  json.Key(key).Number(number);
+  json.Key("name").TextOrNull(name);
+  json.Close('}');
+}
+
+void ItemsJson(JsonWriter& json, const std::vector<ItemKey>& keys) {
+  json.Open('[', Layout::Lines);
   for (const ItemKey key : keys) {
     const int index = FindItem(key);
-    const Json name =
-        index < 0 ? Json(nullptr) : Json(ItemCatalogueName(static_cast<std::size_t>(index)));
-    list.push_back({{"key", key.Text()}, {"name", name}});
+    json.Open('{', Layout::Inline);
+    json.Key("key").Text(key.Text());
+    if (index < 0) {
+      json.Key("name").TextOrNull(nullptr);
+    } else {
+      json.Key("name").Text(ItemCatalogueName(static_cast<std::size_t>(index)));
+    }
+    json.Close('}');
   }
-  return list;
+  json.Close(']');
+}
+
+// {"slot": {"index": N, "name": ...}, ...} under `key`, each index named by `list` where it can be.
+template <typename IndexOf>
+void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::string_view> slots,
+               const std::vector<std::string>& list, IndexOf indexOf) {
+  json.Key(key).Open('{', Layout::Lines);
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    const int index = indexOf(static_cast<int>(slot));
+    json.Key(slots[slot]);
+    NumberedName(json, "index", index, ListName(list, index));
+  }
+  json.Close('}');
+}
+
+void CharacterJson(JsonWriter& json, const CharacterView& character) {
+  const SheetValues sheet = FillSheet(character.record);
+  json.Open('{', Layout::Lines);
+  json.Key("number").Number(character.index + 1);
+  json.Key("name").TextOrNull(ListName(Roster(), character.index));
+  for (const SheetNumberField& field : kNumberFields) {
+    json.Key(field.key).Number(SheetNumber(sheet.*field.value));
+  }
+  json.Key("magic").Open('[', Layout::Inline);
+  for (const MagicRowValue& row : sheet.magic) {
+    json.Open('{', Layout::Inline);
+    json.Key("left").Number(SheetNumber(row.left));
+    json.Key("right").Number(SheetNumber(row.right));
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Key("weapon_level").Number(SheetNumber(sheet.weaponLevel));
+  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
+  SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
+            [&](int slot) { return ArmourIndex(sheet, slot); });
+  json.Close('}');
 }
 
 // Control characters as \xHH: a name read from a save must not move the cursor, change colours
@@ -86,20 +279,21 @@ void PrintRecoveryNotice(std::ostream& err, SaveSession& session) {
   if (!notice.empty()) err << "osvtool: " << notice << "\n";
 }
 
-SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
-                  const std::vector<int>& characters, std::ostream& err) {
+SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters,
+                  std::ostream& err) {
   try {
-    SaveSession session(run, path);
-    session.Open();
+    SaveSession session(run, PathFromUtf8(given), given);
+    session.Open(SaveFile::Access::ReadOnly);
     PrintRecoveryNotice(err, session);
     SaveView view;
+    view.characters.reserve(characters.size());
     SaveFields fields = session.ReadFields();
     view.name = std::move(fields.heroName);
     view.money = fields.money;
     view.party = std::move(fields.party);
     view.inventory = session.ReadInventory();
     for (const int index : characters) {
-      view.characters.push_back({index, FillSheet(session.ReadCharacter(index))});
+      view.characters.push_back({index, session.ReadCharacter(index)});
     }
     return view;
   } catch (const Failure& failure) {
@@ -119,8 +313,8 @@ void PrintSave(std::ostream& out, const SaveView& view) {
 }
 
 void PrintCharacter(std::ostream& out, const CharacterView& character) {
-  const SheetValues& sheet = character.sheet;
-  out << "角色 " << NumberAndName(character.index, ListName(Roster(), character.index)) << "\n";
+  const SheetValues sheet = FillSheet(character.record);
+  out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";
   out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
@@ -144,60 +338,35 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   }
 }
 
-Json CharacterJson(const CharacterView& character) {
-  const SheetValues& sheet = character.sheet;
-  Json json;
-  json["index"] = character.index;
-  json["name"] = NameOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kNumberFields) {
-    json[std::string(field.key)] = SheetNumber(sheet.*field.value);
-  }
-  Json magic = Json::array();
-  for (const MagicRowValue& row : sheet.magic) {
-    magic.push_back({{"left", SheetNumber(row.left)}, {"right", SheetNumber(row.right)}});
-  }
-  json["magic"] = magic;
-  json["weapon_level"] = SheetNumber(sheet.weaponLevel);
-  Json runes = Json::object();
-  for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
-    const int rune = RuneIndex(sheet, slot);
-    runes[std::string(kRuneSlotKeys[static_cast<std::size_t>(slot)])] = {
-        {"index", rune}, {"name", NameOrNull(ListName(RuneList(), rune))}};
-  }
-  json["runes"] = runes;
-  Json armour = Json::object();
-  for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
-    const int gear = ArmourIndex(sheet, slot);
-    armour[std::string(kArmourSlotKeys[static_cast<std::size_t>(slot)])] = {
-        {"index", gear}, {"name", NameOrNull(ListName(GearList(), gear))}};
-  }
-  json["armour"] = armour;
-  return json;
+void PrintSaveJson(std::ostream& out, const SaveView& view) {
+  JsonWriter json(out);
+  json.Open('{', Layout::Lines);
+  json.Key("name").Text(view.name);
+  json.Key("money").Number(view.money);
+  json.Key("party").Open('[', Layout::Lines);
+  for (const std::uint8_t number : view.party) NumberedName(json, "number", number, RosterName(number));
+  json.Close(']');
+  json.Key("characters").Open('[', Layout::Lines);
+  for (const CharacterView& character : view.characters) CharacterJson(json, character);
+  json.Close(']');
+  json.Key("items").Open('{', Layout::Lines);
+  json.Key("normal");
+  ItemsJson(json, view.inventory.normal);
+  json.Key("special");
+  ItemsJson(json, view.inventory.special);
+  json.Close('}');
+  json.Close('}');
+  json.Finish();
 }
 
-Json SaveJson(const SaveView& view) {
-  Json json;
-  json["name"] = view.name;
-  json["money"] = view.money;
-  Json party = Json::array();
-  for (const std::uint8_t number : view.party) {
-    party.push_back({{"number", number}, {"name", NameOrNull(RosterName(number))}});
-  }
-  json["party"] = party;
-  Json characters = Json::array();
-  for (const CharacterView& character : view.characters) {
-    characters.push_back(CharacterJson(character));
-  }
-  json["characters"] = characters;
-  json["items"] = {{"normal", ItemsJson(view.inventory.normal)},
-                   {"special", ItemsJson(view.inventory.special)}};
-  return json;
-}
-
-void PrintJson(std::ostream& out, const Json& document) {
-  // Names decode to valid UTF-8 (undecodable bytes become private-use characters), so the
-  // replacement only guards against a defect.
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
+  JsonWriter json(out);
+  json.Open('{', Layout::Lines);
+  json.Key("characters").Open('[', Layout::Lines);
+  CharacterJson(json, character);
+  json.Close(']');
+  json.Close('}');
+  json.Finish();
 }
 
 }  // namespace osv::cli

@@ -1,15 +1,12 @@
 // What `show` reads from a save and the two ways it prints it: readable Chinese text and a JSON
-// document whose shape `apply` takes back (cli/README.md describes it).
+// document whose shape `apply` takes back (cli/README.md describes it), written out as it goes.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
@@ -17,9 +14,11 @@
 
 namespace osv::cli {
 
+// A character's record as read; its sheet values are filled only when it is printed, so that a
+// view of all 81 holds their bytes rather than 81 sheets of texts.
 struct CharacterView {
   int index = 0;
-  SheetValues sheet;
+  CharacterRecord record;
 };
 
 struct SaveView {
@@ -30,10 +29,11 @@ struct SaveView {
   std::vector<CharacterView> characters;
 };
 
-// Reads the save's fields and the records of `characters` (roster indices). Throws FileError.
-// What opening did about an interrupted earlier save goes to `err`.
-SaveView ReadView(SaveRun& run, const std::filesystem::path& path,
-                  const std::vector<int>& characters, std::ostream& err);
+// Reads the save's fields and the records of `characters` (roster indices) from `file`, the save
+// as the user named it. Throws FileError. What opening did about an interrupted earlier save goes
+// to `err`.
+SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters,
+                  std::ostream& err);
 
 // The notice of the save's recovery from an interrupted save, if an opening made one.
 void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
@@ -41,10 +41,9 @@ void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
 void PrintSave(std::ostream& out, const SaveView& view);
 void PrintCharacter(std::ostream& out, const CharacterView& character);
 
-nlohmann::ordered_json SaveJson(const SaveView& view);
-nlohmann::ordered_json CharacterJson(const CharacterView& character);
-
-// Two-space indented UTF-8 JSON followed by a line end.
-void PrintJson(std::ostream& out, const nlohmann::ordered_json& document);
+// The whole document, and the document whose "characters" holds only `character`: indented
+// UTF-8 JSON followed by a line end.
+void PrintSaveJson(std::ostream& out, const SaveView& view);
+void PrintCharacterJson(std::ostream& out, const CharacterView& character);
 
 }  // namespace osv::cli

@@ -180,6 +180,15 @@ double ParseNumber(std::string_view input) {
   return ParseDecimal(text);
 }
 
+bool IsWholeNumberText(std::string_view text) {
+  if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
+    text.remove_prefix(2);
+    return std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; });
+  }
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && CountDigits(text, 0) == text.size();
+}
+
 std::int16_t NarrowToInt16(double number) { return NarrowNumber<std::int16_t>(number); }
 std::int16_t NarrowToInt16(std::int32_t value) { return NarrowInteger<std::int16_t>(value); }
 std::uint8_t NarrowToByte(double number) { return NarrowNumber<std::uint8_t>(number); }

@@ -16,6 +16,10 @@ namespace osv {
 // ASCII forms. Throws Overflow only for a value beyond the double range.
 double ParseNumber(std::string_view text);
 
+// Whether `text` is a whole number as a script writes one: decimal digits with an optional sign,
+// or "&H" and hexadecimal digits, with nothing before or after. ParseNumber reads it exactly.
+bool IsWholeNumberText(std::string_view text);
+
 std::int16_t NarrowToInt16(double number);
 std::int16_t NarrowToInt16(std::int32_t value);
 std::uint8_t NarrowToByte(double number);

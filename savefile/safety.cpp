@@ -1,5 +1,6 @@
 #include "savefile/safety.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -43,35 +44,47 @@ std::string_view FirstBytesOfWholeCharacters(std::string_view text, std::size_t 
 }  // namespace
 
 void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes_[offset + static_cast<std::int64_t>(i)] = bytes[i];
+  const auto first = static_cast<std::size_t>(offset);
+  const std::size_t end = first + bytes.size();
+  if (end > bytes_.size()) {
+    bytes_.resize(end);
+    seen_.resize(end);
   }
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(first));
+  std::fill(seen_.begin() + static_cast<std::ptrdiff_t>(first),
+            seen_.begin() + static_cast<std::ptrdiff_t>(end), true);
 }
 
 bool SeenBytes::Covers(std::span<const layout::Region> regions) const {
   for (const layout::Region& region : regions) {
-    const auto first = bytes_.lower_bound(region.offset);
-    const auto last = bytes_.lower_bound(region.end());
-    // Offsets are unique keys, so the region is whole when it holds as many as it is long.
-    if (std::distance(first, last) != region.length) return false;
+    if (static_cast<std::size_t>(region.end()) > seen_.size()) return false;
+    for (std::int64_t at = region.offset; at < region.end(); ++at) {
+      if (!seen_[static_cast<std::size_t>(at)]) return false;
+    }
   }
   return true;
 }
 
 bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const {
+  const auto seen = [this](std::int64_t at) {
+    return static_cast<std::size_t>(at) < seen_.size() && seen_[static_cast<std::size_t>(at)];
+  };
   for (const layout::Region& region : regions) {
-    auto first = bytes_.lower_bound(region.offset);
-    const auto last = bytes_.lower_bound(region.end());
-    while (first != last) {
-      // One read per run of consecutive seen bytes.
-      auto runEnd = std::next(first);
-      while (runEnd != last && runEnd->first == std::prev(runEnd)->first + 1) ++runEnd;
-      const auto length = static_cast<std::size_t>(std::prev(runEnd)->first - first->first + 1);
-      // The comparison reads must not overwrite what is being compared against.
-      const auto now = ReadUntracked(file, first->first, length);
-      for (std::size_t i = 0; i < length; ++i, ++first) {
-        if (now[i] != first->second) return true;
+    for (std::int64_t first = region.offset; first < region.end();) {
+      if (!seen(first)) {
+        ++first;
+        continue;
       }
+      // One read per run of consecutive seen bytes; the comparison reads must not overwrite what
+      // is being compared against.
+      std::int64_t end = first + 1;
+      while (end < region.end() && seen(end)) ++end;
+      const auto now = ReadUntracked(file, first, static_cast<std::size_t>(end - first));
+      if (!std::equal(now.begin(), now.end(),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(first))) {
+        return true;
+      }
+      first = end;
     }
   }
   return false;

@@ -21,14 +21,20 @@ class SaveFile;
 class SeenBytes {
  public:
   void Note(std::int64_t offset, std::span<const std::uint8_t> bytes);
-  void Clear() { bytes_.clear(); }
+  void Clear() {
+    bytes_.clear();
+    seen_.clear();
+  }
   // Whether every byte of `regions` has been seen.
   bool Covers(std::span<const layout::Region> regions) const;
   // Whether any seen byte inside `regions` now differs in the file.
   bool ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const;
 
  private:
-  std::map<std::int64_t, std::uint8_t> bytes_;
+  // Indexed by file offset, as far as the furthest byte seen: a save's regions lie within its
+  // first few kilobytes, and a command reads thousands of bytes one record at a time.
+  std::vector<std::uint8_t> bytes_;
+  std::vector<bool> seen_;
 };
 
 // The folder "backup" beside `save`, which holds its backups and its journal.

@@ -31,6 +31,12 @@ HeroNameBytes EncodeHeroName(std::string_view name) {
   return bytes;
 }
 
+std::string StoredHeroName(std::string_view name) {
+  std::string stored = DecodeHeroName(EncodeHeroName(name));
+  stored.erase(stored.find_last_not_of(' ') + 1);
+  return stored;
+}
+
 std::string ReadHeroName(SaveFile& file) {
   return DecodeHeroName(file.ReadAt(layout::kHeroNameField.offset, layout::kNameBytes));
 }

@@ -23,6 +23,9 @@ std::string DecodeHeroName(std::span<const std::uint8_t> bytes);
 // character that would not fit whole is written as a blank, never as half a character; a NUL
 // character is written as a blank too, so that no NUL byte ever cuts the stored name.
 HeroNameBytes EncodeHeroName(std::string_view name);
+// The name as it reads back after EncodeHeroName, without the filling blanks: shorter than `name`
+// when characters did not fit, with "?" for a character that code page 936 lacks.
+std::string StoredHeroName(std::string_view name);
 
 std::string ReadHeroName(SaveFile& file);
 void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes);

@@ -1,5 +1,7 @@
 #include "savefile/save_file.h"
 
+#include <utility>
+
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
@@ -21,6 +23,14 @@ namespace osv {
 namespace {
 
 using namespace own_error;
+
+// Whether an opening asks for writing: when `access` does, and also for reading only where the
+// journal of an interrupted save waits to be put back.
+bool OpensForWriting(const std::filesystem::path& path, SaveFile::Access access) {
+  std::error_code error;
+  return access == SaveFile::Access::ReadWrite ||
+         std::filesystem::exists(SaveJournal::PathFor(path), error);
+}
 
 #ifdef _WIN32
 int LastError() { return static_cast<int>(GetLastError()); }
@@ -174,7 +184,9 @@ std::string FileDisplayName(const std::filesystem::path& path) { return PathText
 
 SaveFile::~SaveFile() { Close(); }
 
-std::string SaveFile::DisplayName() const { return FileDisplayName(path_); }
+std::string SaveFile::DisplayName() const {
+  return shownAs_.empty() ? FileDisplayName(path_) : shownAs_;
+}
 
 void SaveFile::Fail(const char* action, int error) const {
   throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
@@ -188,9 +200,10 @@ void SaveFile::Fail(const char* action, int error) const {
 // bytes written to it meanwhile would be lost (Linux checks for that at each write instead).
 constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-void SaveFile::Open(const std::filesystem::path& path) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
   Close();
   path_ = path;
+  shownAs_ = std::move(shownAs);
   locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -198,7 +211,7 @@ void SaveFile::Open(const std::filesystem::path& path) {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kFolder);
   // The read-only attribute is the player's "do not change this save"; it is honoured even where
   // the file system would let the write through.
-  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY);
+  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY) && OpensForWriting(path, access);
   // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShared,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -270,16 +283,18 @@ void SaveFile::Close() {
 
 #else
 
-void SaveFile::Open(const std::filesystem::path& path) {
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
   Close();
   path_ = path;
+  shownAs_ = std::move(shownAs);
   locked_ = false;
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  const bool forWriting = OpensForWriting(path, access);
+  int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
   writable_ = fd >= 0;
-  if (!writable_ && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  if (!writable_ && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) Fail("打开", LastError());

@@ -71,10 +71,14 @@ class SaveFile : public ByteWriter {
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
 
-  // Opens an existing save file for reading and, where the file allows it, writing. Throws
-  // Failure naming the file and the cause when it is missing, not a plain file, shorter than the
-  // layout, or cannot be opened, and when another save file is still open.
-  void Open(const std::filesystem::path& path);
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens an existing save file for reading and, where the file allows it and `access` asks
+  // for it (or an interrupted save's journal waits to be put back), writing. Throws Failure naming the file and the cause when it is missing, not a
+  // plain file, shorter than the layout, or cannot be opened, and when another save file is
+  // still open. Messages name the file by `shownAs`, or by its file name when that is empty.
+  void Open(const std::filesystem::path& path, std::string shownAs = {},
+            Access access = Access::ReadWrite);
   bool IsOpen() const { return handle_ != kClosed; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -112,6 +116,11 @@ class SaveFile : public ByteWriter {
   // succeeds at once; one Unlock (or closing) releases it.
   bool Lock(std::chrono::milliseconds wait);
   void Unlock();
+  // Turns a handle opened for reading only into one for writing too, on the same file: the new
+  // handle is opened first, and the lock taken again at once when the old one held it (another
+  // writer can come between only in that instant). False, with the old handle kept, when the
+  // file cannot be opened for writing or its path names another file now.
+  bool ReopenForWriting();
   FileIdentity Identity() const;
   // The identity of the file a path names now, or nothing when it names none.
   static std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
@@ -134,6 +143,7 @@ class SaveFile : public ByteWriter {
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::filesystem::path path_;
+  std::string shownAs_;
   SeenBytes* seen_ = nullptr;
   std::string recoveryNotice_;
   bool locked_ = false;

@@ -69,6 +69,29 @@ void SaveFile::Unlock() {
   UnlockFileEx(Native(handle_), 0, 1, 0, &at);
 }
 
+bool SaveFile::ReopenForWriting() {
+  if (writable_) return true;
+  // As Open does: the read-only attribute is honoured, and the same sharing allowed.
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const auto identity = IdentityOfHandle(file);
+  if (!identity || !(*identity == Identity())) {
+    CloseHandle(file);
+    return false;
+  }
+  const bool wasLocked = locked_;
+  CloseHandle(Native(handle_));  // and its lock with it
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  writable_ = true;
+  locked_ = false;
+  if (wasLocked) Lock(std::chrono::milliseconds(0));
+  return true;
+}
+
 FileIdentity SaveFile::Identity() const {
   const auto identity = IdentityOfHandle(Native(handle_));
   if (!identity) Fail("写入", static_cast<int>(GetLastError()));
@@ -124,6 +147,25 @@ void SaveFile::Unlock() {
   if (!IsOpen() || !locked_) return;
   locked_ = false;
   ::flock(Fd(handle_), LOCK_UN);
+}
+
+bool SaveFile::ReopenForWriting() {
+  if (writable_) return true;
+  const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !(IdentityOf(status) == Identity())) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool wasLocked = locked_;
+  ::close(Fd(handle_));  // and its lock with it
+  handle_ = fd;
+  writable_ = true;
+  locked_ = false;
+  if (wasLocked) Lock(std::chrono::milliseconds(0));
+  return true;
 }
 
 FileIdentity SaveFile::Identity() const {

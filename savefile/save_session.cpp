@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "savefile/conversions.h"
@@ -66,20 +67,25 @@ Failure AsFailure(const std::exception& failure) {
 
 }  // namespace
 
-SaveSession::SaveSession(SaveRun& run, std::filesystem::path path)
-    : run_(run), path_(std::move(path)), file_(run.openSave) {
+SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs)
+    : run_(run), path_(std::move(path)), shownAs_(std::move(shownAs)), file_(run.openSave) {
   file_.Track(&seen_);
 }
 
-void SaveSession::Open() {
-  if (!file_.IsOpen()) file_.Open(path_);
+void SaveSession::Open(SaveFile::Access access) {
+  if (file_.IsOpen()) return;
+  file_.Open(path_, shownAs_, access);
+  heldFor_ = access;
 }
 
 void SaveSession::Close() { file_.Close(); }
 
-void SaveSession::HoldForWriting() {
-  Open();
-  if (file_.writable() && !file_.Lock(GuardedSave::kWriterWait)) {
+void SaveSession::HoldForWriting(SaveFile::Access access) {
+  Open(access);
+  // A file that cannot be written is read without waiting for writers, unless only reading was
+  // asked for: then the lock keeps what is read whole until Save.
+  const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
+  if (waits && !file_.Lock(GuardedSave::kWriterWait)) {
     file_.Fail("写入", own_error::kAnotherWriter);
   }
 }
@@ -87,7 +93,7 @@ void SaveSession::HoldForWriting() {
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
   if (file_.IsOpen()) return use();
-  file_.Open(path_);
+  file_.Open(path_, shownAs_);
   struct Closer {
     SaveFile& file;
     ~Closer() { file.Close(); }
@@ -96,7 +102,7 @@ auto SaveSession::WithFile(Use&& use) {
 }
 
 SaveFields SaveSession::ReadFields() {
-  return WithFile([this] {
+  fields_ = WithFile([this] {
     // The order of the layout's access table: name, money, party.
     SaveFields fields;
     fields.heroName = ReadHeroName(file_);
@@ -104,6 +110,7 @@ SaveFields SaveSession::ReadFields() {
     fields.party = ReadParty(file_);
     return fields;
   });
+  return *fields_;
 }
 
 CharacterRecord SaveSession::ReadCharacter(int rosterIndex) {
@@ -115,7 +122,49 @@ CharacterRecord SaveSession::ReadCharacter(int rosterIndex) {
 }
 
 Inventory SaveSession::ReadInventory() {
-  return WithFile([this] { return GetItemData(file_); });
+  inventory_ = WithFile([this] { return GetItemData(file_); });
+  return *inventory_;
+}
+
+SavePlan SaveSession::WithoutUnchanged(const SavePlan& plan) const {
+  const auto unpadded = [](std::string_view name) {
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+  };
+  const auto converts = [](const auto& convert) {
+    try {
+      convert();
+      return true;
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  SavePlan changes;
+  if (plan.heroName && !(fields_ && unpadded(*plan.heroName) == unpadded(fields_->heroName))) {
+    changes.heroName = plan.heroName;
+  }
+  if (plan.money) {
+    std::int32_t money = 0;
+    if (!fields_ || !converts([&] { money = NarrowToInt32(ParseNumber(*plan.money)); }) ||
+        money != fields_->money) {
+      changes.money = plan.money;
+    }
+  }
+  if (plan.party &&
+      !(fields_ && std::equal(plan.party->begin(), plan.party->end(), fields_->party.begin(),
+                              fields_->party.end()))) {
+    changes.party = plan.party;
+  }
+  for (const RecordEdit& edit : plan.records) {
+    const auto read = records_.find(edit.rosterIndex);
+    CharacterRecord composed;
+    if (read == records_.end() ||
+        !converts([&] { composed = ComposeRecord(edit.sheet, read->second); }) ||
+        composed.bytes() != read->second.bytes()) {
+      changes.records.push_back(edit);
+    }
+  }
+  if (plan.inventory && plan.inventory != inventory_) changes.inventory = plan.inventory;
+  return changes;
 }
 
 SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite) {
@@ -145,7 +194,7 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
   const std::vector<layout::Region> regions = writes.Regions();
   const bool held = file_.IsOpen();
   try {
-    if (!held) file_.Open(path_);
+    if (!held) file_.Open(path_, shownAs_);
     struct Closer {
       SaveFile& file;
       bool held;
@@ -153,6 +202,10 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
         if (!held) file.Close();
       }
     } closer{file_, held};
+    // A file held for reading only is made writable here; the comparison below catches a writer
+    // that came between in the moment its lock changed hands. (Where that fails, the guard
+    // refuses the read-only file.)
+    if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
     // From here to the last write no other writer of ours can come between.
     GuardedSave guard(file_, regions);
     // Only bytes that were read can be compared; writing any other would overwrite blindly.
@@ -168,6 +221,9 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }
   for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
+  // What the file now holds is no longer the value read.
+  if (plan.heroName || plan.money || plan.party) fields_.reset();
+  if (plan.inventory) inventory_.reset();
   return {SaveResult::Outcome::Saved, std::nullopt};
 }
 

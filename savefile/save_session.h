@@ -61,6 +61,8 @@ struct SavePlan {
   std::optional<std::vector<int>> party;  // roster numbers 1..81 in party order
   std::vector<RecordEdit> records;
   std::optional<Inventory> inventory;
+
+  bool empty() const { return !heroName && !money && !party && records.empty() && !inventory; }
 };
 
 struct SaveResult {
@@ -82,21 +84,22 @@ using OverwriteQuestion = std::function<bool(const std::string& fileName)>;
 
 class SaveSession {
  public:
-  SaveSession(SaveRun& run, std::filesystem::path path);
+  // Messages name the file by `shownAs`, or by its file name when that is empty.
+  SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs = {});
   SaveSession(const SaveSession&) = delete;
   SaveSession& operator=(const SaveSession&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   // The file's name for messages.
-  std::string DisplayName() const { return FileDisplayName(path_); }
+  std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
-  // opened.
-  void Open();
-  // Opens the file like Open() and takes the writers' lock until the next Save or Close, so that
-  // what is read cannot change by another of our writers before it is saved (osvtool, which
+  // opened. A session held open ReadOnly only reads; Save opens the file again for writing.
+  void Open(SaveFile::Access access = SaveFile::Access::ReadWrite);
+  // Opens the file like Open(access) and takes the writers' lock until the next Save or Close, so
+  // that what is read cannot change by another of our writers before it is saved (osvtool, which
   // reads and saves in one go). Throws Failure when another writer keeps the lock.
-  void HoldForWriting();
+  void HoldForWriting(SaveFile::Access access = SaveFile::Access::ReadWrite);
   // Closing a session that is not open does nothing.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -109,6 +112,12 @@ class SaveSession {
   CharacterRecord ReadCharacter(int rosterIndex);
   Inventory ReadInventory();
 
+  // `plan` without the parts that would change nothing this session read: a hero name equal to
+  // the one read (trailing blanks aside, as they are the name's filling), a money value or a
+  // party equal to the one read, a record whose bytes would stay as read, an inventory equal to
+  // the one read. A part whose value does not convert is kept, for Save to refuse.
+  SavePlan WithoutUnchanged(const SavePlan& plan) const;
+
   // Writes `plan`. Never throws: the result tells what happened.
   SaveResult Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite);
 
@@ -119,10 +128,15 @@ class SaveSession {
 
   SaveRun& run_;
   std::filesystem::path path_;
+  std::string shownAs_;
   SaveFile file_;
+  SaveFile::Access heldFor_ = SaveFile::Access::ReadWrite;  // how Open last opened the file
   SeenBytes seen_;
-  // The records as last read or written, which the sheet's values are composed over.
+  // The records as last read or written, which the sheet's values are composed over; the other
+  // parts as last read.
   std::map<int, CharacterRecord> records_;
+  std::optional<SaveFields> fields_;
+  std::optional<Inventory> inventory_;
 };
 
 }  // namespace osv

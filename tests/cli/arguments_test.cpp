@@ -14,8 +14,10 @@
 namespace osv::cli {
 namespace {
 
-constexpr std::array<OptionRule, 3> kSpecs{
-    {{"level", Arity::One}, {"add", Arity::Many}, {"json", Arity::Flag}}};
+constexpr std::array<OptionRule, 4> kSpecs{{{"level", Arity::One},
+                                            {"add", Arity::Many, Repeat::Any},
+                                            {"json", Arity::Flag},
+                                            {"rune", Arity::One, Repeat::Any}}};
 
 std::string Flattened(const ParsedArgs& args) {
   std::string text;
@@ -34,8 +36,9 @@ TEST(ParseArgs, TakesEachValueFormInOrder) {
       {{"file", "--level", "-5"}, "[file] level=-5"},  // a negative number is a value
       {{"file", "--level", ""}, "[file] level="},
       {{"file", "--level=a=b"}, "[file] level=a=b"},
-      {{"file", "--level", "1", "--level", "2"}, "[file] level=1 level=2"},
+      {{"file", "--rune", "1", "--rune=2"}, "[file] rune=1 rune=2"},
       {{"file", "--add", "a", "b", "--json", "c"}, "[file][c] add=a add=b json="},
+      {{"file", "--add", "a", "--add", "a"}, "[file] add=a add=a"},
       {{"file", "--add=a", "b"}, "[file][b] add=a"},
       {{"--", "--json", "-"}, "[--json][-]"},
       {{"file", "-"}, "[file][-]"},
@@ -46,7 +49,7 @@ TEST(ParseArgs, TakesEachValueFormInOrder) {
   }
 }
 
-TEST(ParseArgs, RefusesUnknownOptionsAndMissingValues) {
+TEST(ParseArgs, RefusesUnknownOptionsMissingValuesAndRepeats) {
   const struct {
     std::vector<std::string> words;
     const char* message;
@@ -58,6 +61,11 @@ TEST(ParseArgs, RefusesUnknownOptionsAndMissingValues) {
       {{"file", "--add"}, "--add: 缺少数值"},
       {{"file", "--add", "--json"}, "--add: 缺少数值"},
       {{"file", "--json=1"}, "--json 不带数值"},
+      // An option that may stand once names both uses, whatever form each takes.
+      {{"file", "--level", "1", "--level", "2"}, "--level 2: 与前面的 --level 1 重复"},
+      {{"file", "--level=1", "--add", "x", "--level", "1"}, "--level 1: 与前面的 --level 1 重复"},
+      {{"--json", "file", "--json"}, "--json: 与前面的 --json 重复"},
+      {{"file", "--level", "", "--level="}, R"(--level "": 与前面的 --level "" 重复)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(test::Joined(c.words));

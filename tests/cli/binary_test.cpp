@@ -1,12 +1,15 @@
-// The osvtool program itself, run as a separate process: exit statuses, UTF-8 output, and one
-// backup per run that a later run never overwrites.
+// The osvtool program itself, run as a separate process: exit statuses, UTF-8 output, the rules
+// of its command line, and one backup per run that a later run never overwrites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,7 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   const RunResult set = RunProgram({"set", path, "--name", "张三", "--money", "1234",
                                     "--character", "主角", "--level", "99"});
   EXPECT_EQ(set.status, 0) << set.err;
-  EXPECT_EQ(set.out, "已写入 test.osv: 主角名, 金钱, 角色 0 主角\n");
+  EXPECT_EQ(set.out, "已写入 " + path + ": 主角名, 金钱, 角色 1 主角\n");
   Bytes expected = before;
   Put(expected, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});
   Put(expected, layout::kMoneyField.offset, Bytes{0xD2, 0x04, 0x00, 0x00});
@@ -54,7 +57,7 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(show.status, 0);
   EXPECT_TRUE(show.out.starts_with("主角名: 张三\n金钱: 1234\n队伍 (0/6):\n")) << show.out;
 
-  const RunResult bad = RunProgram({"set", path, "--character", "0", "--level", "40000"});
+  const RunResult bad = RunProgram({"set", path, "--character", "1", "--level", "40000"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "osvtool: --level 40000: 超出范围 (-32768..32767)\n");
   EXPECT_EQ(bad.out, "");
@@ -65,20 +68,201 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
 }
 
+// Each --character starts the edits of its own character; every option stands once for its
+// target; numbers are whole; a word too many is named. A refused line writes nothing.
+TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
+  const auto record = [](int index, int within) { return layout::RecordOffset(index) + within; };
+  const std::string seeSet = " (见 osvtool set --help)";
+  const struct {
+    std::vector<std::string> args;  // FILE stands for the save
+    std::string error;              // empty when the line is accepted
+    std::vector<std::pair<std::int64_t, Bytes>> writes = {};
+  } cases[] = {
+      // Groups: each edits its own character, whatever stands between them.
+      {{"set", "FILE", "--character", "3", "--level", "50", "--character", "4", "--luck", "9"},
+       "",
+       {{record(2, 0), {50, 0}}, {record(3, 18), {9}}}},
+      {{"set", "FILE", "--character", "乔伊", "--luck", "1", "--money", "7", "--character", "81",
+        "--luck", "2", "--rune", "weapon=3"},
+       "",
+       {{record(79, 18), {1}}, {layout::kMoneyField.offset, {7, 0, 0, 0}}, {record(80, 18), {2}},
+        {record(80, 20), {3}}}},
+      {{"set", "FILE", "--character", "1", "--magic", "1=0/1", "--magic", "2=0/2", "--rune",
+        "weapon=1", "--rune", "head=2"},
+       "",
+       {{record(0, 8), {1, 2}}, {record(0, 20), {1, 2}}}},
+      {{"set", "FILE", "--character", "3", "--level", "50", "--character", "3", "--luck", "9"},
+       "--character 3: 与前面的 --character 3 是同一个角色"},
+      {{"set", "FILE", "--character", "1", "--luck", "1", "--character", "主角", "--luck", "2"},
+       "--character 主角: 与前面的 --character 1 是同一个角色"},
+      {{"set", "FILE", "--character", "3", "--character", "4", "--luck", "9"},
+       "--character 3: 后面没有要修改的字段"},
+      {{"set", "FILE", "--money", "1", "--character", "4"}, "--character 4: 后面没有要修改的字段"},
+      {{"set", "FILE", "--luck", "9", "--character", "4"},
+       "--luck: 须写在指定角色的 --character 之后"},
+      // Repeated options.
+      {{"set", "FILE", "--money", "5", "--money", "6"}, "--money 6: 与前面的 --money 5 重复"},
+      {{"set", "FILE", "--money", "5", "--money=5"}, "--money 5: 与前面的 --money 5 重复"},
+      {{"set", "FILE", "--name", "A", "--character", "1", "--luck", "1", "--name", "B"},
+       "--name B: 与前面的 --name A 重复"},
+      {{"set", "FILE", "--party", "1", "--party", ""}, R"(--party "": 与前面的 --party 1 重复)"},
+      {{"set", "FILE", "--force", "--money", "1", "--force"}, "--force: 与前面的 --force 重复"},
+      {{"set", "FILE", "--character", "3", "--level", "1", "--luck", "1", "--level", "2"},
+       "--level 2: 与前面的 --level 1 重复"},
+      {{"set", "FILE", "--character", "3", "--magic", "1=1/1", "--magic", "1=2/2"},
+       "--magic 1=2/2: 与前面的 --magic 1=1/1 重复"},
+      {{"set", "FILE", "--character", "3", "--rune", "weapon=1", "--rune", "0=2"},
+       "--rune 0=2: 与前面的 --rune weapon=1 重复"},
+      {{"set", "FILE", "--character", "3", "--armour", "2=1", "--armour", "shield=1"},
+       "--armour shield=1: 与前面的 --armour 2=1 重复"},
+      {{"show", "FILE", "--character", "3", "--character", "4"},
+       "--character 4: 与前面的 --character 3 重复"},
+      {{"items", "FILE", "--force", "--add", "[0901]", "--force"}, "--force: 与前面的 --force 重复"},
+      // Numbers are whole: decimal with an optional sign, or &H hexadecimal.
+      {{"set", "FILE", "--money", "abc"}, "--money abc: 不是整数"},
+      {{"set", "FILE", "--money", ""}, R"(--money "": 不是整数)"},
+      {{"set", "FILE", "--money", "2.5"}, "--money 2.5: 不是整数"},
+      {{"set", "FILE", "--money", "1e10"}, "--money 1e10: 不是整数"},
+      {{"set", "FILE", "--money", "12abc"}, "--money 12abc: 不是整数"},
+      {{"set", "FILE", "--money", " 7"}, "--money  7: 不是整数"},
+      {{"set", "FILE", "--money", "7 "}, "--money 7 : 不是整数"},
+      {{"set", "FILE", "--money", "-&H10"}, "--money -&H10: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--level", "2.5"}, "--level 2.5: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--exp", "abc"}, "--exp abc: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--life-left", "32767.5"},
+       "--life-left 32767.5: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--life-right", "1e400"}, "--life-right 1e400: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--magic-power", "255.4"},
+       "--magic-power 255.4: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--defence", "-0.4"}, "--defence -0.4: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--speed", "1e2"}, "--speed 1e2: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--luck", ""}, R"(--luck "": 不是整数)"},
+      {{"set", "FILE", "--character", "7", "--magic", "3=0.5/0"}, "--magic 3=0.5/0: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--magic", "1=/1"}, "--magic 1=/1: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--rune", "head=x"}, "--rune head=x: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--rune", "head="}, "--rune head=: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--armour", "body=1.0"}, "--armour body=1.0: 不是整数"},
+      {{"set", "FILE", "--character", "1.0", "--luck", "1"}, "--character 1.0: 没有这个角色"},
+      {{"set", "FILE", "--party", "1,x"}, "--party x: 不是整数"},
+      {{"set", "FILE", "--party", "1,,2"}, "--party 1,,2: 第 2 项为空"},
+      {{"set", "FILE", "--party", ",1"}, "--party ,1: 第 1 项为空"},
+      {{"set", "FILE", "--party", "1,"}, "--party 1,: 第 2 项为空"},
+      // Words that are neither the file nor an option.
+      {{"set", "FILE", "extra", "--money", "5"}, "set: 多余的参数 \"extra\"" + seeSet},
+      {{"set", "FILE", "--money", "5", "6"}, "set: 多余的参数 \"6\"" + seeSet},
+      {{"set", "FILE", "--money", "5", "--", "--money"}, "set: 多余的参数 \"--money\"" + seeSet},
+      {{"apply", "FILE", "FILE", "extra"},
+       "apply: 多余的参数 \"extra\" (见 osvtool apply --help)"},
+  };
+  Bytes before = RandomSave();
+  for (int index : {2, 6}) PutInRecord(before, index, 20, Bytes{1, 2, 3, 4, 5, 6, 7});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const auto path = SavePath(before);
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("FILE"), path);
+    const auto backups = Backups();
+    const RunResult result = RunProgram(args);
+    Bytes expected = before;
+    if (c.error.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      for (const auto& [offset, bytes] : c.writes) Put(expected, offset, bytes);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "osvtool: " + c.error + "\n");
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(Backups(), backups);
+    }
+    EXPECT_EQ(FirstDifference(expected, OnDisk(path)), "");
+  }
+}
+
+#ifndef _WIN32
+// Watched by strace: a run that changes nothing opens the save for reading only, never for
+// writing; a run that changes a value does open it for writing, so the watch sees such opens.
+TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  Bytes before = RandomSave();
+  Put(before, layout::kMoneyField.offset, Bytes{0x39, 0x30, 0x00, 0x00});  // 12345
+  PutInRecord(before, 2, 0, Bytes{0, 0});                                   // level 0
+  Put(before, layout::kNormalItemSlots.offset, Bytes{0x00, 0x00});          // room for an item
+  const auto path = SavePath(before);
+  const auto edits = dir() / "shown.json";
+  ASSERT_EQ(std::system(("'" OSVTOOL_PATH "' show '" + path + "' --json >'" + edits.string() + "'")
+                            .c_str()),
+            0);
+  const struct {
+    std::vector<std::string> args;
+    bool writes;
+  } cases[] = {
+      {{"show", path}, false},
+      {{"show", path, "--json"}, false},
+      {{"apply", path, edits.string()}, false},
+      {{"set", path, "--money", "12345", "--character", "3", "--level", "&H0"}, false},
+      {{"items", path, "--add", "[0901]", "--remove", "[0901]"}, false},
+      {{"set", path, "--money", "12346"}, true},
+  };
+  const auto trace = dir() / "trace.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const RunResult result = RunBuiltOsvtool(
+        dir(), c.args, "strace -f -qq -e trace=open,openat -o '" + trace.string() + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    bool opened = false;
+    bool forWriting = false;
+    std::istringstream lines(FileText(trace));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"" + path + "\"") == std::string::npos) continue;
+      opened = true;
+      forWriting |= line.find("O_RDWR") != std::string::npos ||
+                    line.find("O_WRONLY") != std::string::npos;
+    }
+    EXPECT_TRUE(opened) << FileText(trace);
+    EXPECT_EQ(forWriting, c.writes) << FileText(trace);
+  }
+}
+
+// A script hands show's document to apply through a pipe, named "-" or as /dev/stdin: the save
+// stays as it was, its modification time too, and no backup is made.
+TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
+  const Bytes before = RandomSave();
+  const auto path = SavePath(before);
+  // An hour back, as the file system keeps it (some keep coarser times than they are given).
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(path, anHourAgo);
+  const auto earlier = std::filesystem::last_write_time(path);
+  for (const std::string document : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(document);
+    const auto out = dir() / "stdout.txt";
+    const std::string program = "'" OSVTOOL_PATH "'";
+    const std::string command = program + " show '" + path + "' --json | " + program +
+                                " apply '" + path + "' " + document + " >'" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(FileText(out), path + ": 给出的数值与存档相同, 没有写入\n");
+    EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+    EXPECT_EQ(std::filesystem::last_write_time(path), earlier);
+    EXPECT_TRUE(Backups().empty());
+  }
+}
+
+#endif
+
 // On Windows the words reach the program through the wide command line, not the ANSI code page.
 TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
   Bytes save = RandomSave();
   const auto path = SavePath(save, "第一章.osv");
   const RunResult set = RunProgram({"set", path, "--name", "乔伊"});
   EXPECT_EQ(set.status, 0) << set.err;
-  EXPECT_EQ(set.out, "已写入 第一章.osv: 主角名\n");
+  EXPECT_EQ(set.out, "已写入 " + path + ": 主角名\n");
   Put(save, layout::kHeroNameField.offset, Bytes{0xC7, 0xC7, 0xD2, 0xC1});
   EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
   EXPECT_EQ(BackupCount(), 1u);
 
-  const RunResult missing = RunProgram({"show", PathText(dir() / PathFromUtf8("第二章.osv"))});
+  const std::string other = PathText(dir() / PathFromUtf8("第二章.osv"));
+  const RunResult missing = RunProgram({"show", other});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("\"第二章.osv\""), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("\"" + other + "\""), std::string::npos) << missing.err;
 }
 
 #ifndef _WIN32

@@ -45,13 +45,15 @@ struct RunResult {
   std::string err;
 };
 
-// One run of osvtool, as a program of its own unless `run` makes it a later command of that run.
+// One run of osvtool, as a program of its own unless `run` makes it a later command of that run,
+// with `input` on its standard input.
 inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {},
-                         SaveRun* run = nullptr) {
+                         SaveRun* run = nullptr, const std::string& input = {}) {
+  std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   SaveRun own;
-  const int status = RunOsvtool(args, out, err, run ? *run : own, hooks);
+  const int status = RunOsvtool(args, in, out, err, run ? *run : own, hooks);
   return {status, out.str(), err.str()};
 }
 
@@ -155,9 +157,10 @@ class CliTest : public osv::test::TempDirTest {
   }
 
   // Random bytes; a little longer than the layout, so that the tail beyond it is checked too.
-  Bytes RandomSave(std::size_t extra = 100) const {
+  // Each `variant` gives other bytes, all of them named by the test's seed.
+  Bytes RandomSave(std::size_t extra = 100, std::uint32_t variant = 0) const {
     return osv::test::SyntheticSave(static_cast<std::size_t>(layout::kMinimumFileSize) + extra,
-                                    seed_);
+                                    seed_ + variant);
   }
 
   std::string SavePath(const Bytes& bytes, const std::string& name = "test.osv") {

@@ -112,7 +112,7 @@ TEST_F(GuardsTest, RefusesToOverwriteBytesChangedSinceTheyWereRead) {
   const RunResult refused = Osvtool({"set", path, "--money", "9"}, otherProgram);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "osvtool: test.osv: 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 "
+            "osvtool: " + path + ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 "
             "--force)\n");
   EXPECT_EQ(FirstDifference(meanwhile, OnDisk(path)), "");
 
@@ -137,8 +137,8 @@ TEST_F(GuardsTest, OnlyChangesInsideTheRegionsToBeWrittenCount) {
       {"name, changed in the money", {"set", "--name", "AB"}, layout::kMoneyField.offset, 0},
       {"name, changed in the name", {"set", "--name", "AB"}, layout::kHeroNameField.offset, 1},
       {"record, changed in its last byte",
-       {"set", "--character", "4", "--level", "1"}, layout::RecordOffset(4) + 32, 1},
-      {"record, changed behind it", {"set", "--character", "4", "--level", "1"},
+       {"set", "--character", "5", "--level", "1"}, layout::RecordOffset(4) + 32, 1},
+      {"record, changed behind it", {"set", "--character", "5", "--level", "1"},
        layout::RecordOffset(4) + 33, 0},
       {"items, changed in the first slot", {"items", "--add", "[0901]"},
        layout::kNormalItemSlots.offset, 1},

@@ -57,7 +57,7 @@ class InterruptedSaveTest : public CliTest {
   std::vector<std::pair<std::vector<std::string>, Bytes>> Commands() {
     std::vector<std::vector<std::string>> commands{
         {"items", Save(), "--add", "[0904]", "--remove", "[0901]"},
-        {"set", Save(), "--name", "张三", "--money", "1234", "--party", "1,2,3", "--character", "0",
+        {"set", Save(), "--name", "张三", "--money", "1234", "--party", "1,2,3", "--character", "1",
          "--level", "99"},
         {"apply", Save(), (dir() / "edits.json").string()}};
     std::vector<std::pair<std::vector<std::string>, Bytes>> withResults;
@@ -201,7 +201,7 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
       const std::string out = FileText(dir() / ("out" + std::to_string(i)));
       const std::string& key = keys[static_cast<std::size_t>(i)];
       const bool inFile = shown.out.find("\"" + key + "\"") != std::string::npos;
-      if (out.starts_with("已写入 test.osv: 物品\n0\n")) {
+      if (out.starts_with("已写入 " + Save() + ": 物品\n0\n")) {
         ++wrote;
         EXPECT_TRUE(inFile) << key << " was said to be written";
       } else {
@@ -307,7 +307,7 @@ TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
     fs::create_directory_symlink(dir() / "elsewhere", disk.folder() / "backup");
 
     ASSERT_TRUE(disk.Fill());
-    const std::vector<std::string> edit{"set", save.string(), "--character", "0", "--level", "5"};
+    const std::vector<std::string> edit{"set", save.string(), "--character", "1", "--level", "5"};
     const RunResult full = RunBuiltOsvtool(dir(), edit);
     EXPECT_EQ(full.status, 2);
     EXPECT_NE(full.err.find("磁盘空间不足"), std::string::npos) << full.err;

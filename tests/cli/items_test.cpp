@@ -53,7 +53,6 @@ TEST_F(ItemsTest, AddsAndRemovesInTheOrderGiven) {
       {{"--remove", "[0901]"}, {0x05, 0x10, 0x01, 0x09}, {0x24}},
       {{"--remove", "[0924]"}, existing, {}},
       {{"--remove", "[0901]", "--remove", "[0901]", "--remove", "[1005]"}, {}, {0x24}},
-      {{"--add", "[0902]", "--remove", "[0902]"}, existing, {0x24}},
       {{"--remove", "[0924]", "--add", "[0924]", "--add", "[0924]"}, existing, {0x24, 0x24}},
   };
   for (const auto& c : cases) {
@@ -64,8 +63,29 @@ TEST_F(ItemsTest, AddsAndRemovesInTheOrderGiven) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult result = Osvtool(args);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "已写入 test.osv: 物品\n");
+    EXPECT_EQ(result.out, "已写入 " + path + ": 物品\n");
     EXPECT_EQ(FirstDifference(WithItems(before, c.normal, c.special), OnDisk(path)), "");
+  }
+}
+
+TEST_F(ItemsTest, OperationsThatEndWithTheListsAsTheyWereWriteNothing) {
+  for (const std::vector<std::string>& options : {
+           std::vector<std::string>{"--add", "[0902]", "--remove", "[0902]"},
+           {"--remove", "[0924]", "--add", "[0924]"},
+           // The third slot's category 03 reads as 09: re-adding the key it shows keeps the byte.
+           {"--remove", "[0901]", "--remove", "[1005]", "--remove", "[0901]", "--add", "[0901]",
+            "--add", "[1005]", "--add", "[0901]"},
+       }) {
+    SCOPED_TRACE(Joined(options));
+    const Bytes before = ItemSave();
+    const auto path = SavePath(before);
+    std::vector<std::string> args{"items", path};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult result = Osvtool(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, path + ": 给出的数值与存档相同, 没有写入\n");
+    EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
+    EXPECT_EQ(BackupCount(), 0u);
   }
 }
 

@@ -97,7 +97,7 @@ TEST_F(ShowTest, ControlBytesOfTheStoredNameNeverReachTheTerminal) {
 
 TEST_F(ShowTest, PrintsOneCharactersSheet) {
   const auto path = SavePath(KnownSave());
-  const std::string expected = "角色 0 主角\n"
+  const std::string expected = "角色 1 主角\n"
                                "等级: -1\n"
                                "EXP: -25536\n"
                                "生命: 100/200\n"
@@ -111,7 +111,7 @@ TEST_F(ShowTest, PrintsOneCharactersSheet) {
                                "头盔: 0 [没有]\n"
                                "铠甲: 87 " + GearList()[87] + "\n"
                                "盾: 200\n";
-  for (const char* selector : {"0", "主角"}) {
+  for (const char* selector : {"1", "+1", "&H1", "主角"}) {
     SCOPED_TRACE(selector);
     const RunResult result = Osvtool({"show", path, "--character", selector});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -138,14 +138,14 @@ TEST_F(ShowTest, JsonHoldsEveryFieldWithUnknownValuesAsNumbers) {
       "special": [{"key": "[0924]", "name": "布[特殊]"}, {"key": "[0901]", "name": "草药"}]})"));
 
   ASSERT_EQ(json["characters"].size(), 81u);
-  for (std::size_t i = 0; i < 81; ++i) EXPECT_EQ(json["characters"][i]["index"], i);
+  for (std::size_t i = 0; i < 81; ++i) EXPECT_EQ(json["characters"][i]["number"], i + 1);
   const Json& hero = json["characters"][0];
   EXPECT_EQ(Keys(ordered["characters"][0]), (std::vector<std::string>{
-                            "index", "name", "level", "exp", "life_left", "life_right", "power",
+                            "number", "name", "level", "exp", "life_left", "life_right", "power",
                             "magic_power", "defence", "magic_defence", "skill", "speed", "luck",
                             "magic", "weapon_level", "runes", "armour"}));
   Json expected = Json::parse(R"({
-      "index": 0, "name": "主角", "level": -1, "exp": -25536, "life_left": 100,
+      "number": 1, "name": "主角", "level": -1, "exp": -25536, "life_left": 100,
       "life_right": 200, "power": 1, "magic_power": 2, "defence": 3, "magic_defence": 4,
       "skill": 5, "speed": 6, "luck": 7,
       "magic": [{"left": 3, "right": 10}, {"left": 0, "right": 0}, {"left": 15, "right": 15},
@@ -178,20 +178,25 @@ TEST_F(ShowTest, RefusesUnknownCharactersAndMisusedArguments) {
   const auto path = SavePath(KnownSave());
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {{"show", path, "--character", "81"}, "--character 81: 超出范围 (0..80)"},
+      {{"show", path, "--character", "82"}, "--character 82: 超出范围 (1..81)"},
+      {{"show", path, "--character", "0"}, "--character 0: 超出范围 (1..81)"},
+      {{"show", path, "--character", "3", "--character", "4"},
+       "--character 4: 与前面的 --character 3 重复"},
+      {{"show", path, "--json", "--json"}, "--json: 与前面的 --json 重复"},
       {{"show", path, "--character", "乔"}, "--character 乔: 没有这个角色"},
       {{"show", path, "--character"}, "--character: 缺少数值"},
       {{"show", path, "--json=yes"}, "--json 不带数值"},
       {{"show"}, "show: 需要一个存档 (见 osvtool show --help)"},
-      {{"show", path, path}, "show: 需要一个存档 (见 osvtool show --help)"},
+      {{"show", path, "extra"}, "show: 多余的参数 \"extra\" (见 osvtool show --help)"},
+      {{"show", path, "--json", path}, "show: 多余的参数 \"" + path + "\" (见 osvtool show --help)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const RunResult result = Osvtool(c.args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, std::string("osvtool: ") + c.message + "\n");
+    EXPECT_EQ(result.err, "osvtool: " + c.message + "\n");
     EXPECT_EQ(result.out, "");
   }
 }

@@ -113,6 +113,24 @@ TEST(ParseNumber, OverflowsOnlyBeyondDoubleRange) {
   }
 }
 
+TEST(IsWholeNumberText, TakesSignedDecimalOrHexWithNothingAround) {
+  const struct {
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"0", true},       {"-5", true},     {"+5", true},      {"00012", true},
+      {"&HFF", true},    {"&hff", true},   {"&H0", true},     {"99999999999", true},
+      {"", false},       {"-", false},     {"+", false},      {"&H", false},
+      {"abc", false},    {"12abc", false}, {" 7", false},     {"7 ", false},
+      {"2.5", false},    {"1e2", false},   {"5.", false},     {"--5", false},
+      {"-&H10", false},  {"&H1G", false},  {"0x10", false},   {"\xef\xbc\x91", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    EXPECT_EQ(IsWholeNumberText(c.text), c.whole);
+  }
+}
+
 // Restores the C and C++ global locales on scope exit.
 class LocaleGuard {
  public:

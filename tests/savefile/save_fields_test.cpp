@@ -79,6 +79,20 @@ TEST(EncodeHeroName, NeverWritesANulByte) {
   }
 }
 
+TEST(StoredHeroName, IsWhatReadsBackWithoutTheFillingBlanks) {
+  const struct {
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"AB", "AB"},     {"AB  ", "AB"},    {"", ""},           {"ABCD", "ABCD"},
+      {"张三", "张三"}, {"张三李", "张三"}, {"ABCDEF", "ABCD"}, {"A张三", "A张"},
+      {"😀A", "?A"},    {" A", " A"},      {"A\xEF\x9E\x81", "A\xEF\x9E\x81"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StoredHeroName(c.name), c.stored) << "name \"" << c.name << "\"";
+  }
+}
+
 // A save with every field region set to known bytes and all else random.
 class SaveFieldsTest : public test::TempDirTest {
  protected:

@@ -166,6 +166,19 @@ TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
 }
 
+// A caller that only reads asks for no more; messages then name the file as that caller does.
+TEST_F(SaveFileTest, OpenedForReadingOnlyReadsAndRefusesWritesInTheCallersWords) {
+  const Bytes save = SyntheticSave(6);
+  const fs::path path = WriteSave(save, "test.osv");
+  SaveFile file(openSave);
+  file.Open(path, "saves/../test.osv", SaveFile::Access::ReadOnly);
+  EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
+  EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); }),
+            "写入存档文件\"saves/../test.osv\"失败: 文件是只读的");
+  file.Close();
+  EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
+}
+
 #ifndef _WIN32
 TEST_F(SaveFileTest, FifoIsRefusedWithoutWaitingForWriter) {
   for (const mode_t mode : {mode_t{0644}, mode_t{0444}}) {

@@ -186,6 +186,84 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
   }
 }
 
+// A part whose value is the one read is left out of a plan, whatever bytes lie around it in the
+// file; a part that differs, that cannot be compared or whose value does not convert stays.
+TEST_F(SaveSessionTest, LeavesOutOfAPlanThePartsThatWouldChangeNothing) {
+  Bytes save = OriginalSave(4);
+  test::Put(save, 6674, Bytes{0x41, 0x00, 0x42, 0x00});  // "A", with a byte behind its end
+  test::Put(save, 5834, Bytes{0x10, 0x27, 0x00, 0x00});  // 10000
+  const auto path = Write(save);
+  SaveSession session(run, path);
+  const SaveFields fields = session.ReadFields();
+  const SheetValues sheet = FillSheet(session.ReadCharacter(5));
+  const Inventory items = session.ReadInventory();
+  ASSERT_EQ(fields.party, (std::vector<std::uint8_t>{3, 7}));
+
+  const auto with = [](auto change) {
+    SavePlan plan;
+    change(plan);
+    return plan;
+  };
+  const auto level = [&](const char* text) {
+    SheetValues changed = sheet;
+    changed.level = text;
+    return changed;
+  };
+  const struct {
+    const char* what;
+    SavePlan plan;
+    bool stays;
+  } cases[] = {
+      {"the name as read", with([](SavePlan& p) { p.heroName = "A"; }), false},
+      {"the name with its filling blanks", with([](SavePlan& p) { p.heroName = "A   "; }), false},
+      {"another name", with([](SavePlan& p) { p.heroName = "B"; }), true},
+      {"a leading blank", with([](SavePlan& p) { p.heroName = " A"; }), true},
+      {"the money as read", with([](SavePlan& p) { p.money = "10000"; }), false},
+      {"the money in hexadecimal", with([](SavePlan& p) { p.money = "&H2710"; }), false},
+      {"other money", with([](SavePlan& p) { p.money = "10001"; }), true},
+      {"money that does not convert", with([](SavePlan& p) { p.money = "1e400"; }), true},
+      {"the party as read", with([](SavePlan& p) { p.party = std::vector<int>{3, 7}; }), false},
+      {"the party reordered", with([](SavePlan& p) { p.party = std::vector<int>{7, 3}; }), true},
+      {"a shorter party", with([](SavePlan& p) { p.party = std::vector<int>{3}; }), true},
+      {"the record as read", with([&](SavePlan& p) { p.records.push_back({5, sheet}); }), false},
+      {"another level", with([&](SavePlan& p) { p.records.push_back({5, level("-7")}); }), true},
+      {"a level that does not convert",
+       with([&](SavePlan& p) { p.records.push_back({5, level("99999")}); }), true},
+      {"a record never read", with([&](SavePlan& p) { p.records.push_back({6, sheet}); }), true},
+      {"the items as read", with([&](SavePlan& p) { p.inventory = items; }), false},
+      {"one item fewer", with([&](SavePlan& p) {
+         p.inventory = items;
+         p.inventory->normal.pop_back();
+       }), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(!session.WithoutUnchanged(c.plan).empty(), c.stays);
+  }
+  // Together they are no change either; one change among them is all that stays.
+  const SavePlan unchanged = with([&](SavePlan& p) {
+    p.heroName = "A";
+    p.money = "10000";
+    p.party = std::vector<int>{3, 7};
+    p.records.push_back({5, sheet});
+    p.inventory = items;
+  });
+  EXPECT_TRUE(session.WithoutUnchanged(unchanged).empty());
+  SavePlan oneChange = unchanged;
+  oneChange.records.push_back({0, FillSheet(session.ReadCharacter(0))});
+  oneChange.records.back().sheet.luck = oneChange.records.back().sheet.luck == "1" ? "2" : "1";
+  const SavePlan left = session.WithoutUnchanged(oneChange);
+  EXPECT_FALSE(left.heroName || left.money || left.party || left.inventory);
+  ASSERT_EQ(left.records.size(), 1u);
+  EXPECT_EQ(left.records[0].rosterIndex, 0);
+
+  // What a save wrote is no longer the value read: nothing is left out until it is read again.
+  ASSERT_TRUE(session.Save(with([](SavePlan& p) { p.heroName = "B"; }), kNotAsked).saved());
+  EXPECT_TRUE(session.WithoutUnchanged(with([](SavePlan& p) { p.heroName = "B"; })).heroName);
+  session.ReadFields();
+  EXPECT_FALSE(session.WithoutUnchanged(with([](SavePlan& p) { p.heroName = "B"; })).heroName);
+}
+
 // A value that does not convert stops the save before the file is opened: a missing file
 // gives the refusal, not a file error, and no backup is made.
 TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
