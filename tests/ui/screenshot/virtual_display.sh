@@ -41,6 +41,7 @@ start_display() {
   export DISPLAY
 }
 
+# During a full parallel test run the first window has been seen to take more than 20 s.
 # The program finds its save folder beside its own file, so it gets a folder of its own (a link
 # would lead back to the build's folder).
 start_editor() {
@@ -49,7 +50,7 @@ start_editor() {
   "$make_demo_saves" "$editor_work/program/save" >/dev/null || exit 1
   QT_QPA_PLATFORM=xcb "$editor_work/program/osvedit" >"$editor_work/osvedit.log" 2>&1 &
   app=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1)
+  window=$(timeout 40 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1)
   if [ -z "$window" ]; then
     echo "the editor's window did not appear"; cat "$editor_work/osvedit.log"; exit 1
   fi
