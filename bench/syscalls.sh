@@ -98,6 +98,7 @@ function bytes(text,   q, out, i, c, n) {
   return substr(out, 2)
 }
 function label(s) {
+  if (s_kind[s] == "backup" && s_path[s] ~ /\.journal(\.part)?$/) return "backup: journal"
   if (s_kind[s] == "backup") return "backup: the copy"
   if (s_kind[s] == "save" && (s in copies)) return "backup: the save"
   if (s_kind[s] == "save") return "editor handle"
@@ -122,7 +123,7 @@ END {
         printf "    %-17s %s\n", label(s), "close"
       } else if (e_offset[e] != "") {
         tag = label(s) == "editor handle" && st == "save" && what == "read" ? \
-              "   <- outside-change re-read" : ""
+              "   <- " purpose(e, e_count[e]) : ""
         printf "    %-17s %-8s %4d @ %-5d  %s%s\n", label(s), what, e_count[e], e_offset[e], \
                e_data[e], tag
       } else {
@@ -132,7 +133,7 @@ END {
       if (label(s) != "editor handle") continue
       if (what == "open") opens[st]++
       else if (what == "close") closes[st]++
-      else if (st == "save" && what == "read") rereads++
+      else if (st == "save" && what == "read") reads[purpose_of[e]]++
       else got[st] = got[st] " " what " " e_count[e] "@" e_offset[e]
     }
     if (!any) print "    (no file in the save folder opened)"
@@ -141,6 +142,7 @@ END {
     if (s_step[s] != "save") continue
     if (label(s) == "backup: the save") backup_reads++
     if (label(s) == "backup: the copy") backup_copies++
+    if (label(s) == "backup: journal") journals++
     if (!(s in s_closed)) unclosed++
   }
   print ""
@@ -153,11 +155,26 @@ END {
     printf "  %-7s %5d %6d  %s\n", st, opens[st], closes[st], verdict
     if (verdict != "as expected") differs = 1
   }
-  printf "  on purpose, in the save step before its first write: %d outside-change re-read(s) on the " \
-         "editor handle; the backup opened the save %d time(s) read-only and wrote %d copy\n", \
-         rereads, backup_reads, backup_copies
+  printf "  on purpose, in the save step before its first write, on the editor handle: %d " \
+         "outside-change re-read(s), %d whole read(s) for the backup, %d read(s) of the old bytes " \
+         "and %d whole read(s) for the journal; the backup opened the save %d time(s) read-only; " \
+         "%d copy and %d journal written\n", reads["compare"], reads["backup"], \
+         reads["journal"], reads["journal check"], backup_reads, backup_copies, journals
   if (unclosed) { print "  " unclosed " file(s) never closed"; differs = 1 }
   if (differs) print "  THE EDITOR HANDLE DIFFERS FROM THE LAYOUT (see above)"
+}
+# Why the save step reads before its first write, in the order of the guard: the regions it will
+# overwrite are compared, the whole save is copied for the backup, the old bytes of the regions
+# go to the journal, and the journal checks every other byte by reading the whole save again.
+function purpose(e, count) {
+  if (count + 0 >= 6678) purpose_of[e] = whole_reads++ ? "journal check" : "backup"
+  else purpose_of[e] = whole_reads ? "journal" : "compare"
+  return label_of[purpose_of[e]]
+}
+BEGIN {
+  label_of["compare"] = "outside-change re-read"; label_of["backup"] = "read whole for the backup"
+  label_of["journal"] = "old bytes for the journal"
+  label_of["journal check"] = "read whole for the journal check"
 }
 # k one-byte accesses from the first party byte on.
 function ones(what, k,   i, line) {
