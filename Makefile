@@ -1,7 +1,9 @@
 # Set-up and build entry points. See README.md.
 # What `make test` and `make run` need; each check target installs its own extra packages.
+# strace drives the kill and fault tests of saving, openbox the real-X tests under a window manager.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-            nlohmann-json3-dev fonts-arphic-uming xvfb xauth xdotool imagemagick locales
+            nlohmann-json3-dev fonts-arphic-uming xvfb xauth xdotool imagemagick locales \
+            strace openbox
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 # Every build folder a target below makes, for `make clean`.
