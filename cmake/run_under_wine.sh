@@ -7,6 +7,9 @@ prefix=$1
 shift
 wine=${OSV_WINE:-/usr/lib/wine/wine64}
 export WINEPREFIX="$prefix" WINEDEBUG=-all
+# Wine stores a Windows file name as a Unix one in the locale's character set; without a UTF-8
+# locale (as where no LANG is set) a Chinese folder or file name cannot be made at all.
+export LC_ALL=C.UTF-8
 # Wine's server, and the services the first program starts, outlive that program and keep its
 # output pipes open, which makes CTest wait for them. So a server of our own is started first,
 # detached from every pipe, with the services started by a program on no pipe either; it stays

@@ -13,6 +13,9 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# xdotool matches window names in the locale's character set; the windows' names are Chinese,
+# and a machine may have no LANG set at all.
+export LC_ALL=C.UTF-8
 
 need() {
   for tool in "$@"; do
