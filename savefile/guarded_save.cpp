@@ -1,6 +1,6 @@
 #include "savefile/guarded_save.h"
 
-#include "savefile/conversions.h"
+#include "savefile/failure.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"

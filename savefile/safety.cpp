@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <system_error>
 
 #include "savefile/conversions.h"
@@ -119,9 +118,15 @@ std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::str
   return BackupFolderOf(save) / PathFromUtf8(kept + tag + std::string(suffix));
 }
 
+std::string MakeBackupFolder(const std::filesystem::path& save) {
+  std::error_code error;
+  std::filesystem::create_directories(BackupFolderOf(save), error);
+  // The standard library's codes are errno values on Windows too, not the system's.
+  return error ? DescribeSystemError(error) : std::string();
+}
+
 void BackupKeeper::EnsureBackup(SaveFile& save) {
   if (made_.contains(save.path())) return;
-  const std::filesystem::path folder = BackupFolderOf(save.path());
   std::string stamp = ".";
   stamp += Timestamp();
   std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
@@ -129,10 +134,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
     throw Failure(Failure::kFileError,
                   "无法创建备份\"" + PathText(backup) + "\", 存档没有被修改: " + cause);
   };
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  // The standard library's codes are errno values on Windows too, not the system's.
-  if (error) fail(DescribeSystemError(error));
+  if (const std::string cause = MakeBackupFolder(save.path()); !cause.empty()) fail(cause);
   // Copied from the open file, not by path: the path may name another file by now.
   const std::vector<std::uint8_t> bytes =
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));

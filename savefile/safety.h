@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +21,6 @@ class SaveFile;
 class SeenBytes {
  public:
   void Note(std::int64_t offset, std::span<const std::uint8_t> bytes);
-  void Clear() {
-    bytes_.clear();
-    seen_.clear();
-  }
   // Whether every byte of `regions` has been seen.
   bool Covers(std::span<const layout::Region> regions) const;
   // Whether any seen byte inside `regions` now differs in the file.
@@ -39,6 +35,9 @@ class SeenBytes {
 
 // The folder "backup" beside `save`, which holds its backups and its journal.
 std::filesystem::path BackupFolderOf(const std::filesystem::path& save);
+
+// Makes the backup folder beside `save` where it is missing: "" once it stands, else the cause.
+std::string MakeBackupFolder(const std::filesystem::path& save);
 
 // "<file name of save><suffix>" in the backup folder, with the file name shortened (and told
 // apart by a hash of it) where the whole would be too long a name for the file system.

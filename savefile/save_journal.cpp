@@ -1,14 +1,14 @@
 #include "savefile/save_journal.h"
 
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
-#include "savefile/conversions.h"
 #include "savefile/durable_file.h"
+#include "savefile/failure.h"
+#include "savefile/guarded_save.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
 
@@ -18,7 +18,6 @@ namespace {
 // The journal's bytes: magic, identity, size, digest of every byte outside the pieces, piece
 // count, the pieces (offset, length, bytes), and a checksum of all that; numbers little-endian.
 constexpr std::string_view kMagic = "OSVJRNL1";
-constexpr auto kRecoveryWait = std::chrono::milliseconds(3000);
 
 std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes,
                     std::uint64_t hash = 14695981039346656037u) {
@@ -152,16 +151,15 @@ SaveJournal::SaveJournal(SaveFile& file, std::span<const layout::Region> regions
         region.offset, ReadUntracked(file, region.offset, static_cast<std::size_t>(region.length)));
   }
   contents.outsideDigest = OutsideDigest(file, contents.size, Spans(contents));
-  std::error_code folderError;
-  std::filesystem::create_directories(path_.parent_path(), folderError);
-  int error = folderError ? folderError.value() : 0;
-  if (error == 0) {
-    error = WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, Encode(contents),
-                         Replace::kExisting);
+  std::string cause = MakeBackupFolder(file.path());
+  if (cause.empty()) {
+    const int error = WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_,
+                                   Encode(contents), Replace::kExisting);
+    if (error != 0) cause = DescribeSystemError(error);
   }
-  if (error != 0) {
-    throw Failure(Failure::kFileError, "无法写入保存日志\"" + PathText(path_) +
-                                           "\", 存档没有被修改: " + DescribeSystemError(error));
+  if (!cause.empty()) {
+    throw Failure(Failure::kFileError,
+                  "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
   }
   for (auto& [offset, bytes] : contents.pieces) pieces_.push_back({offset, std::move(bytes)});
 }
@@ -178,7 +176,7 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return {};
   // A writer that holds the lock is saving now, and the journal is its own.
-  if (!file.Lock(kRecoveryWait)) return {};
+  if (!file.Lock(GuardedSave::kWriterWait)) return {};
   struct Unlock {
     SaveFile& file;
     ~Unlock() { file.Unlock(); }

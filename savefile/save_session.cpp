@@ -194,29 +194,23 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
   const std::vector<layout::Region> regions = writes.Regions();
   const bool held = file_.IsOpen();
   try {
-    if (!held) file_.Open(path_, shownAs_);
-    struct Closer {
-      SaveFile& file;
-      bool held;
-      ~Closer() {
-        if (!held) file.Close();
+    const bool declined = WithFile([&] {
+      // A file held for reading only is made writable here; the comparison below catches a
+      // writer that came between in the moment its lock changed hands. (Where that fails, the
+      // guard refuses the read-only file.)
+      if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
+      // From here to the last write no other writer of ours can come between.
+      GuardedSave guard(file_, regions);
+      // Only bytes that were read can be compared; writing any other would overwrite blindly.
+      if (!seen_.Covers(regions)) {
+        throw Failure(Failure::kFileError,
+                      "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
-    } closer{file_, held};
-    // A file held for reading only is made writable here; the comparison below catches a writer
-    // that came between in the moment its lock changed hands. (Where that fails, the guard
-    // refuses the read-only file.)
-    if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
-    // From here to the last write no other writer of ours can come between.
-    GuardedSave guard(file_, regions);
-    // Only bytes that were read can be compared; writing any other would overwrite blindly.
-    if (!seen_.Covers(regions)) {
-      throw Failure(Failure::kFileError,
-                    "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
-    }
-    if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) {
-      return {SaveResult::Outcome::Declined, std::nullopt};
-    }
-    guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
+      if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) return true;
+      guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
+      return false;
+    });
+    if (declined) return {SaveResult::Outcome::Declined, std::nullopt};
   } catch (const std::exception& failure) {
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }

@@ -89,7 +89,6 @@ class SaveSession {
   SaveSession(const SaveSession&) = delete;
   SaveSession& operator=(const SaveSession&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
   // The file's name for messages.
   std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
 
