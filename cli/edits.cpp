@@ -193,8 +193,7 @@ void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
   if (operation.kind == ItemOperation::Kind::Add) {
     const ItemKey key = CatalogueItem(given);
     if (!AddItem(inventory, key)) {
-      throw InputError(given.Shown() + ": " +
-                       std::string(ListFullMessage(IsSpecialItem(ItemEntryText(key)))));
+      throw InputError(given.Shown() + ": " + std::string(ListFullMessage(key)));
     }
     return;
   }

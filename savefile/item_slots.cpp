@@ -41,13 +41,21 @@ std::string_view ListFullMessage(bool special) {
   return special ? "特殊物品最多10个" : "普通物品最多30个";
 }
 
+namespace {
+
+bool GoesToSpecialList(ItemKey key) { return IsSpecialItem(ItemEntryText(key)); }
+
+}  // namespace
+
 bool AddItem(Inventory& inventory, ItemKey key) {
-  const bool special = IsSpecialItem(ItemEntryText(key));
+  const bool special = GoesToSpecialList(key);
   auto& list = special ? inventory.special : inventory.normal;
   if (list.size() >= (special ? Inventory::kMaxSpecial : Inventory::kMaxNormal)) return false;
   list.push_back(key);
   return true;
 }
+
+std::string_view ListFullMessage(ItemKey key) { return ListFullMessage(GoesToSpecialList(key)); }
 
 void PutItemData(ByteWriter& file, const Inventory& inventory) {
   // Everything that can refuse comes first: a save must never stop halfway.

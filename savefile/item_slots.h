@@ -32,6 +32,9 @@ std::string_view ListFullMessage(bool special);
 // nothing added, when that list is full.
 bool AddItem(Inventory& inventory, ItemKey key);
 
+// The refusal for an AddItem of `key` that found its list full.
+std::string_view ListFullMessage(ItemKey key);
+
 // Reads both regions of the open file into two lists, each ending at its first unused slot.
 // Every slot is read, also behind the end of a list, so that a save, which overwrites both
 // regions whole, can tell whether any byte of them changed.

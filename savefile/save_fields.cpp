@@ -31,8 +31,10 @@ HeroNameBytes EncodeHeroName(std::string_view name) {
   return bytes;
 }
 
+std::string ShownHeroName(std::string_view name) { return DecodeHeroName(EncodeHeroName(name)); }
+
 std::string StoredHeroName(std::string_view name) {
-  std::string stored = DecodeHeroName(EncodeHeroName(name));
+  std::string stored = ShownHeroName(name);
   stored.erase(stored.find_last_not_of(' ') + 1);
   return stored;
 }

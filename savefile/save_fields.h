@@ -23,8 +23,10 @@ std::string DecodeHeroName(std::span<const std::uint8_t> bytes);
 // character that would not fit whole is written as a blank, never as half a character; a NUL
 // character is written as a blank too, so that no NUL byte ever cuts the stored name.
 HeroNameBytes EncodeHeroName(std::string_view name);
-// The name as it reads back after EncodeHeroName, without the filling blanks: shorter than `name`
-// when characters did not fit, with "?" for a character that code page 936 lacks.
+// The name as it reads back after EncodeHeroName, as choosing the file again shows it: cut to
+// its bytes and filled with blanks, with "?" for a character that code page 936 lacks.
+std::string ShownHeroName(std::string_view name);
+// The same without the filling blanks.
 std::string StoredHeroName(std::string_view name);
 
 std::string ReadHeroName(SaveFile& file);

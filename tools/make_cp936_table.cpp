@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "savefile/cp936_table.h"
 #include "savefile/iconv_converter.h"
 
 namespace {
 
 using osv::IconvConverter;
+using osv::cp936::kFirstLead, osv::cp936::kFirstTrail;
 
-constexpr unsigned kFirstLead = 0x81;
-constexpr unsigned kLastLead = 0xFE;
-constexpr unsigned kFirstTrail = 0x40;
-constexpr unsigned kLastTrail = 0xFE;
+// The shape the tables are declared with.
+constexpr unsigned kLastLead = kFirstLead + osv::cp936::kLeadCount - 1;
+constexpr unsigned kLastTrail = kFirstTrail + osv::cp936::kTrailCount - 1;
+constexpr unsigned kFirstSingle = 0x100 - osv::cp936::kSingleCount;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 [[noreturn]] void Stop(const std::string& why) {
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
   if (!decoder.IsOpen() || !encoder.IsOpen()) Stop("this iconv has no \"CP936\"");
 
   std::vector<char32_t> single;
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) single.push_back(Decode(decoder, std::string(1, static_cast<char>(byte))));
+  for (unsigned byte = kFirstSingle; byte <= 0xFF; ++byte) single.push_back(Decode(decoder, std::string(1, static_cast<char>(byte))));
 
   std::vector<std::vector<char32_t>> pairs;
   for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {

@@ -18,6 +18,7 @@
 #include "savefile/item_slots.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
+#include "savefile/save_journal.h"
 #include "savefile/save_session.h"
 
 namespace osv::web {
@@ -204,9 +205,6 @@ val SaveMain(const val& plan, bool overwrite) {
   return Outcome(*MainSession(), edits, overwrite);
 }
 
-// The hero name `typed` as a save stores it, cut to its bytes, as choosing the file again shows it.
-std::string StoredHeroName(const std::string& typed) { return DecodeHeroName(EncodeHeroName(typed)); }
-
 // The item lists as the page holds them: each entry its key and the text the list shows.
 Inventory InventoryFrom(const val& inventory) {
   const auto keys = [](const val& entries) {
@@ -259,10 +257,10 @@ void CloseInventory() { ItemSession().reset(); }
 // The lists with catalogue entry `index` added, or a refusal when its list is full.
 val AddCatalogueItem(const val& inventory, int index) {
   Inventory lists = InventoryFrom(inventory);
-  const auto entry = static_cast<std::size_t>(index);
-  if (!AddItem(lists, ItemCatalogueKey(entry))) {
+  const ItemKey key = ItemCatalogueKey(static_cast<std::size_t>(index));
+  if (!AddItem(lists, key)) {
     val refused = InventoryValue(lists);
-    refused.set("refusal", std::string(ListFullMessage(IsSpecialItem(ItemCatalogue().at(entry)))));
+    refused.set("refusal", std::string(ListFullMessage(key)));
     return refused;
   }
   return InventoryValue(lists);
@@ -282,6 +280,14 @@ std::string DropProblem(const std::string& folder, const std::string& name) {
   std::filesystem::current_path(folder);
   return LocateSaves(name).problem;
 }
+
+// The name in the backup folder of the journal that a save cut off while saving `name` leaves.
+std::string JournalName(const std::string& name) {
+  return PathText(SaveJournal::PathFor(PathOf(name)).filename());
+}
+
+// The core takes a string_view, which the binding cannot pass.
+std::string ShownName(const std::string& typed) { return ShownHeroName(typed); }
 
 val EncodeText(const std::string& text) {
   const std::string bytes = EncodeCp936(text);
@@ -305,7 +311,8 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("readCharacter", &ReadCharacter);
   emscripten::function("runeCaption", &osv::RuneCaption);
   emscripten::function("saveMain", &SaveMain);
-  emscripten::function("storedHeroName", &StoredHeroName);
+  emscripten::function("shownHeroName", &ShownName);
+  emscripten::function("journalName", &JournalName);
   emscripten::function("addItem", &AddCatalogueItem);
   emscripten::function("openInventory", &OpenInventory);
   emscripten::function("saveInventory", &SaveInventory);

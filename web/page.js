@@ -276,7 +276,7 @@
     // can see whether that save is still going on, and they put its old bytes back.
     async refresh(name) {
       if (!this.folder) return;
-      const journal = name + ".journal";
+      const journal = this.core.journalName(name);
       const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
       if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
         throw new Error(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
@@ -400,7 +400,6 @@
       this.names = names;
       this.savedFiles = [];
       this.shownFile = -1;
-      this.savePath = "";
       this.shownRoster = -1;  // the roster selector's choice, put back when a choice fails
       this.recordIndex = -1;  // the character whose record the sheet shows and a save writes
       this.runeSlot = 0;
@@ -510,10 +509,14 @@
       this.lbMe.textContent = settings.title + " 版本:" + settings.version;
     }
 
+    // The name of the save whose values the window shows, or "".
+    get savePath() {
+      return this.shownFile >= 0 ? this.savedFiles[this.shownFile] : "";
+    }
+
     listSaveFiles(names) {
       this.savedFiles = names;
       this.shownFile = -1;
-      this.savePath = "";
       fill(this.cbSavedFiles, names);
     }
 
@@ -543,7 +546,6 @@
       // The shown character comes from the new file too, or the choice does not happen at all.
       const save = this.core.openSave(name, this.recordIndex);
       if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
-      this.savePath = name;
       this.shownFile = index;
       this.txtMyName.value = save.heroName;
       this.txtMoney.value = save.money;
@@ -691,7 +693,7 @@
       const saved = await saveWithGuards(this.source, this.savePath,
         (overwrite) => this.core.saveMain(plan, overwrite), "你输入的部分数值过大!");
       if (!saved) return;
-      this.txtMyName.value = this.core.storedHeroName(plan.heroName);
+      this.txtMyName.value = this.core.shownHeroName(plan.heroName);
       await showMessage("保存完成", INFORMATION);
       if (!this.source.folder) this.source.download(this.savePath);
     }

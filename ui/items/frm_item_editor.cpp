@@ -165,9 +165,9 @@ void frmItemEditor::Combo1_Click(int row) {
 void frmItemEditor::lstItemAll_Click(int index) {
   if (SkipClick || index < 0) return;
   const auto catalogueIndex = static_cast<std::size_t>(index);
-  if (!AddItem(inventory_, ItemCatalogueKey(catalogueIndex))) {
-    const bool special = IsSpecialItem(ItemCatalogue()[catalogueIndex]);
-    messages_.Show(Text(ListFullMessage(special)), MessageIcon::Information);
+  const ItemKey key = ItemCatalogueKey(catalogueIndex);
+  if (!AddItem(inventory_, key)) {
+    messages_.Show(Text(ListFullMessage(key)), MessageIcon::Information);
     return;
   }
   ShowLists();
@@ -192,9 +192,7 @@ void frmItemEditor::ShowLists() {
 void frmItemEditor::lbSave_Click() {
   SavePlan plan;
   plan.inventory = inventory_;
-  const SaveResult result = session_.Save(
-      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
-  ShowRecoveryNotice(messages_, session_);
+  const SaveResult result = SaveAskingToOverwrite(messages_, session_, plan);
   if (result.outcome == SaveResult::Outcome::Declined) return;
   if (!result.saved()) {
     messages_.Show(Text(result.failure->description()), MessageIcon::Critical);

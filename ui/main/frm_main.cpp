@@ -627,9 +627,7 @@ void frmMain::Save() {
   for (int i = 0; i < lstCurMan->count(); ++i) {
     plan.party->push_back(lstCurMan->item(i)->data(Qt::UserRole).toInt());
   }
-  const SaveResult result = session_->Save(
-      plan, [this](const std::string& fileName) { return AskToOverwrite(messages_, fileName); });
-  ShowRecoveryNotice(messages_, *session_);
+  const SaveResult result = SaveAskingToOverwrite(messages_, *session_, plan);
   if (result.outcome == SaveResult::Outcome::Declined) return;
   if (!result.saved()) {
     if (result.failure->number() == Failure::kOverflow) {
@@ -639,8 +637,7 @@ void frmMain::Save() {
     }
     return;
   }
-  // The name as stored: cut to its bytes, as choosing the file again would show it.
-  txtMyName->setText(Text(DecodeHeroName(EncodeHeroName(Utf8(txtMyName->text())))));
+  txtMyName->setText(Text(ShownHeroName(Utf8(txtMyName->text()))));
   messages_.Show(QStringLiteral("保存完成"), MessageIcon::Information);
 }
 

@@ -34,6 +34,23 @@ class WholeGlyphRows : public QItemDelegate {
   }
 };
 
+// Widens the combo's dropped list to its widest entry (the platform keeps it on the screen); the
+// closed field keeps its width.
+void FitDroppedListWidth(QComboBox& combo) {
+  QAbstractItemView* list = combo.view();
+  // Room for a scroll bar whether or not the list needs one: a short list is narrow anyway.
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar;
+  // The list drops in a frame of its own.
+  QWidget* popup = list->parentWidget();
+  if (const auto* frame = qobject_cast<const QFrame*>(popup)) wanted += 2 * frame->frameWidth();
+  if (const QLayout* layout = popup->layout()) {
+    wanted += layout->contentsMargins().left() + layout->contentsMargins().right();
+  }
+  // A minimum width overrides the toolkit's own bound to the screen.
+  popup->setMinimumWidth(std::min(wanted, combo.screen()->availableGeometry().width()));
+}
+
 }  // namespace
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
@@ -89,21 +106,6 @@ void DropDownList::paintEvent(QPaintEvent* /*event*/) {
                                                            field.width() - 2);
   }
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-}
-
-void FitDroppedListWidth(QComboBox& combo) {
-  QAbstractItemView* list = combo.view();
-  // Room for a scroll bar whether or not the list needs one: a short list is narrow anyway.
-  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-  int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar;
-  // The list drops in a frame of its own.
-  QWidget* popup = list->parentWidget();
-  if (const auto* frame = qobject_cast<const QFrame*>(popup)) wanted += 2 * frame->frameWidth();
-  if (const QLayout* layout = popup->layout()) {
-    wanted += layout->contentsMargins().left() + layout->contentsMargins().right();
-  }
-  // A minimum width overrides the toolkit's own bound to the screen.
-  popup->setMinimumWidth(std::min(wanted, combo.screen()->availableGeometry().width()));
 }
 
 QFont NarrowedToFit(const QFont& font, const QString& text, int width) {

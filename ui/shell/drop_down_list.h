@@ -29,10 +29,6 @@ class DropDownList : public QComboBox {
   int reach_ = 0;
 };
 
-// Widens the combo's dropped list to its widest entry (the platform keeps it on the screen); the
-// closed field keeps its width.
-void FitDroppedListWidth(QComboBox& combo);
-
 // The font that fits `text` into `width` pixels: `font` itself when the text fits, otherwise
 // `font` narrowed as far as needed, down to a floor that stays readable.
 QFont NarrowedToFit(const QFont& font, const QString& text, int width);

@@ -1,14 +1,15 @@
-// The question both windows ask before a save overwrites bytes that another program (the game,
-// say) changed since the window read them.
+// How both windows save: before a save overwrites bytes that another program (the game, say)
+// changed since the window read them, the player is asked.
 #pragma once
 
-#include <string>
+#include "savefile/save_session.h"
 
 namespace osv {
 
 class Messages;
 
-// Asks with OK and Cancel; true when the player chose to overwrite.
-bool AskToOverwrite(Messages& messages, const std::string& fileName);
+// Saves `plan`, asking with OK and Cancel where the file changed meanwhile, then tells what the
+// opening put back from an interrupted earlier save, if it did.
+SaveResult SaveAskingToOverwrite(Messages& messages, SaveSession& session, const SavePlan& plan);
 
 }  // namespace osv

@@ -183,3 +183,12 @@ test("an outside change is found before anything is written, and overwritten onl
   assert.equal(hex(getSave(core, "outside.osv").subarray(layout.money, layout.money + 4)), "07 00 00 00");
   assert.ok(core.FS.readdir("/save/backup").some((name) => name.startsWith("outside.osv.")), "no backup made");
 });
+
+test("the journal the page looks for is named as the core names it, long names shortened", () => {
+  assert.equal(core.journalName("第一章.osv"), "第一章.osv.journal");
+  const long = "长".repeat(82) + ".osv";  // 250 bytes: with ".journal" too long for a name
+  const journal = core.journalName(long);
+  assert.ok(journal.endsWith(".journal"), journal);
+  assert.ok(new TextEncoder().encode(journal).length <= 255, journal);
+  assert.notEqual(journal, long + ".journal");
+});
