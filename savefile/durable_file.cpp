@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include "savefile/posix_io.h"
+
 #include <cerrno>
 #endif
 
@@ -45,34 +47,13 @@ int RemoveDurably(const std::filesystem::path& path) {
 
 namespace {
 
-int Retried(int (*call)(int), int fd) {
-  int result;
-  do {
-    result = call(fd);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
-}
-
 // A rename or removal lasts once the folder that lists it is flushed.
 int FlushFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int error = Retried(::fsync, fd);
+  const int error = posix::Retried(::fsync, fd);
   ::close(fd);
   return error;
-}
-
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return EIO;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
 }
 
 int RenameInto(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -100,8 +81,8 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
                  std::span<const std::uint8_t> bytes, Replace replace) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  int error = WriteAll(fd, bytes);
-  if (error == 0) error = Retried(::fsync, fd);
+  int error = posix::WriteAll(fd, bytes, 0, EIO);
+  if (error == 0) error = posix::Retried(::fsync, fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) error = RenameInto(temporary, target, replace);
   if (error == 0) error = FlushFolder(target.parent_path());

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "savefile/posix_io.h"
 #endif
 
 #include <string>
@@ -316,14 +318,8 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(static_cast<int>(handle_), bytes.data() + done, count - done,
-                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Fail("读取", LastError());
-    if (got == 0) Fail("读取", kShortTransfer);
-    done += static_cast<std::size_t>(got);
+  if (const int error = posix::ReadAll(static_cast<int>(handle_), bytes, offset, kShortTransfer)) {
+    Fail("读取", error);
   }
   position_ = offset + static_cast<std::int64_t>(count);
   if (seen_ != nullptr) seen_->Note(offset, bytes);
@@ -342,13 +338,8 @@ void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
       offset + static_cast<std::int64_t>(bytes.size()) > status.st_size) {
     Fail("写入", kOutsideFile);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) Fail("写入", put < 0 ? LastError() : kShortTransfer);
-    done += static_cast<std::size_t>(put);
+  if (const int error = posix::WriteAll(static_cast<int>(handle_), bytes, offset, kShortTransfer)) {
+    Fail("写入", error);
   }
   // Cut between the check and the write: stop at once, so that no further write extends it.
   if (CurrentSize() != status.st_size) Fail("写入", kSizeChanged);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "savefile/posix_io.h"
+
 #include <cerrno>
 #endif
 
@@ -211,31 +213,15 @@ void SaveFile::ReserveSpace(std::span<const layout::Region> regions) {
   // blocks (or fails for want of them) without changing a byte.
   for (const layout::Region& region : regions) {
     std::vector<std::uint8_t> now(static_cast<std::size_t>(region.length));
-    std::size_t done = 0;
-    while (done < now.size()) {
-      const ssize_t got = ::pread(Fd(handle_), now.data() + done, now.size() - done,
-                                  region.offset + static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) Fail("写入", got < 0 ? errno : own_error::kShortTransfer);
-      done += static_cast<std::size_t>(got);
-    }
-    for (done = 0; done < now.size();) {
-      const ssize_t put = ::pwrite(Fd(handle_), now.data() + done, now.size() - done,
-                                   region.offset + static_cast<off_t>(done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) Fail("写入", put < 0 ? errno : own_error::kShortTransfer);
-      done += static_cast<std::size_t>(put);
-    }
+    int error = posix::ReadAll(Fd(handle_), now, region.offset, own_error::kShortTransfer);
+    if (error == 0) error = posix::WriteAll(Fd(handle_), now, region.offset, own_error::kShortTransfer);
+    if (error != 0) Fail("写入", error);
   }
   if (::fdatasync(Fd(handle_)) != 0) Fail("写入", errno);
 }
 
 void SaveFile::Flush() {
-  int result;
-  do {
-    result = ::fdatasync(Fd(handle_));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) Fail("写入", errno);
+  if (const int error = posix::Retried(::fdatasync, Fd(handle_))) Fail("写入", error);
 }
 
 #endif
