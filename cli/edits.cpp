@@ -170,8 +170,8 @@ ItemKey CatalogueItem(const Given& given) {
 // An entry of a whole list given in a document: a catalogue item, or a key that the catalogue
 // lacks but the list can hold, as reading shows such a slot.
 ItemKey ListEntry(const Given& given, bool special) {
-  auto key = FindCatalogueItem(given.text);
-  if (!key) key = ParseItemKey(given.text);
+  auto key = ParseItemKey(given.text);
+  if (!key) key = FindCatalogueItem(given.text);
   if (!key) throw InputError(given.Shown() + ": 没有这个物品");
   if (!(special ? key->FitsSpecialSlot() : key->FitsNormalSlot())) {
     throw InputError(given.Shown() + ": 不能存入" + (special ? "特殊" : "普通") + "物品栏");
