@@ -1,45 +1,53 @@
 # Set-up and build entry points. See README.md.
-# What `make test` and `make run` need; each check target installs its own extra packages.
-# strace drives the kill and fault tests of saving, openbox the real-X tests under a window manager.
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-            nlohmann-json3-dev fonts-arphic-uming xvfb xauth xdotool imagemagick locales \
-            strace openbox
-BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
-# Every build folder a target below makes, for `make clean`.
-BUILD_DIRS := $(BUILD_DIR)
-# Configures build folder $(1). The generator is chosen when the recipe runs, after `deps` has
-# installed ninja-build; a folder configured before keeps the generator it was made with.
-CMAKE_CONFIGURE = cmake -S . -B $(1) $$(if [ ! -f $(1)/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then echo -G Ninja; fi)
+# Each target configures, builds and tests through a preset of CMakePresets.json, whose build tree
+# is build/<preset>; `make clean` removes build/.
+# Building needs only these; `make build` stops with the command to install any that is missing.
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
+                  nlohmann-json3-dev
+# What the tests and `make run` use beyond the build: the font the windows are drawn in, virtual X
+# servers and screenshots, the decimal-comma locale, strace for the kill and fault tests of
+# saving, openbox for the real-X tests under a window manager. Where one is missing and the user
+# is not root, the tests that need it skip and say why.
+TEST_PACKAGES := fonts-arphic-uming xvfb xauth xdotool imagemagick locales strace openbox
+# The default build tree; another folder may be given (`make test BUILD_DIR=build/mine`).
+BUILD_DIR ?= build/default
+JOBS ?= $(shell nproc)
 # Installs those of the Debian packages $(1) that are missing (as root; otherwise it prints the
-# command to run). Only calls apt-get when something is missing.
+# command to run and stops, or with $(2) = optional goes on). Only calls apt-get when something
+# is missing.
 INSTALL_PACKAGES = @missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -z "$$missing" ]; then echo "$@: all packages present"; \
 	elif [ "$$(id -u)" != 0 ]; then \
-	  echo "Missing packages. Run as root:"; \
-	  echo "  apt-get install -y --no-install-recommends$$missing"; exit 1; \
+	  echo "$@: missing packages. Run as root:"; \
+	  echo "  apt-get install -y --no-install-recommends$$missing"; \
+	  $(if $(filter optional,$(2)),echo "$@: going on; what needs them skips and says why",exit 1); \
 	else apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; fi
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build test run bench check-deep clean
+.PHONY: deps build-deps test-deps configure build test run bench check-deep clean
 
-deps:
-	$(call INSTALL_PACKAGES,$(PACKAGES))
+deps: build-deps test-deps
 
-configure: deps
-	$(call CMAKE_CONFIGURE,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOSV_WERROR=$(WERROR)
+build-deps:
+	$(call INSTALL_PACKAGES,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call INSTALL_PACKAGES,$(TEST_PACKAGES),optional)
+
+configure: build-deps
+	cmake --preset default -B $(BUILD_DIR) -DOSV_WERROR=$(WERROR)
 
 build: configure
-	cmake --build $(BUILD_DIR) --parallel
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $$(nproc)
+test: build test-deps
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 
 # The editor on demo saves beside it. Without a display it runs on a virtual one just long enough
 # to take a screenshot.
 SCREENSHOT := $(BUILD_DIR)/screenshot.png
-run: build
+run: build test-deps
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	@if [ -n "$$DISPLAY" ]; then exec $(BUILD_DIR)/bin/osvedit; fi; \
 	rm -f $(SCREENSHOT); \
@@ -54,27 +62,19 @@ run: build
 	echo "run: no display; screenshot of the editor in $(SCREENSHOT)"
 
 # Figures, not tests (never part of `make test`): a Release build of its own, then the
-# in-process benchmarks, the whole-process table and the system-call listing. See README.md.
+# in-process benchmarks, the whole-process table and the system-call listing. See bench/README.md.
 BENCH_PACKAGES := libbenchmark-dev hyperfine strace
-BUILD_DIRS += $(BUILD_DIR)-release
-bench: deps
+bench: build-deps
 	$(call INSTALL_PACKAGES,$(BENCH_PACKAGES))
-	$(call CMAKE_CONFIGURE,$(BUILD_DIR)-release) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(BUILD_DIR)-release --parallel
-	bench/in_process.sh $(BUILD_DIR)-release
-	bench/whole_process.sh $(BUILD_DIR)-release
-	bench/syscalls.sh $(BUILD_DIR)-release
+	cmake --preset release
+	cmake --build --preset release --parallel $(JOBS)
+	bench/in_process.sh build/release
+	bench/whole_process.sh build/release
+	bench/syscalls.sh build/release
 
-# Deep checks (README, "Deep checks"): fuzzing, every test under sanitizers, the editor under
-# Valgrind. Each part can run alone; check-deep runs all three and fails if any failed.
+# Deep checks (fuzz/README.md): fuzzing, every test under sanitizers, the editor under Valgrind.
+# Each part can run alone; check-deep runs all three and fails if any failed.
 FUZZ_TIME ?= 30
-FUZZ_DIR ?= build-fuzz
-ASAN_DIR ?= build-asan
-BUILD_DIRS += $(FUZZ_DIR) $(ASAN_DIR)
-SANITIZER_ENV := QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 
 .PHONY: check-fuzz check-asan check-valgrind
 
@@ -85,72 +85,67 @@ check-deep: deps
 	if [ -z "$$failed" ]; then echo "check-deep: PASS (fuzz, asan, valgrind)"; \
 	else echo "check-deep: FAIL:$$failed"; exit 1; fi
 
-check-fuzz: deps
+check-fuzz: build-deps
 	$(call INSTALL_PACKAGES,clang libclang-rt-14-dev)
-	$(call CMAKE_CONFIGURE,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DOSV_FUZZ=ON -DOSV_BUILD_UI=OFF -DBUILD_TESTING=OFF
-	cmake --build $(FUZZ_DIR) --parallel --target osv_fuzzers
-	fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_TIME)
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_TIME)
 
-# The tests also run while building (test discovery), so the sanitizer settings apply to both.
-check-asan: deps
-	$(call CMAKE_CONFIGURE,$(ASAN_DIR)) -DCMAKE_BUILD_TYPE=Debug -DOSV_SANITIZE=ON
-	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) --parallel
-	@log=$(ASAN_DIR)/sanitizers.log; echo "asan: ctest (log: $$log)"; \
-	if (cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $$(nproc)) >$$log 2>&1; \
+# The tests also run while building (test discovery); the preset's sanitizer settings apply to
+# both.
+check-asan: build-deps test-deps
+	cmake --preset asan
+	cmake --build --preset asan --parallel $(JOBS)
+	@log=build/asan/sanitizers.log; echo "asan: ctest (log: $$log)"; \
+	if ctest --preset asan --parallel $(JOBS) >$$log 2>&1; \
 	then grep -E 'tests passed|did not run' $$log; echo "asan: PASS"; \
 	else grep -E -A 12 'ERROR: (Address|Leak)Sanitizer|runtime error|\*\*\*Failed|tests failed' $$log | head -n 80; \
 	  echo "asan: FAIL (see $$log)"; exit 1; fi
 
 check-valgrind: configure
 	$(call INSTALL_PACKAGES,valgrind)
-	cmake --build $(BUILD_DIR) --parallel --target osv_start_quit osv_make_demo_saves
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target osv_start_quit osv_make_demo_saves
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	fuzz/run_valgrind.sh $(BUILD_DIR)
 
 # The Debian package and the portable archive (README, "Installing"): a Release build of its own
 # with Debian's hardening flags, warnings as errors, and no tests. CPack finds the libraries'
 # packages with dpkg-shlibdeps (dpkg-dev), which needs `file`.
-PACKAGE_DIR ?= build-package
-BUILD_DIRS += $(PACKAGE_DIR)
 BUILD_FLAGS = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 
 .PHONY: package check-package
 
-package: deps
+package: build-deps
 	$(call INSTALL_PACKAGES,dpkg-dev file)
-	$(call CMAKE_CONFIGURE,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DOSV_WERROR=ON \
-	  -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	cmake --preset package \
 	  "-DCMAKE_CXX_FLAGS=$(call BUILD_FLAGS,CPPFLAGS) $(call BUILD_FLAGS,CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(call BUILD_FLAGS,LDFLAGS)"
-	cmake --build $(PACKAGE_DIR) --parallel --target osvedit osvtool osv_compressed_docs \
+	cmake --build --preset package --parallel $(JOBS) --target osvedit osvtool osv_compressed_docs \
 	  osv_make_demo_saves
-	cd $(PACKAGE_DIR) && cpack
+	cd build/package && cpack
 
 # lintian, the desktop validators, and the unpacked programs (packaging/check_package.sh).
 check-package: package
 	$(call INSTALL_PACKAGES,lintian desktop-file-utils appstream shared-mime-info strace)
-	packaging/check_package.sh $(PACKAGE_DIR)
+	packaging/check_package.sh build/package
 
-# Windows (README, "Windows"): the core, osvtool and their tests cross-built with mingw-w64 and
+# Windows (docs/windows.md): the core, osvtool and their tests cross-built with mingw-w64 and
 # run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
                     nlohmann-json3-dev
-WINDOWS_DIR ?= build-windows
-BUILD_DIRS += $(WINDOWS_DIR)
+WINDOWS_DIR := build/windows
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
 
 .PHONY: build-windows check-windows package-windows
 
 build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
-	$(call CMAKE_CONFIGURE,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DOSV_BUILD_UI=OFF -DOSV_WERROR=$(WERROR)
-	cmake --build $(WINDOWS_DIR) --parallel
+	cmake --preset windows -DOSV_WERROR=$(WERROR)
+	cmake --build --preset windows --parallel $(JOBS)
 
 # Wine's server is stopped afterwards whatever the outcome; it would linger a minute otherwise.
 check-windows: build-windows
-	@cd $(WINDOWS_DIR) && ctest --output-on-failure --parallel $$(nproc); status=$$?; \
+	@ctest --preset windows --parallel $(JOBS); status=$$?; \
 	$(WINE_SERVER) -k 2>/dev/null; exit $$status
 
 # A portable ZIP of osvtool: one program file that needs no DLLs, and its manual. The unpacked
@@ -170,25 +165,19 @@ package-windows: build-windows
 	  { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
 	echo "package-windows: $(WINDOWS_DIR)/$$name.zip"
 
-# The page (README, "In a browser"): the core in WebAssembly with Debian's emscripten, and the
-# static site in $(WEB_SITE_DIR). check-web runs the module's tests under Node and the page's
-# in headless Chromium; bench-web prints the page's download size and its time to a shown save.
+# The page (web/README.md): the core in WebAssembly with Debian's emscripten, and the static site
+# in $(WEB_SITE_DIR). check-web runs the module's tests under Node and the page's in headless
+# Chromium; bench-web prints the page's download size and its time to a shown save.
 WEB_PACKAGES := cmake ninja-build g++ emscripten nodejs
 BROWSER_PACKAGES := chromium chromium-driver python3-selenium
-WEB_BUILD_DIR ?= build-web-cmake
-WEB_SITE_DIR ?= $(CURDIR)/build-web
-BUILD_DIRS += $(WEB_BUILD_DIR) $(WEB_SITE_DIR)
-# emscripten's own scripts need Debian's Node modules, which a Node.js from elsewhere does not
-# look for by itself.
-WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_SITE_DIR := $(CURDIR)/build/web/site
 
 .PHONY: web check-web bench-web
 
 web:
 	$(call INSTALL_PACKAGES,$(WEB_PACKAGES))
-	$(WEB_ENV) emcmake $(call CMAKE_CONFIGURE,$(WEB_BUILD_DIR)) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DOSV_SITE_DIR=$(WEB_SITE_DIR) -DOSV_WERROR=$(WERROR)
-	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) --parallel
+	cmake --preset web -DOSV_WERROR=$(WERROR)
+	cmake --build --preset web --parallel $(JOBS)
 	@echo "web: the page is in $(WEB_SITE_DIR); serve it with" \
 	  "python3 -m http.server 8000 --bind 127.0.0.1 -d $(WEB_SITE_DIR)"
 
@@ -202,4 +191,4 @@ bench-web: web
 	/usr/bin/python3 web/tests/page_bench.py $(WEB_SITE_DIR)
 
 clean:
-	rm -rf $(BUILD_DIRS)
+	rm -rf build $(BUILD_DIR)

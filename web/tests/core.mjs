@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repository = path.resolve(here, "../..");
-export const site = process.env.OSV_SITE_DIR || path.join(repository, "build-web");
+export const site = process.env.OSV_SITE_DIR || path.join(repository, "build", "web", "site");
 
 // A fresh instance of the module, as a page load gets one.
 export async function loadCore() {

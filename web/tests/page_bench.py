@@ -60,7 +60,7 @@ def load_to_shown(driver, address, save):
 
 
 def main():
-    site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
+    site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web/site")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
 
     rows = site_sizes(site)

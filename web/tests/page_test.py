@@ -17,7 +17,7 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 from page_support import (HERO_NAME, MONEY, NORMAL_ITEMS, PARTY, RECORD, SPECIAL_ITEMS, chromium,
                           serve, synthetic_save)
 
-SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build-web")
+SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/web/site")
 TIMEOUT = 20
 
 
