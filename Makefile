@@ -22,7 +22,8 @@ INSTALL_PACKAGES = @missing=""; for p in $(1); do \
 	  echo "$@: missing packages. Run as root:"; \
 	  echo "  apt-get install -y --no-install-recommends$$missing"; \
 	  $(if $(filter optional,$(2)),echo "$@: going on; what needs them skips and says why",exit 1); \
-	else apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; fi
+	else apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; fi
 WERROR := $(if $(CI),ON,OFF)
 
 .PHONY: deps build-deps test-deps configure build test run bench check-deep clean
@@ -53,7 +54,8 @@ run: build test-deps
 	rm -f $(SCREENSHOT); \
 	timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh -c ' \
 	  "$$1" & app=$$!; \
-	  found=$$(timeout 30 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1); \
+	  found=$$(timeout 30 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | \
+	    head -n 1); \
 	  [ -n "$$found" ] && sleep 1 && eval "$$(xdotool getwindowgeometry --shell "$$found")" && \
 	    import -window root -crop "$${WIDTH}x$${HEIGHT}+$${X}+$${Y}" +repage "$$2"; \
 	  kill $$app 2>/dev/null; wait $$app 2>/dev/null; \
@@ -99,7 +101,8 @@ check-asan: build-deps test-deps
 	@log=build/asan/sanitizers.log; echo "asan: ctest (log: $$log)"; \
 	if ctest --preset asan --parallel $(JOBS) >$$log 2>&1; \
 	then grep -E 'tests passed|did not run' $$log; echo "asan: PASS"; \
-	else grep -E -A 12 'ERROR: (Address|Leak)Sanitizer|runtime error|\*\*\*Failed|tests failed' $$log | head -n 80; \
+	else grep -E -A 12 'ERROR: (Address|Leak)Sanitizer|runtime error|\*\*\*Failed|tests failed' \
+	    $$log | head -n 80; \
 	  echo "asan: FAIL (see $$log)"; exit 1; fi
 
 check-valgrind: configure

@@ -61,7 +61,8 @@ measure() {
 }
 
 show=("$build/cli/osvtool show $save" "$bench/osv_minimal_reader $save")
-# The same program loading its C++ runtime as shared libraries, when built: what linking it in saves.
+# The same program loading its C++ runtime as shared libraries, when built: what linking it in
+# saves.
 [ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
 measure show $((rounds * 3)) "${show[@]}"
 measure json $((rounds * 3)) "$build/cli/osvtool show $save --json" "$build/cli/osvtool show $save"
