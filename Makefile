@@ -42,13 +42,14 @@ configure: build-deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-test: build test-deps
+# The test tools come first: configuring looks for the locale sources.
+test: test-deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 
 # The editor on demo saves beside it. Without a display it runs on a virtual one just long enough
 # to take a screenshot.
 SCREENSHOT := $(BUILD_DIR)/screenshot.png
-run: build test-deps
+run: test-deps build
 	@$(BUILD_DIR)/tools/osv_make_demo_saves $(BUILD_DIR)/bin/save
 	@if [ -n "$$DISPLAY" ]; then exec $(BUILD_DIR)/bin/osvedit; fi; \
 	rm -f $(SCREENSHOT); \
