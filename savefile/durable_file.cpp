@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "savefile/posix_io.h"
@@ -20,8 +21,9 @@ namespace osv {
 
 int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
                  std::span<const std::uint8_t> bytes, Replace replace) {
-  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DeleteFileW(temporary.c_str());
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   DWORD done = 0;
   const bool written =
@@ -41,6 +43,12 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
 
 int RemoveDurably(const std::filesystem::path& path) {
   return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+int MakeFolderDurably(const std::filesystem::path& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  const int error = static_cast<int>(GetLastError());
+  return error == ERROR_ALREADY_EXISTS ? EEXIST : error;
 }
 
 #else
@@ -79,7 +87,10 @@ int RenameInto(const std::filesystem::path& from, const std::filesystem::path& t
 
 int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
                  std::span<const std::uint8_t> bytes, Replace replace) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link or into a file another program holds open under that name.
+  ::unlink(temporary.c_str());
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   int error = posix::WriteAll(fd, bytes, 0, EIO);
   if (error == 0) error = posix::Retried(::fsync, fd);
@@ -95,6 +106,11 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
 
 int RemoveDurably(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0) return errno;
+  return FlushFolder(path.parent_path());
+}
+
+int MakeFolderDurably(const std::filesystem::path& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) return errno;
   return FlushFolder(path.parent_path());
 }
 

@@ -119,10 +119,10 @@ std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::str
 }
 
 std::string MakeBackupFolder(const std::filesystem::path& save) {
-  std::error_code error;
-  std::filesystem::create_directories(BackupFolderOf(save), error);
-  // The standard library's codes are errno values on Windows too, not the system's.
-  return error ? DescribeSystemError(error) : std::string();
+  // A new folder's entry is lost in a power cut until the save's folder is flushed, and the
+  // journal with it.
+  const int error = MakeFolderDurably(BackupFolderOf(save));
+  return error == 0 || error == EEXIST ? std::string() : DescribeSystemError(error);
 }
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {

@@ -99,6 +99,35 @@ TEST_F(GuardedSaveTest, AWriteThatFailsPutsTheOldBytesBackAtOnce) {
   }
 }
 
+TEST_F(GuardedSaveTest, TemporaryFilesLeftByAKilledSaveGoAtTheNextSave) {
+  std::filesystem::create_directory(dir() / "backup");
+  const Bytes leftover{'p', 'a', 'r', 't'};
+  test::WriteFileBytes(dir() / "backup" / "test.osv.bak.part", leftover);
+  test::WriteFileBytes(dir() / "backup" / "other.osv.journal.part", leftover);
+#ifndef _WIN32
+  // A link under the temporary name is removed itself; the file it names is not written.
+  test::WriteFileBytes(dir() / "outside.dat", leftover);
+  std::filesystem::create_symlink(dir() / "outside.dat", dir() / "backup" / "test.osv.journal.part");
+#else
+  test::WriteFileBytes(dir() / "backup" / "test.osv.journal.part", leftover);
+#endif
+  SaveFile file(openSave);
+  file.Open(path_);
+  BackupKeeper backups;
+  {
+    GuardedSave guard(file, {layout::kMoneyField});
+    guard.Write(backups, [&] { WriteMoney(file, 0x04030201); });
+  }
+  file.Close();
+  const auto entries = BackupFolderEntries(dir() / "backup");
+  ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
+  EXPECT_EQ(entries[0], "other.osv.journal.part");  // another save's, not ours to remove
+  EXPECT_EQ(backups.BackupOf(path_).filename().string(), entries[1]);
+#ifndef _WIN32
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(dir() / "outside.dat"), leftover));
+#endif
+}
+
 // A save cut short: the journal written, some of the writes made, then the process gone.
 void InterruptedSave(const std::filesystem::path& path) {
   OpenSaveSlot slot;
