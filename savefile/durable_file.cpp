@@ -51,6 +51,64 @@ int MakeFolderDurably(const std::filesystem::path& path) {
   return error == ERROR_ALREADY_EXISTS ? EEXIST : error;
 }
 
+int MoveDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  const int error = static_cast<int>(GetLastError());
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : error;
+}
+
+Entry EntryAt(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Entry::kMissing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Entry::kLink;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Entry::kPlainFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return Entry::kOther;
+  return Entry::kPlainFile;
+}
+
+PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t limit) {
+  using Status = PlainFileRead::Status;
+  PlainFileRead read;
+  // The link itself is opened, not what it names; a folder needs backup semantics to open.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    read.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::kMissing
+                                                                                 : Status::kError;
+    read.error = static_cast<int>(error);
+    return read;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER size{};
+  if (!GetFileInformationByHandle(file, &info) || !GetFileSizeEx(file, &size)) {
+    read.status = Status::kError;
+    read.error = static_cast<int>(GetLastError());
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    read.status = Status::kLink;
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    read.status = Status::kFolder;
+  } else if (GetFileType(file) != FILE_TYPE_DISK) {
+    read.status = Status::kNotPlain;
+  } else if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    read.status = Status::kTooLarge;
+    read.size = static_cast<std::uint64_t>(size.QuadPart);
+  } else {
+    read.size = static_cast<std::uint64_t>(size.QuadPart);
+    read.bytes.resize(static_cast<std::size_t>(read.size));
+    DWORD done = 0;
+    const bool whole = read.bytes.empty() ||
+                       (ReadFile(file, read.bytes.data(), static_cast<DWORD>(read.bytes.size()),
+                                 &done, nullptr) &&
+                        done == read.bytes.size());
+    read.status = whole ? Status::kRead : Status::kError;
+    if (!whole) read.error = static_cast<int>(GetLastError());
+  }
+  CloseHandle(file);
+  return read;
+}
+
 #else
 
 namespace {
@@ -112,6 +170,51 @@ int RemoveDurably(const std::filesystem::path& path) {
 int MakeFolderDurably(const std::filesystem::path& path) {
   if (::mkdir(path.c_str(), 0755) != 0) return errno;
   return FlushFolder(path.parent_path());
+}
+
+int MoveDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const int error = RenameInto(from, to, Replace::kNever)) return error;
+  return FlushFolder(to.parent_path());
+}
+
+Entry EntryAt(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return Entry::kMissing;
+  if (S_ISLNK(status.st_mode)) return Entry::kLink;
+  if (S_ISDIR(status.st_mode)) return Entry::kPlainFolder;
+  if (S_ISREG(status.st_mode)) return Entry::kPlainFile;
+  return Entry::kOther;
+}
+
+PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t limit) {
+  using Status = PlainFileRead::Status;
+  PlainFileRead read;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    read.status = errno == ENOENT ? Status::kMissing : errno == ELOOP ? Status::kLink
+                                                                      : Status::kError;
+    read.error = errno;
+    return read;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    read.status = Status::kError;
+    read.error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    read.status = Status::kFolder;
+  } else if (!S_ISREG(status.st_mode)) {
+    read.status = Status::kNotPlain;
+  } else if (static_cast<std::uint64_t>(status.st_size) > limit) {
+    read.status = Status::kTooLarge;
+    read.size = static_cast<std::uint64_t>(status.st_size);
+  } else {
+    read.size = static_cast<std::uint64_t>(status.st_size);
+    read.bytes.resize(static_cast<std::size_t>(read.size));
+    read.error = posix::ReadAll(fd, read.bytes, 0, EIO);
+    read.status = read.error == 0 ? Status::kRead : Status::kError;
+  }
+  ::close(fd);
+  return read;
 }
 
 #endif

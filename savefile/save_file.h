@@ -74,9 +74,11 @@ class SaveFile : public ByteWriter {
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens an existing save file for reading and, where the file allows it and `access` asks
-  // for it (or an interrupted save's journal waits to be put back), writing. Throws Failure naming the file and the cause when it is missing, not a
-  // plain file, shorter than the layout, or cannot be opened, and when another save file is
-  // still open. Messages name the file by `shownAs`, or by its file name when that is empty.
+  // for it (or an interrupted save's journal waits to be put back), writing. A file without any
+  // write bit, and a symbolic link, are opened for reading only, also for root. Throws Failure
+  // naming the file and the cause when it is missing, not a plain file, shorter than the
+  // layout, or cannot be opened, and when another save file is still open. Messages name the
+  // file by `shownAs`, or by its file name when that is empty.
   void Open(const std::filesystem::path& path, std::string shownAs = {},
             Access access = Access::ReadWrite);
   bool IsOpen() const { return handle_ != kClosed; }
@@ -109,6 +111,9 @@ class SaveFile : public ByteWriter {
 
   // The guards of the one write path (save_file_guards.cpp).
   bool writable() const { return writable_; }
+  // What the path names where it is a symbolic link (which is read, never written through);
+  // empty otherwise.
+  const std::filesystem::path& linkTarget() const { return linkTarget_; }
   // The size the file had when it was opened.
   std::int64_t openedSize() const { return size_; }
   // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
@@ -143,6 +148,7 @@ class SaveFile : public ByteWriter {
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::filesystem::path path_;
+  std::filesystem::path linkTarget_;
   std::string shownAs_;
   SeenBytes* seen_ = nullptr;
   std::string recoveryNotice_;

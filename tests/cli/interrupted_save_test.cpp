@@ -303,8 +303,17 @@ TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
     Bytes before = original_;
     std::fill(before.begin(), before.begin() + kHole, 0);
     ASSERT_EQ(OnDisk(save.string()), before);
+    // Bound, not linked: a backup folder that is a link is refused.
     fs::create_directory(dir() / "elsewhere");
-    fs::create_directory_symlink(dir() / "elsewhere", disk.folder() / "backup");
+    fs::create_directory(disk.folder() / "backup");
+    const std::string backup = (disk.folder() / "backup").string();
+    ASSERT_EQ(std::system(("mount --bind '" + (dir() / "elsewhere").string() + "' '" + backup + "'")
+                              .c_str()),
+              0);
+    struct Unbind {
+      std::string folder;
+      ~Unbind() { std::system(("umount '" + folder + "'").c_str()); }
+    } unbind{backup};
 
     ASSERT_TRUE(disk.Fill());
     const std::vector<std::string> edit{"set", save.string(), "--character", "1", "--level", "5"};
