@@ -20,7 +20,7 @@ namespace osv {
 #ifdef _WIN32
 
 int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                 std::span<const std::uint8_t> bytes, Replace replace) {
+                 std::span<const std::uint8_t> bytes) {
   DeleteFileW(temporary.c_str());
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -31,9 +31,7 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
       done == bytes.size() && FlushFileBuffers(file);
   int error = written ? 0 : static_cast<int>(GetLastError());
   CloseHandle(file);
-  const DWORD flags =
-      MOVEFILE_WRITE_THROUGH | (replace == Replace::kExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
+  if (error == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     error = static_cast<int>(GetLastError());
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) error = EEXIST;
   }
@@ -122,9 +120,8 @@ int FlushFolder(const std::filesystem::path& folder) {
   return error;
 }
 
-int RenameInto(const std::filesystem::path& from, const std::filesystem::path& to,
-               Replace replace) {
-  if (replace == Replace::kExisting) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+// Renames where nothing stands under `to` yet, else EEXIST.
+int RenameInto(const std::filesystem::path& from, const std::filesystem::path& to) {
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
@@ -144,7 +141,7 @@ int RenameInto(const std::filesystem::path& from, const std::filesystem::path& t
 }  // namespace
 
 int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                 std::span<const std::uint8_t> bytes, Replace replace) {
+                 std::span<const std::uint8_t> bytes) {
   // Never through a link or into a file another program holds open under that name.
   ::unlink(temporary.c_str());
   const int fd =
@@ -153,7 +150,7 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
   int error = posix::WriteAll(fd, bytes, 0, EIO);
   if (error == 0) error = posix::Retried(::fsync, fd);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) error = RenameInto(temporary, target, replace);
+  if (error == 0) error = RenameInto(temporary, target);
   if (error == 0) error = FlushFolder(target.parent_path());
   if (error != 0) {
     ::unlink(temporary.c_str());
@@ -173,7 +170,7 @@ int MakeFolderDurably(const std::filesystem::path& path) {
 }
 
 int MoveDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (const int error = RenameInto(from, to, Replace::kNever)) return error;
+  if (const int error = RenameInto(from, to)) return error;
   return FlushFolder(to.parent_path());
 }
 

@@ -9,14 +9,12 @@
 
 namespace osv {
 
-enum class Replace { kNever, kExisting };
-
-// Writes `bytes` to `temporary`, flushes it and renames it to `target`; with Replace::kNever an
-// existing `target` is kept and the result is EEXIST. Returns 0 or the system's error code;
+// Writes `bytes` to `temporary`, flushes it and renames it to `target`; an existing `target` is
+// kept and the result is EEXIST. Returns 0 or the system's error code;
 // an error before the rename leaves nothing under either name. Whatever a killed earlier write
 // left under `temporary` goes first.
 int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                 std::span<const std::uint8_t> bytes, Replace replace);
+                 std::span<const std::uint8_t> bytes);
 
 // Removes `path` and makes the removal last; 0 or the system's error code.
 int RemoveDurably(const std::filesystem::path& path);

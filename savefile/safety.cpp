@@ -144,7 +144,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
   const std::filesystem::path temporary = BesideInBackup(save.path(), ".bak.part");
   for (int attempt = 2;; ++attempt) {
-    const int result = WriteDurably(temporary, backup, bytes, Replace::kNever);
+    const int result = WriteDurably(temporary, backup, bytes);
     if (result == 0) break;
     if (result != EEXIST) fail(DescribeSystemError(result));
     backup = BesideInBackup(save.path(), stamp + "-" + NumberToText(attempt) + ".bak");

@@ -251,14 +251,16 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
     contents.pieces.push_back(std::move(piece));
   }
   contents.restDigest = RestDigest(whole, contents.pieces);
-  // Whatever else stands under the journal's name is left as it is.
+  // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
+  // its opening could not put back (which a new one must not replace).
   const Entry entry = EntryAt(path_);
-  std::string cause;
-  if (entry != Entry::kMissing && entry != Entry::kPlainFile) cause = "那里已有" + OddEntry(entry);
-  if (cause.empty()) cause = MakeBackupFolder(file.path());
+  std::string cause = entry == Entry::kMissing ? MakeBackupFolder(file.path())
+                      : entry == Entry::kPlainFile
+                          ? "那里已有一个文件 (没有恢复的保存日志, 或者别的文件), 它保持原样"
+                          : "那里已有" + OddEntry(entry) + ", 它保持原样";
   if (cause.empty()) {
-    const int error = WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_,
-                                   Encode(contents), Replace::kExisting);
+    const int error =
+        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, Encode(contents));
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {

@@ -43,6 +43,13 @@ void SaveSession::Open(SaveFile::Access access) {
 
 void SaveSession::Close() { file_.Close(); }
 
+std::string SaveSession::TakeRecoveryNotice() {
+  std::string notice = file_.TakeRecoveryNotice();
+  if (notice.empty() || notice == told_) return {};
+  told_ = notice;
+  return notice;
+}
+
 void SaveSession::HoldForWriting(SaveFile::Access access) {
   Open(access);
   // A file that cannot be written is read without waiting for writers, unless only reading was

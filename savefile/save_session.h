@@ -103,8 +103,9 @@ class SaveSession {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
-  // What an opening did about an interrupted earlier save, for the player, once; else "".
-  std::string TakeRecoveryNotice() { return file_.TakeRecoveryNotice(); }
+  // What an opening did about an interrupted earlier save, for the player, once a session (a
+  // journal left in place is found at every opening); else "".
+  std::string TakeRecoveryNotice();
 
   // The reads throw Failure (naming the file and the cause) when the file cannot be read.
   SaveFields ReadFields();
@@ -136,6 +137,7 @@ class SaveSession {
   std::map<int, CharacterRecord> records_;
   std::optional<SaveFields> fields_;
   std::optional<Inventory> inventory_;
+  std::string told_;  // the last recovery notice taken
 };
 
 }  // namespace osv

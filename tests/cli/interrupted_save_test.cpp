@@ -243,6 +243,26 @@ TEST_F(InterruptedSaveTest, AFileCutDuringTheSaveIsRefusedAndNotExtended) {
   EXPECT_EQ(fs::file_size(Save()), static_cast<std::uintmax_t>(kCutTo));
 }
 
+TEST_F(InterruptedSaveTest, AWriteOfAnotherProgramWhileTheBackupIsFlushedIsSeenBeforeTheFirstWrite) {
+  const std::string out = (dir() / "run.txt").string();
+  // Every flush waits 0.3 s; another program (no lock taken) writes the money during the first,
+  // after osvtool compared the bytes it read.
+  const std::string script =
+      "(strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=300000 '" OSVTOOL_PATH
+      "' set '" + Save() + "' --money 5 >'" + out + "' 2>&1; echo $? >>'" + out +
+      "') & sleep 0.15; printf '\\011\\011\\011\\011' | dd of='" + Save() + "' bs=1 seek=" +
+      std::to_string(layout::kMoneyField.offset) + " conv=notrunc status=none; wait";
+  Restore();
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  const std::string run = FileText(out);
+  EXPECT_EQ(run.find("已写入"), std::string::npos) << run;
+  EXPECT_NE(run.find("读取之后存档已被其他程序修改"), std::string::npos) << run;
+  Bytes expected = original_;
+  Put(expected, layout::kMoneyField.offset, Bytes{9, 9, 9, 9});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(Save())), "");
+  EXPECT_FALSE(fs::exists(dir() / "backup" / "test.osv.journal"));
+}
+
 // A small file system of its own under the test's folder, mounted for the test and taken away
 // again. "" once made, else why it cannot be.
 class SmallDisk {

@@ -230,6 +230,29 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
   }
 }
 
+TEST_F(GuardedSaveTest, AChangeWhileTheOverwriteQuestionIsOpenIsAskedAboutAgain) {
+  SaveRun run;
+  SaveSession session(run, path_);
+  session.ReadFields();
+  // The game saves its money before our save, and its name while we ask about the money.
+  Bytes game = original_;
+  test::Put(game, layout::kMoneyField.offset, Bytes{9, 9, 9, 9});
+  test::WriteFileBytes(path_, game);
+  test::Put(game, layout::kHeroNameField.offset, Bytes{'G', 'M', ' ', ' '});
+  int asked = 0;
+  SavePlan plan;
+  plan.money = "5";
+  plan.heroName = "AB";
+  const SaveResult result = session.Save(plan, [&](const std::string&) {
+    if (++asked == 1) test::WriteFileBytes(path_, game);
+    return asked == 1;  // yes to the first question, no to the second
+  });
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(result.outcome, SaveResult::Outcome::Declined);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), game));
+  EXPECT_FALSE(std::filesystem::exists(Journal()));
+}
+
 #ifndef _WIN32
 TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
   for (const bool released : {true, false}) {
