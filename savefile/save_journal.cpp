@@ -191,11 +191,10 @@ std::string PieceName(const layout::Region& piece) {
     return "物品";
   }
   if (inside(layout::kCharacterTable)) {
-    return "角色 " + NumberToText((piece.offset - layout::kCharacterTable.offset) /
-                                  layout::kRecordStride) +
-           " 的记录";
+    const auto index = (piece.offset - layout::kCharacterTable.offset) / layout::kRecordStride;
+    return "角色 " + NumberToText(static_cast<std::int32_t>(index) + 1) + " 的记录";
   }
-  return "第 " + NumberToText(piece.offset) + " 至 " + NumberToText(piece.end() - 1) + " 字节";
+  return "第 " + std::to_string(piece.offset) + " 至 " + std::to_string(piece.end() - 1) + " 字节";
 }
 
 std::string Names(std::span<const layout::Region> pieces) {
@@ -338,7 +337,7 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   const PlainFileRead locked = ReadPlainFile(path, JournalLimit(file.CurrentSize()));
   if (locked.status == Status::kMissing) return {};
   if (locked.status == Status::kTooLarge) {
-    return odd("一个过大的文件 (" + NumberToText(locked.size) + " 字节)");
+    return odd("一个过大的文件 (" + std::to_string(locked.size) + " 字节)");
   }
   if (locked.status != Status::kRead) {
     // Swapped for something else while we waited: left as it is, as above.
