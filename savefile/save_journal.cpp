@@ -164,12 +164,12 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
     for (std::uint64_t j = 0; j < writes; ++j) {
       if (!in.Has(kPieceHeader)) return {};
       const auto at = static_cast<std::int64_t>(in.Number(8));
-      const auto bytes = static_cast<std::size_t>(in.Number(4));
-      if (!in.Has(bytes) || at < offset || at > region.end() ||
-          static_cast<std::int64_t>(bytes) > region.end() - at) {
+      const auto writtenLength = static_cast<std::size_t>(in.Number(4));
+      if (!in.Has(writtenLength) || at < offset || at > region.end() ||
+          static_cast<std::int64_t>(writtenLength) > region.end() - at) {
         return {};
       }
-      const auto written = in.Bytes(bytes);
+      const auto written = in.Bytes(writtenLength);
       piece.writes.push_back({at, {written.begin(), written.end()}});
     }
     contents.pieces.push_back(std::move(piece));
@@ -229,18 +229,17 @@ std::filesystem::path SaveJournal::PathFor(const std::filesystem::path& save) {
   return BesideInBackup(save, ".journal");
 }
 
-SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
-    : path_(PathFor(file.path())) {
+std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
+                                                       std::uint64_t fileNumber,
+                                                       std::span<const std::uint8_t> file,
+                                                       const PlannedWrites& writes) {
   Contents contents;
   contents.step = step;
-  contents.fileNumber = file.Identity().file;
-  contents.size = file.CurrentSize();
-  const std::vector<std::uint8_t> whole =
-      ReadUntracked(file, 0, static_cast<std::size_t>(contents.size));
+  contents.fileNumber = fileNumber;
+  contents.size = static_cast<std::int64_t>(file.size());
   for (const layout::Region& region : writes.Regions()) {
-    // The recovery would refuse such a journal as damaged; a save must never need one.
-    if (!WithinReach(step, region, contents.size)) file.Fail("写入", own_error::kOutsideFile);
-    JournalPiece piece{region.offset, {whole.begin() + region.offset, whole.begin() + region.end()},
+    if (!WithinReach(step, region, contents.size)) return {};
+    JournalPiece piece{region.offset, {file.begin() + region.offset, file.begin() + region.end()},
                        {}};
     for (const PlannedWrites::Step& write : writes.steps()) {
       if (!write.bytes.empty() && write.offset >= region.offset && write.offset < region.end()) {
@@ -249,7 +248,18 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
     }
     contents.pieces.push_back(std::move(piece));
   }
-  contents.restDigest = RestDigest(whole, contents.pieces);
+  contents.restDigest = RestDigest(file, contents.pieces);
+  return Encode(contents);
+}
+
+SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
+    : path_(PathFor(file.path())) {
+  const std::vector<std::uint8_t> whole =
+      ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize()));
+  // The recovery would refuse a journal beyond the step's reach as damaged; a save must never
+  // need one.
+  const auto journal = EncodeJournal(step, file.Identity().file, whole, writes);
+  if (!journal) file.Fail("写入", own_error::kOutsideFile);
   // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
   // its opening could not put back (which a new one must not replace).
   const Entry entry = EntryAt(path_);
@@ -259,14 +269,16 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
                           : "那里已有" + OddEntry(entry) + ", 它保持原样";
   if (cause.empty()) {
     const int error =
-        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, Encode(contents));
+        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {
     throw Failure(Failure::kFileError,
                   "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
   }
-  for (JournalPiece& piece : contents.pieces) pieces_.push_back({piece.offset, std::move(piece.before)});
+  for (const layout::Region& region : writes.Regions()) {
+    pieces_.push_back({region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
+  }
 }
 
 void SaveJournal::PutBack(SaveFile& file) const {
