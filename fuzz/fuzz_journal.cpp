@@ -29,7 +29,9 @@ class Input {
   std::uint8_t Byte() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
   std::uint32_t Word() { return Byte() | std::uint32_t{Byte()} << 8; }
   bool empty() const { return at_ >= bytes_.size(); }
-  std::span<const std::uint8_t> Rest() const { return bytes_.subspan(std::min(at_, bytes_.size())); }
+  std::span<const std::uint8_t> Rest() const {
+    return bytes_.subspan(std::min(at_, bytes_.size()));
+  }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -61,9 +63,8 @@ void Reseal(std::vector<std::uint8_t>& journal) {
   for (std::size_t i = 0; i < journal.size() - 8; ++i) {
     hash = (hash ^ journal[i]) * 1099511628211u;
   }
-  for (int i = 0; i < 8; ++i) {
-    journal[journal.size() - 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hash >> (8 * i));
-  }
+  const std::size_t at = journal.size() - 8;
+  for (std::size_t i = 0; i < 8; ++i) journal[at + i] = static_cast<std::uint8_t>(hash >> (8 * i));
 }
 
 void Apply(std::vector<std::uint8_t>& file, const JournalVerdict& verdict) {
@@ -74,7 +75,8 @@ void Apply(std::vector<std::uint8_t>& file, const JournalVerdict& verdict) {
 
 void CheckReach(const JournalVerdict& verdict, std::span<const std::uint8_t> journal) {
   // The step is the byte behind the eight of the magic.
-  const bool save = journal.size() > 8 && journal[8] == static_cast<std::uint8_t>(JournalledStep::kSave);
+  const bool save =
+      journal.size() > 8 && journal[8] == static_cast<std::uint8_t>(JournalledStep::kSave);
   for (const JournalVerdict::Write& write : verdict.putBack) {
     const auto end = write.offset + static_cast<std::int64_t>(write.bytes.size());
     OSV_REQUIRE(write.offset >= 0 && end <= static_cast<std::int64_t>(kFileSize),
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             : WritableBytes()[where % WritableBytes().size()];
       std::vector<std::uint8_t> bytes(1 + in.Byte() % 16);
       for (std::uint8_t& byte : bytes) byte = in.Byte();
-      bytes.resize(std::min<std::size_t>(bytes.size(), kFileSize - static_cast<std::size_t>(offset)));
+      const auto room = kFileSize - static_cast<std::size_t>(offset);
+      bytes.resize(std::min(bytes.size(), room));
       writes.WriteAt(offset, bytes);
     }
     const auto encoded = osv::EncodeJournal(
@@ -129,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& steps = writes.steps();
     const std::size_t made = steps.empty() ? 0 : in.Byte() % (steps.size() + 1);
     for (std::size_t i = 0; i < made; ++i) {
-      const std::size_t part = i + 1 == made ? 1 + in.Byte() % steps[i].bytes.size() : steps[i].bytes.size();
+      const std::size_t length = steps[i].bytes.size();
+      const std::size_t part = i + 1 == made ? 1 + in.Byte() % length : length;
       std::copy_n(steps[i].bytes.begin(), part, file.begin() + steps[i].offset);
     }
     if (in.Byte() & 1) {

@@ -3,9 +3,9 @@
 //      then refused; a read-only file, a symbolic link, a file that is no longer the one its
 //      path names, and a file whose size changed since it was opened are refused;
 //   2. compares what it read with what the file holds now (ChangedSince), under the lock;
-//   3. writes (Write): disk space, backup (only into a plain folder), journal of the old and new bytes, a last look that
-//      the file still holds what was compared, the writes, flush, journal removed. A write that
-//      fails puts the old bytes back at once.
+//   3. writes (Write): disk space, backup (only into a plain folder), journal of the old and
+//      new bytes, a last look that the file still holds what was compared, the writes, flush,
+//      journal removed. A write that fails puts the old bytes back at once.
 // Nothing is written before every check that can refuse has passed.
 #pragma once
 

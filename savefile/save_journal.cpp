@@ -277,7 +277,8 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
                   "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
   }
   for (const layout::Region& region : writes.Regions()) {
-    pieces_.push_back({region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
+    pieces_.push_back(
+        {region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
   }
 }
 

@@ -243,7 +243,7 @@ TEST_F(InterruptedSaveTest, AFileCutDuringTheSaveIsRefusedAndNotExtended) {
   EXPECT_EQ(fs::file_size(Save()), static_cast<std::uintmax_t>(kCutTo));
 }
 
-TEST_F(InterruptedSaveTest, AWriteOfAnotherProgramWhileTheBackupIsFlushedIsSeenBeforeTheFirstWrite) {
+TEST_F(InterruptedSaveTest, AWriteOfAnotherProgramDuringTheFlushesIsSeenBeforeTheFirstWrite) {
   const std::string out = (dir() / "run.txt").string();
   // Every flush waits 0.3 s; another program (no lock taken) writes the money during the first,
   // after osvtool compared the bytes it read.

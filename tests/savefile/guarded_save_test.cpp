@@ -133,7 +133,8 @@ TEST_F(GuardedSaveTest, TemporaryFilesLeftByAKilledSaveGoAtTheNextSave) {
 #ifndef _WIN32
   // A link under the temporary name is removed itself; the file it names is not written.
   test::WriteFileBytes(dir() / "outside.dat", leftover);
-  std::filesystem::create_symlink(dir() / "outside.dat", dir() / "backup" / "test.osv.journal.part");
+  std::filesystem::create_symlink(dir() / "outside.dat",
+                                  dir() / "backup" / "test.osv.journal.part");
 #else
   test::WriteFileBytes(dir() / "backup" / "test.osv.journal.part", leftover);
 #endif
