@@ -223,7 +223,9 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
     // A journal that was not replayed is kept aside, whole, for whoever wants to look.
     const auto aside = dir() / "backup" / "test.osv.journal.1.unused";
     EXPECT_EQ(std::filesystem::exists(aside), !c.restored);
-    if (!c.restored) EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(aside), journal));
+    if (!c.restored) {
+      EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(aside), journal));
+    }
 
     // Told once: the next opening finds nothing to do.
     session.ReadInventory();
