@@ -9,7 +9,6 @@
 // Nothing is written before every check that can refuse has passed.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,9 +25,6 @@ class SeenBytes;
 
 class GuardedSave {
  public:
-  // How long a writer waits for another one to finish.
-  static constexpr std::chrono::milliseconds kWriterWait{3000};
-
   // Locks `file` for making `writes` (a caller may have locked it already, to read under the
   // lock too), or throws Failure (nothing written, nothing left locked). The lock ends with the
   // GuardedSave; `writes` must outlive it. A step of kWholeFile may write any byte of the file.

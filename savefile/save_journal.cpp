@@ -7,7 +7,6 @@
 #include "savefile/conversions.h"
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
-#include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
@@ -289,6 +288,10 @@ void SaveJournal::PutBack(SaveFile& file) const {
 
 int SaveJournal::Remove() const { return RemoveDurably(path_); }
 
+bool JournalWaits(const std::filesystem::path& save) {
+  return EntryAt(SaveJournal::PathFor(save)) == Entry::kPlainFile;
+}
+
 JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
                             std::span<const std::uint8_t> file, std::uint64_t fileNumber) {
   JournalVerdict verdict;
@@ -341,7 +344,7 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   if (entry != Entry::kPlainFile) return odd(OddEntry(entry));
   using Status = PlainFileRead::Status;
   // A writer that holds the lock is saving now, and the journal is its own.
-  if (!file.Lock(GuardedSave::kWriterWait)) return {};
+  if (!file.Lock(SaveFile::kWriterWait)) return {};
   struct Unlock {
     SaveFile& file;
     ~Unlock() { file.Unlock(); }

@@ -80,6 +80,9 @@ std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
 JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
                             std::span<const std::uint8_t> file, std::uint64_t fileNumber);
 
+// Whether the journal of an interrupted save waits beside `save`, to be put back when it opens.
+bool JournalWaits(const std::filesystem::path& save);
+
 // Run when a save is opened: where the journal of an interrupted save lies beside it, puts the
 // old bytes back (under the writers' lock) and removes the journal. Returns what the player is
 // told about it, or "" when there was nothing to do.

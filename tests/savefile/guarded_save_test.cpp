@@ -268,7 +268,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       if (released)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       else
-        std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
+        std::this_thread::sleep_for(SaveFile::kWriterWait + std::chrono::seconds(1));
       ::close(other);
     });
     SaveFile file(openSave);
@@ -286,7 +286,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       EXPECT_EQ(message,
                 "写入存档文件\"test.osv\"失败: "
                 "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试");
-      EXPECT_GE(waited, GuardedSave::kWriterWait);
+      EXPECT_GE(waited, SaveFile::kWriterWait);
       EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), original_));
       EXPECT_TRUE(BackupFolderEntries(dir() / "backup").empty());
     }
