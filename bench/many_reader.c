@@ -88,7 +88,8 @@ static void Field(const char* indent, const char* key, long value, int last) {
 }
 
 /* "key": {"slot": {"index": N, "name": ...}, ...} for `count` slots holding `bytes`. */
-static void Slots(const char* key, const char* const* slots, int count, const unsigned char* bytes) {
+static void Slots(const char* key, const char* const* slots, int count,
+                  const unsigned char* bytes) {
   int slot;
   PUT("      \"");
   PutString(key);

@@ -37,7 +37,8 @@ static_assert(kNumberFields.size() == kSheetWords.size() + kSheetAttributes.size
 // Row i is the sheet's number box i (SheetBoxNumber).
 static_assert([] {
   for (std::size_t i = 0; i < kNumberFields.size(); ++i) {
-    const auto box = i < kSheetWords.size() ? kSheetWords[i] : kSheetAttributes[i - kSheetWords.size()];
+    const auto box =
+        i < kSheetWords.size() ? kSheetWords[i] : kSheetAttributes[i - kSheetWords.size()];
     if (kNumberFields[i].value != box) return false;
   }
   return true;
