@@ -34,6 +34,15 @@ inline constexpr std::array<SheetNumberField, 11> kNumberFields{{
     {&SheetValues::luck, "luck", "luck", "运", Range::Byte},
 }};
 static_assert(kNumberFields.size() == kSheetWords.size() + kSheetAttributes.size());
+// Row i is the sheet's number box i (SheetBoxNumber).
+static_assert([] {
+  for (std::size_t i = 0; i < kNumberFields.size(); ++i) {
+    const auto box =
+        i < kSheetWords.size() ? kSheetWords[i] : kSheetAttributes[i - kSheetWords.size()];
+    if (kNumberFields[i].value != box) return false;
+  }
+  return true;
+}());
 
 inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotKeys{
     "weapon", "head", "right", "left"};

@@ -226,26 +226,28 @@ void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::stri
   json.Close('}');
 }
 
+// The numbers come straight from the record, as the sheet shows them: 81 characters need no
+// sheet of texts each.
 void CharacterJson(JsonWriter& json, const CharacterView& character) {
-  const SheetValues sheet = FillSheet(character.record);
+  const CharacterRecord& record = character.record;
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kNumberFields) {
-    json.Key(field.key).Number(SheetNumber(sheet.*field.value));
+  for (std::size_t box = 0; box < kNumberFields.size(); ++box) {
+    json.Key(kNumberFields[box].key).Number(SheetBoxNumber(record, box));
   }
   json.Key("magic").Open('[', Layout::Inline);
-  for (const MagicRowValue& row : sheet.magic) {
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     json.Open('{', Layout::Inline);
-    json.Key("left").Number(SheetNumber(row.left));
-    json.Key("right").Number(SheetNumber(row.right));
+    json.Key("left").Number(MagicLeft(record.magicPair(row)));
+    json.Key("right").Number(MagicRight(record.magicPair(row)));
     json.Close('}');
   }
   json.Close(']');
-  json.Key("weapon_level").Number(SheetNumber(sheet.weaponLevel));
-  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
+  json.Key("weapon_level").Number(record.weaponLevel());
+  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return record.rune(slot); });
   SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
-            [&](int slot) { return ArmourIndex(sheet, slot); });
+            [&](int slot) { return record.armour(slot); });
   json.Close('}');
 }
 
@@ -264,6 +266,10 @@ std::string ShownOnTerminal(std::string_view text) {
     }
   }
   return shown;
+}
+
+void PrintHeading(std::ostream& out, const std::string* path) {
+  if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
 }
 
 void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
@@ -301,7 +307,8 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
   }
 }
 
-void PrintSave(std::ostream& out, const SaveView& view) {
+void PrintSave(std::ostream& out, const SaveView& view, const std::string* path) {
+  PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << "金钱: " << NumberToText(view.money) << "\n";
   out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
@@ -312,7 +319,8 @@ void PrintSave(std::ostream& out, const SaveView& view) {
   PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
 }
 
-void PrintCharacter(std::ostream& out, const CharacterView& character) {
+void PrintCharacter(std::ostream& out, const CharacterView& character, const std::string* path) {
+  PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
@@ -338,9 +346,10 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   }
 }
 
-void PrintSaveJson(std::ostream& out, const SaveView& view) {
+void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("name").Text(view.name);
   json.Key("money").Number(view.money);
   json.Key("party").Open('[', Layout::Lines);
@@ -359,9 +368,11 @@ void PrintSaveJson(std::ostream& out, const SaveView& view) {
   json.Finish();
 }
 
-void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
+void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+                        const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("characters").Open('[', Layout::Lines);
   CharacterJson(json, character);
   json.Close(']');

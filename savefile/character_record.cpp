@@ -53,18 +53,23 @@ std::string RuneCaption(int index) {
 
 std::string UnlistedGearCaption(int byte) { return "[未知 " + NumberToText(byte) + "]"; }
 
+int SheetBoxNumber(const CharacterRecord& record, std::size_t box) {
+  if (box < kWords.size()) return record.word(kWords[box]);
+  return record.attribute(AttributeAt(box - kWords.size()));
+}
+
 SheetValues FillSheet(const CharacterRecord& record) {
   SheetValues sheet;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    sheet.*kSheetWords[i] = NumberToText(record.word(kWords[i]));
+    sheet.*kSheetWords[i] = NumberToText(SheetBoxNumber(record, i));
   }
   for (std::size_t i = 0; i < kSheetAttributes.size(); ++i) {
-    sheet.*kSheetAttributes[i] = NumberToText(record.attribute(AttributeAt(i)));
+    sheet.*kSheetAttributes[i] = NumberToText(SheetBoxNumber(record, kWords.size() + i));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     const std::uint8_t pair = record.magicPair(row);
-    sheet.magic[static_cast<std::size_t>(row)] = {NumberToText(pair >> 4),
-                                                  NumberToText(pair & 0x0F)};
+    sheet.magic[static_cast<std::size_t>(row)] = {NumberToText(MagicLeft(pair)),
+                                                  NumberToText(MagicRight(pair))};
   }
   sheet.weaponLevel = NumberToText(record.weaponLevel());
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
