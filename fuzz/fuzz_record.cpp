@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "savefile/character_record.h"
+#include "savefile/sheet_fields.h"
 #include "savefile/conversions.h"
 
 namespace {
