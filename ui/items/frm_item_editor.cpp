@@ -160,7 +160,7 @@ void frmItemEditor::lbSave_Click() {
   SavePlan plan;
   plan.inventory = inventory_;
   const SaveResult result = SaveAskingToOverwrite(messages_, session_, plan);
-  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (result.outcome == SaveResult::Outcome::Asks) return;
   if (!result.saved()) {
     messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     return;

@@ -413,7 +413,7 @@ void frmMain::Save() {
     plan.party->push_back(lstCurMan->item(i)->data(Qt::UserRole).toInt());
   }
   const SaveResult result = SaveAskingToOverwrite(messages_, *session_, plan);
-  if (result.outcome == SaveResult::Outcome::Declined) return;
+  if (result.outcome == SaveResult::Outcome::Asks) return;
   if (!result.saved()) {
     if (result.failure->number() == Failure::kOverflow) {
       messages_.Show(ToQString(text::kValueTooLarge), MessageIcon::Information);

@@ -9,10 +9,13 @@
 namespace osv {
 
 SaveResult SaveAskingToOverwrite(Messages& messages, SaveSession& session, const SavePlan& plan) {
-  const SaveResult result = session.Save(plan, [&messages](const std::string& fileName) {
-    return messages.Show(QString::fromStdString(text::OverwriteQuestion(fileName)),
-                         MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok;
-  });
+  SaveResult result = session.Save(plan);
+  // Each yes overwrites only what the question showed; a file that changed again asks again.
+  while (result.outcome == SaveResult::Outcome::Asks &&
+         messages.Show(QString::fromStdString(text::OverwriteQuestion(session.DisplayName())),
+                       MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok) {
+    result = session.Save(plan, Overwrite::IfStill(*result.token));
+  }
   ShowRecoveryNotice(messages, session);
   return result;
 }
