@@ -848,7 +848,7 @@ TEST_F(MainWindowTest, FileThatCannotBeWrittenGivesItsDescription) {
 
 TEST_F(MainWindowTest, PartyLinesAreWrittenAsTheNumbersTheyStandFor) {
   folder.Write("a.osv", SaveBytes(4).party({81, 5, 200, 80, 0, 0}));
-  frmMain& w = Open();
+  Open();
   ChooseFile("a.osv");
   Save();
   EXPECT_EQ(Slice(folder.Read("a.osv"), layout::kPartyBytes), (Bytes{81, 5, 200, 80, 0, 0}));

@@ -103,7 +103,8 @@ TEST_F(LabelButtonTest, ADoubleClickClicksOnce) {
   // release.
   const QPointF at(kInside);
   const auto send = [&](QEvent::Type type) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, button_.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(&button_, &event);
   };
