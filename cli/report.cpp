@@ -233,8 +233,8 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (std::size_t box = 0; box < kNumberFields.size(); ++box) {
-    json.Key(kNumberFields[box].key).Number(SheetBoxNumber(record, box));
+  for (std::size_t box = 0; box < kSheetNumberFields.size(); ++box) {
+    json.Key(kSheetNumberFields[box].key).Number(SheetBoxNumber(record, box));
   }
   json.Key("magic").Open('[', Layout::Inline);
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
@@ -326,8 +326,8 @@ void PrintCharacter(std::ostream& out, const CharacterView& character, const std
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";
   out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
-  for (std::size_t i = kSheetWords.size(); i < kNumberFields.size(); ++i) {
-    out << kNumberFields[i].caption << ": " << sheet.*kNumberFields[i].value << "\n";
+  for (std::size_t i = kSheetWordCount; i < kSheetNumberFields.size(); ++i) {
+    out << kSheetNumberFields[i].caption << ": " << sheet.*kSheetNumberFields[i].value << "\n";
   }
   for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
     out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
