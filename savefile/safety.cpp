@@ -156,7 +156,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
   const std::filesystem::path temporary = BesideInBackup(save.path(), ".bak.part");
   for (;;) {
-    const int result = WriteDurably(temporary, backup, bytes, Replace::kNever);
+    const int result = WriteDurably(temporary, backup, bytes);
     if (result == 0) break;
     if (result != EEXIST) fail(DescribeSystemError(result));
     takeFreeName();  // another program took the name after it was looked at
