@@ -242,16 +242,14 @@ TEST_F(GuardedSaveTest, AChangeWhileTheOverwriteQuestionIsOpenIsAskedAboutAgain)
   test::Put(game, layout::kMoneyField.offset, Bytes{9, 9, 9, 9});
   test::WriteFileBytes(path_, game);
   test::Put(game, layout::kHeroNameField.offset, Bytes{'G', 'M', ' ', ' '});
-  int asked = 0;
   SavePlan plan;
   plan.money = "5";
   plan.heroName = "AB";
-  const SaveResult result = session.Save(plan, [&](const std::string&) {
-    if (++asked == 1) test::WriteFileBytes(path_, game);
-    return asked == 1;  // yes to the first question, no to the second
-  });
-  EXPECT_EQ(asked, 2);
-  EXPECT_EQ(result.outcome, SaveResult::Outcome::Declined);
+  const SaveResult first = session.Save(plan, Overwrite::Ask());
+  ASSERT_EQ(first.outcome, SaveResult::Outcome::Asks);
+  test::WriteFileBytes(path_, game);  // while the question is open
+  const SaveResult second = session.Save(plan, Overwrite::IfStill(*first.token));
+  EXPECT_EQ(second.outcome, SaveResult::Outcome::Asks);
   EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), game));
   EXPECT_FALSE(std::filesystem::exists(Journal()));
 }

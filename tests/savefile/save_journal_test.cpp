@@ -106,7 +106,7 @@ class SaveJournalTest : public test::TempDirTest {
     session.ReadFields();
     SavePlan plan;
     plan.money = "99";
-    const SaveResult result = session.Save(plan, [](const std::string&) { return false; });
+    const SaveResult result = session.Save(plan, Overwrite::Ask());
     return result.failure ? result.failure->description() : "";
   }
 
@@ -292,7 +292,7 @@ TEST_F(SaveJournalTest, LinksAreReadButNeverWrittenThrough) {
                 static_cast<std::uint32_t>(original_[money + 3]) << 24);
   SavePlan plan;
   plan.money = "99";
-  const SaveResult result = session.Save(plan, [](const std::string&) { return true; });
+  const SaveResult result = session.Save(plan, Overwrite::Always());
   ASSERT_EQ(result.outcome, SaveResult::Outcome::Failed);
   EXPECT_NE(result.failure->description().find("符号链接"), std::string::npos);
   EXPECT_NE(result.failure->description().find("../outside/target.dat"), std::string::npos)
