@@ -3,9 +3,9 @@
 // Saves live in the module's own file system under /save while the page edits them: opened files
 // stay in the page and leave it as downloads; an opened folder is read before every step and
 // written back in place, with the backup first.
-"use strict";
-
 (() => {
+  "use strict";
+  if (typeof document === "undefined") return;  // the module alone, as Node's tests load it
   const SAVE_DIR = "/save";
   const BACKUP_DIR = SAVE_DIR + "/backup";
   const DROP_DIR = "/dropped";
