@@ -190,6 +190,7 @@
       this.core = core;
       this.folder = null;
       this.mirroredBackups = new Set();
+      this.seen = null;  // the folder's file as the last step read it
       core.FS.mkdir(DROP_DIR);
     }
 
@@ -272,45 +273,63 @@
 
     // Brings the page's copy of `name` up to date with the folder before a step reads or
     // compares it; a file gone from the folder goes from the page too, and the core says so.
-    // A save that the windows or osvtool were cut off in while saving is left to them: only they
-    // can see whether that save is still going on, and they put its old bytes back.
     async refresh(name) {
       if (!this.folder) return;
-      const journal = this.core.journalName(name);
-      const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
-      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
-        throw new Error(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
-          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
-      }
+      await this.refuseWaitingJournal(name);
       const fs = this.core.FS;
+      this.seen = null;
       try {
         const handle = await this.folder.getFileHandle(name);
-        fs.writeFile(this.path(name), new Uint8Array(await (await handle.getFile()).arrayBuffer()));
+        this.seen = { name, ...(await look(handle)) };
+        fs.writeFile(this.path(name), this.seen.bytes);
       } catch (error) {
         if (error.name !== "NotFoundError") throw new Error(`读取存档文件"${name}"失败: ${error.message || error.name}`);
         if (this.has(name)) fs.unlink(this.path(name));
       }
     }
 
+    // A save that the windows or osvtool were cut off in while saving is left to them: only they
+    // can see whether that save is still going on, and they put its old bytes back.
+    async refuseWaitingJournal(name) {
+      const journal = this.core.journalName(name);
+      const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
+      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
+        throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
+          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+      }
+    }
+
     // After the core saved into the page's copy: the backup it made goes into the folder first,
-    // then the bytes that changed, in place. Throws with the page's copy put back if either fails.
+    // then the bytes that changed, in place. Resolves to false, having written nothing, when
+    // another program wrote the file since the page read it; throws with the page's copy put
+    // back if a write fails.
     async writeBack(name, before) {
-      if (!this.folder) return;
+      if (!this.folder) return true;
       const after = this.bytes(name);
       let writable = null;
       try {
         await this.writeBackups();
         const handle = await this.folder.getFileHandle(name);
-        // The browser writes into a copy and puts it in the file's place only on close, so a
-        // failure on the way leaves the file as it was.
+        // The browser writes into a copy of the file, made here, and moves the copy over the file
+        // only on close; a failure on the way leaves the file as it was.
         writable = await handle.createWritable({ keepExistingData: true });
         for (const [start, end] of changedRanges(before, after)) {
           await writable.write({ type: "write", position: start, data: after.slice(start, end) });
         }
+        // Whatever another program wrote since the page read the file would be undone by that
+        // move, so the page looks once more right before it.
+        await this.refuseWaitingJournal(name);
+        if (!sameLook(this.seen, name, await look(handle))) {
+          await writable.abort();
+          this.core.FS.writeFile(this.path(name), before);
+          return false;
+        }
         await writable.close();
+        return true;
       } catch (error) {
         await writable?.abort().catch(() => {});
         this.core.FS.writeFile(this.path(name), before);
+        if (error instanceof Refusal) throw error;
         throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
       }
     }
@@ -345,6 +364,20 @@
     }
   }
 
+  // A refusal in the page's own words, shown as it stands.
+  class Refusal extends Error {}
+
+  // A file of the folder as the page sees it: its length, time and bytes.
+  async function look(handle) {
+    const file = await handle.getFile();
+    return { size: file.size, modified: file.lastModified, bytes: new Uint8Array(await file.arrayBuffer()) };
+  }
+
+  function sameLook(seen, name, now) {
+    return seen !== null && seen.name === name && seen.size === now.size &&
+      seen.modified === now.modified && seen.bytes.every((byte, i) => byte === now.bytes[i]);
+  }
+
   // The backups the core makes; its journals and half-written files stay the page's own.
   function isBackup(name) {
     return name.endsWith(".bak");
@@ -361,19 +394,23 @@
     return ranges;
   }
 
+  function askOverwrite(name) {
+    return showMessage(`存档文件"${name}"在读取之后被其他程序(例如游戏)修改过。\r` +
+      "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
+  }
+
   // One save through `save(overwrite)`, the core's save of the page's copy: first without
   // overwriting outside changes, and if the core finds some, again once the player agreed; then,
-  // in a folder, the backup and the changed bytes written back. Shows what went wrong (a value
-  // out of range as `overflowMessage` where given) and resolves to true when saved.
+  // in a folder, the backup and the changed bytes written back, asked again if another program
+  // wrote the file meanwhile. Shows what went wrong (a value out of range as `overflowMessage`
+  // where given) and resolves to true when saved.
   async function saveWithGuards(source, name, save, overflowMessage = null) {
     for (let overwrite = false; ; overwrite = true) {
       await source.refresh(name);
       const before = source.has(name) ? source.bytes(name) : null;
       const result = save(overwrite);
       if (result.outcome === "changed") {
-        const agreed = await showMessage(`存档文件"${result.message}"在读取之后被其他程序(例如游戏)修改过。\r` +
-          "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
-        if (!agreed || overwrite) return false;
+        if (!(await askOverwrite(result.message))) return false;
         continue;
       }
       if (result.outcome !== "saved") {
@@ -382,12 +419,12 @@
         return false;
       }
       try {
-        await source.writeBack(name, before);
+        if (await source.writeBack(name, before)) return true;
       } catch (error) {
         await showMessage(error.message, CRITICAL);
         return false;
       }
-      return true;
+      if (!(await askOverwrite(name))) return false;
     }
   }
 

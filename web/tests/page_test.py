@@ -452,6 +452,92 @@ class Page(unittest.TestCase):
         self.assertNotIn("a.osv", self.folder_files())
 
 
+    # Queues other programs' writes: each write of the page into a folder's file, once the
+    # browser has made its copy of the file and before the page closes it, runs the next one.
+    # A write is [name, [[position, bytes], ...], new length or null]; it goes through the
+    # browser's own writer, which replaces the file on close as any program that writes a new
+    # file and renames it over the old does.
+    WRITERS_BETWEEN_COPY_AND_CLOSE = """
+        const [writers, done] = arguments;
+        const createWritable = FileSystemFileHandle.prototype.createWritable;
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("save");
+        FileSystemFileHandle.prototype.createWritable = async function (options) {
+          const copy = await createWritable.call(this, options);
+          const writer = options?.keepExistingData ? writers.shift() : undefined;
+          if (writer) {
+            const [name, pieces, length] = writer;
+            const [file, within] = name.split("/").reverse();
+            const parent = within ? await folder.getDirectoryHandle(within, { create: true }) : folder;
+            const other = await createWritable.call(await parent.getFileHandle(file, { create: true }),
+                                                    { keepExistingData: true });
+            for (const [position, bytes] of pieces) {
+              await other.write({ type: "write", position, data: new Uint8Array(bytes) });
+            }
+            if (length !== null) await other.truncate(length);
+            await other.close();
+          }
+          return copy;
+        };
+        done();"""
+
+    def other_writers(self, *writers):
+        self.driver.execute_async_script(
+            "(async () => {" + self.WRITERS_BETWEEN_COPY_AND_CLOSE + "})();",
+            [[name, [[at, list(data)] for at, data in pieces], length] for name, pieces, length in writers])
+
+    def open_folder_save(self, name, data):
+        self.load()
+        self.make_folder({name: data})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text=name)
+
+    def test_a_folder_write_never_undoes_another_program_that_wrote_meanwhile(self):
+        original = synthetic_save(28)
+        question = '存档文件"a.osv"在读取之后被其他程序(例如游戏)修改过。\n按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。'
+        # Another program's write between the page's copy and its close: a byte the page does
+        # not edit, and a longer file.
+        for pieces, length in (([(100, b"\x5a")], None), ([], len(original) + 1)):
+            with self.subTest(pieces=pieces, length=length):
+                self.open_folder_save("a.osv", original)
+                self.other_writers(("a.osv", pieces, length))
+                self.type_into("txtMoney", "777")
+                self.click("lbSave")
+                self.assertEqual(self.message(), question)
+                theirs = self.folder_files()["a.osv"]
+                self.assertNotEqual(theirs, bytes(original))
+                self.assertEqual(theirs[MONEY:MONEY + 4], original[MONEY:MONEY + 4])
+                self.answer(ok=False)
+                self.assertEqual(self.folder_files()["a.osv"], theirs)
+                self.assertFalse([n for n in self.folder_files() if n.endswith(".crswap")])
+
+        # Agreed, and written again meanwhile: asked again; agreed, both writes stay beside the
+        # page's edit.
+        self.open_folder_save("a.osv", original)
+        self.other_writers(("a.osv", [(100, b"\x5a")], None), ("a.osv", [(200, b"\xa5")], None))
+        self.type_into("txtMoney", "777")
+        self.click("lbSave")
+        self.assertEqual(self.message(), question)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), question)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected = bytearray(original)
+        expected[100], expected[200] = 0x5A, 0xA5
+        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
+        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+
+    def test_a_save_the_windows_start_while_the_page_writes_is_left_to_them(self):
+        original = synthetic_save(29)
+        self.open_folder_save("a.osv", original)
+        self.other_writers(("backup/a.osv.journal", [(0, b"journal")], None))
+        self.type_into("txtMoney", "777")
+        self.click("lbSave")
+        self.assertIn('存档"a.osv"上次的保存没有完成', self.message())
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], bytes(original))
+
     def test_a_save_cut_off_in_the_windows_is_left_to_them(self):
         """The windows' journal of a save they were cut off in: the page neither reads nor writes
         that save, and the other saves of the folder stay usable."""
