@@ -301,8 +301,8 @@
 
     // After the core saved into the page's copy: the backup it made goes into the folder first,
     // then the bytes that changed, in place. Resolves to false, having written nothing, when
-    // another program wrote the file since the page read it; throws with the page's copy put
-    // back if a write fails.
+    // another program wrote the file since the page read it (the page's copy then holds what it
+    // wrote); throws with the page's copy put back if a write fails.
     async writeBack(name, before) {
       if (!this.folder) return true;
       const after = this.bytes(name);
@@ -319,9 +319,10 @@
         // Whatever another program wrote since the page read the file would be undone by that
         // move, so the page looks once more right before it.
         await this.refuseWaitingJournal(name);
-        if (!sameLook(this.seen, name, await look(handle))) {
+        const now = await look(handle);
+        if (!sameLook(this.seen, name, now)) {
           await writable.abort();
-          this.core.FS.writeFile(this.path(name), before);
+          this.core.FS.writeFile(this.path(name), now.bytes);  // what the question is about
           return false;
         }
         await writable.close();
@@ -346,8 +347,15 @@
         const exists = await folder.getFileHandle(name).then(() => true, () => false);
         if (exists) throw new Error(`备份"${name}"已经存在`);
         const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
-        await writable.write(bytes);
-        await writable.close();
+        try {
+          await writable.write(bytes);
+          await writable.close();
+        } catch (error) {
+          // The empty file the name made would stand in the way of every later save.
+          await writable.abort().catch(() => {});
+          await folder.removeEntry(name).catch(() => {});
+          throw error;
+        }
         this.mirroredBackups.add(name);
       }
     }
@@ -402,9 +410,10 @@
   // One save through `save(overwrite)`, the core's save of the page's copy: first without
   // overwriting outside changes, and if the core finds some, again once the player agreed; then,
   // in a folder, the backup and the changed bytes written back, asked again if another program
-  // wrote the file meanwhile. Shows what went wrong (a value out of range as `overflowMessage`
-  // where given) and resolves to true when saved.
-  async function saveWithGuards(source, name, save, overflowMessage = null) {
+  // wrote the file meanwhile. A write that did not reach the folder leaves the core's record of
+  // the file with `reopen()`, which reads the page's copy afresh. Shows what went wrong (a value
+  // out of range as `overflowMessage` where given) and resolves to true when saved.
+  async function saveWithGuards(source, name, save, reopen, overflowMessage = null) {
     for (let overwrite = false; ; overwrite = true) {
       await source.refresh(name);
       const before = source.has(name) ? source.bytes(name) : null;
@@ -418,12 +427,16 @@
         await showMessage(overflow ? overflowMessage : result.message, overflow ? INFORMATION : CRITICAL);
         return false;
       }
+      let landed = false;
       try {
-        if (await source.writeBack(name, before)) return true;
+        landed = await source.writeBack(name, before);
       } catch (error) {
+        reopen();
         await showMessage(error.message, CRITICAL);
         return false;
       }
+      if (landed) return true;
+      reopen();
       if (!(await askOverwrite(name))) return false;
     }
   }
@@ -727,8 +740,9 @@
         money: this.txtMoney.value,
         party: [...this.lstCurMan.options].map((line) => Number(line.dataset.number)),
       };
-      const saved = await saveWithGuards(this.source, this.savePath,
-        (overwrite) => this.core.saveMain(plan, overwrite), "你输入的部分数值过大!");
+      const name = this.savePath;
+      const saved = await saveWithGuards(this.source, name, (overwrite) => this.core.saveMain(plan, overwrite),
+        () => this.core.openSave(name, this.recordIndex), "你输入的部分数值过大!");
       if (!saved) return;
       this.txtMyName.value = this.core.shownHeroName(plan.heroName);
       await showMessage("保存完成", INFORMATION);
@@ -840,7 +854,8 @@
     async save() {
       const name = this.main.savePath;
       const source = this.main.source;
-      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite));
+      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite),
+        () => this.core.openInventory(name));
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
       const back = await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true);

@@ -528,6 +528,33 @@ class Page(unittest.TestCase):
         expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
         self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
 
+    def test_a_folder_write_that_fails_leaves_the_next_save_unasked(self):
+        """A failed write of the backup (the first write) or of the save itself (the second)
+        writes nothing, and the next save goes through without a question."""
+        original = synthetic_save(30)
+        for failing in (1, 2):
+            with self.subTest(failing=failing):
+                self.open_folder_save("a.osv", original)
+                self.driver.execute_script("""
+                    let left = arguments[0];
+                    const write = FileSystemWritableFileStream.prototype.write;
+                    FileSystemWritableFileStream.prototype.write = function (...args) {
+                      if (--left > 0) return write.apply(this, args);
+                      FileSystemWritableFileStream.prototype.write = write;
+                      return Promise.reject(new DOMException("磁盘已满", "QuotaExceededError"));
+                    };""", failing)
+                self.type_into("txtMoney", "777")
+                self.click("lbSave")
+                self.assertEqual(self.message(), '写入存档文件"a.osv"失败: 磁盘已满')
+                self.answer()
+                self.assertEqual(self.folder_files()["a.osv"], bytes(original))
+                self.click("lbSave")
+                self.assertEqual(self.message(), "保存完成")
+                self.answer()
+                self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+                [(_, backup)] = self.folder_files("backup").items()
+                self.assertEqual(backup, bytes(original))
+
     def test_a_save_the_windows_start_while_the_page_writes_is_left_to_them(self):
         original = synthetic_save(29)
         self.open_folder_save("a.osv", original)
