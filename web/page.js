@@ -48,22 +48,16 @@
   const TEXT1 = [[225, 48], [300, 48], [141, 78], [225, 78], [141, 108], [141, 132], [225, 105],
     [225, 132], [300, 78], [300, 105], [300, 132], [141, 156], [141, 177], [141, 198],
     [141, 219], [198, 156], [198, 177], [198, 198], [198, 219], [429, 48]];
-  // The sheet value each of Text1_0 .. Text1_10 shows; Text1_11 .. 14 and 15 .. 18 show the left
-  // and right numbers of the four magic rows, Text1_19 the weapon level.
-  const TEXT1_FIELDS = ["level", "exp", "lifeLeft", "lifeRight", "power", "magicPower", "defence",
-    "magicDefence", "skill", "speed", "luck"];
-  const MAGIC_LEFT = 11;
-  const MAGIC_RIGHT = 15;
-  const MAGIC_ROWS = 4;
-  const WEAPON_LEVEL_TEXT = 19;
   // The sheet's rows, left to right, for the Tab key (the magic rows follow with the armour lists).
   const SHEET_ROWS = [0, 1, 19, 2, 3, 8, 4, 6, 9, 5, 7, 10];
   const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
   const ARMOUR = [[276, 156], [276, 177], [276, 198]];
   const PICKER_START = [-9, 243];
   const PARTY_LABELS = [["+", 513, 177], ["-", 513, 204], ["#", 513, 231]];
-  const PARTY_LIMIT = 6;
   const [ADD, REMOVE, REPLACE] = [0, 1, 2];
+
+  // The windows' texts, party limit and where the sheet's boxes start, from the core (windows()).
+  let design = null;
 
   // ---- Small helpers -------------------------------------------------------------------------
 
@@ -158,8 +152,9 @@
   const INFORMATION = "information";
   const CRITICAL = "critical";
 
-  // Shows one message; resolves to true for OK, false for Cancel (or Escape).
-  function showMessage(text, icon, withCancel = false) {
+  // Shows one message; resolves to true for OK, false for Cancel (or Escape). Return answers
+  // the focused button: OK, or Cancel where that is the default.
+  function showMessage(text, icon, withCancel = false, cancelIsDefault = false) {
     const dialog = byId("message");
     byId("messageCaption").textContent = settings.title;
     byId("messageIcon").className = icon;
@@ -178,7 +173,7 @@
         answer(!withCancel);
       };
       dialog.showModal();
-      byId("messageOk").focus();
+      byId(withCancel && cancelIsDefault ? "messageCancel" : "messageOk").focus();
     });
   }
 
@@ -402,9 +397,9 @@
     return ranges;
   }
 
-  function askOverwrite(name) {
-    return showMessage(`存档文件"${name}"在读取之后被其他程序(例如游戏)修改过。\r` +
-      "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
+  function askOverwrite(core, name) {
+    const question = core.overwriteQuestion(name);
+    return showMessage(question.text, question.icon, true, question.cancelIsDefault);
   }
 
   // One save through `save(overwrite)`, the core's save of the page's copy: first without
@@ -419,7 +414,7 @@
       const before = source.has(name) ? source.bytes(name) : null;
       const result = save(overwrite);
       if (result.outcome === "changed") {
-        if (!(await askOverwrite(result.message))) return false;
+        if (!(await askOverwrite(source.core, result.message))) return false;
         continue;
       }
       if (result.outcome !== "saved") {
@@ -437,7 +432,7 @@
       }
       if (landed) return true;
       reopen();
-      if (!(await askOverwrite(name))) return false;
+      if (!(await askOverwrite(source.core, name))) return false;
     }
   }
 
@@ -475,21 +470,23 @@
       byId("Label1_11").style.letterSpacing = "-1.5px";
 
       this.lbMe = make(w, "div", { id: "lbMe" }, [12, 9, 469, 19]);
-      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: "_", title: "最小化" }, [489, 6, 13, 19]);
-      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: "X", title: "关闭" }, [513, 6, 13, 19]);
+      const texts = design.texts;
+      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: texts.minimise, title: texts.minimiseTip }, [489, 6, 13, 19]);
+      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: texts.close, title: texts.closeTip }, [513, 6, 13, 19]);
 
       this.cbSavedFiles = make(w, "select", { id: "cbSavedFiles" }, [9, 267, 109, 20]);
       this.txtMyName = make(w, "input", { id: "txtMyName", maxLength: 4 }, [180, 267, 82, 19]);
       this.txtMoney = make(w, "input", { id: "txtMoney", maxLength: 6 }, [300, 267, 82, 19]);
-      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: "保存" }, [396, 270, 31, 19]);
+      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: texts.save }, [396, 270, 31, 19]);
 
       this.cbmyMan = make(w, "select", { id: "cbmyMan" }, [102, 48, 82, 20]);
       fill(this.cbmyMan, this.names.roster);
       this.Text1 = TEXT1.map(([x, y], i) => make(w, "input", { id: "Text1_" + i }, [x, y, 43, 19]));
-      for (let row = 0; row < MAGIC_ROWS; ++row) {
-        this.Text1[MAGIC_LEFT + row].maxLength = this.Text1[MAGIC_RIGHT + row].maxLength = 2;
+      const { magicLeft, magicRight, weaponLevel } = design.boxes;
+      for (let row = 0; row < magicRight - magicLeft; ++row) {
+        this.Text1[magicLeft + row].maxLength = this.Text1[magicRight + row].maxLength = 2;
       }
-      this.Text1[WEAPON_LEVEL_TEXT].readOnly = true;
+      this.Text1[weaponLevel].readOnly = true;
       this.lbWZ = RUNE_SLOTS.map(([x, y], k) => make(w, "div", { id: "lbWZ_" + k, className: "runeSlot" }, [x, y, 97, 19]));
       this.cbZB = ARMOUR.map(([x, y], k) => {
         const combo = make(w, "select", { id: "cbZB_" + k }, [x, y, 67, 20]);
@@ -503,8 +500,8 @@
       this.lbManEditor = PARTY_LABELS.map(([text, x, y], k) =>
         make(w, "div", { id: "lbManEditor_" + k, className: "button partyLabel", textContent: text }, [x, y]));
 
-      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: "修改论坛" }, [273, 219, 58, 16]);
-      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: "物品编辑器" }, [264, 237, 79, 16]);
+      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: texts.forum }, [273, 219, 58, 16]);
+      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: texts.itemEditor }, [264, 237, 79, 16]);
       this.setTabOrder();
       this.connect();
     }
@@ -513,13 +510,14 @@
     // magic row), then the party list beside it, then the bottom strip. Every control stands at
     // its own place, so the order of the window's children is the Tab order alone.
     setTabOrder() {
+      const { magicLeft, magicRight, weaponLevel } = design.boxes;
       const order = [this.cbmyMan];
       for (const box of SHEET_ROWS) {
         order.push(this.Text1[box]);
-        if (box === WEAPON_LEVEL_TEXT) order.push(this.cbWZ);
+        if (box === weaponLevel) order.push(this.cbWZ);
       }
-      for (let row = 0; row < MAGIC_ROWS; ++row) {
-        order.push(this.Text1[MAGIC_LEFT + row], this.Text1[MAGIC_RIGHT + row]);
+      for (let row = 0; row < magicRight - magicLeft; ++row) {
+        order.push(this.Text1[magicLeft + row], this.Text1[magicRight + row]);
         if (row < this.cbZB.length) order.push(this.cbZB[row]);
       }
       order.push(this.lstCurMan, this.cbSavedFiles, this.txtMyName, this.txtMoney);
@@ -556,7 +554,7 @@
 
     load() {
       shapeWindow(this.window, IMG_URL.map(([rectangle]) => rectangle));
-      this.lbMe.textContent = settings.title + " 版本:" + settings.version;
+      this.lbMe.textContent = settings.title + design.texts.versionWord + settings.version;
     }
 
     // The name of the save whose values the window shows, or "".
@@ -626,12 +624,7 @@
 
     showRecord(sheet) {
       this.cbWZ.hidden = true;
-      TEXT1_FIELDS.forEach((field, i) => { this.Text1[i].value = sheet[field]; });
-      sheet.magic.forEach((row, r) => {
-        this.Text1[MAGIC_LEFT + r].value = row.left;
-        this.Text1[MAGIC_RIGHT + r].value = row.right;
-      });
-      this.Text1[WEAPON_LEVEL_TEXT].value = sheet.weaponLevel;
+      sheet.boxes.forEach((text, box) => { this.Text1[box].value = text; });
       sheet.runes.forEach((rune, k) => {
         this.lbWZ[k].textContent = rune.caption;
         this.runeNumbers[k] = rune.stored;
@@ -652,14 +645,8 @@
     }
 
     sheetOnScreen() {
-      const texts = Object.fromEntries(TEXT1_FIELDS.map((field, i) => [field, this.Text1[i].value]));
       return {
-        ...texts,
-        magic: Array.from({ length: MAGIC_ROWS }, (_, r) => ({
-          left: this.Text1[MAGIC_LEFT + r].value,
-          right: this.Text1[MAGIC_RIGHT + r].value,
-        })),
-        weaponLevel: this.Text1[WEAPON_LEVEL_TEXT].value,
+        boxes: this.Text1.map((box) => box.value),
         runes: this.lbWZ.map((slot, k) => ({ caption: slot.textContent, stored: this.runeNumbers[k] })),
         armour: this.cbZB.map((combo, k) => ({
           selected: this.unlistedArmour[k] >= 0 ? -1 : combo.selectedIndex,
@@ -705,7 +692,7 @@
       const roster = this.cbmyMan.selectedIndex;
       const lines = this.lstCurMan.options;
       if (command === ADD) {
-        if (lines.length >= PARTY_LIMIT) return queue(() => showMessage("只能使用6个角色哦,^_^", INFORMATION));
+        if (lines.length >= design.partyLimit) return queue(() => showMessage(design.texts.partyFull, INFORMATION));
         if (roster >= 0) this.addPartyLine(this.names.roster[roster], roster + 1);
       } else if (command === REMOVE) {
         if (lines.length === 1 || selected < 0) return;
@@ -732,7 +719,7 @@
     }
 
     async save() {
-      if (!this.savePath) return showMessage("请打开存档", INFORMATION);
+      if (!this.savePath) return showMessage(design.texts.openASave, INFORMATION);
       const plan = {
         roster: this.recordIndex,
         sheet: this.sheetOnScreen(),
@@ -742,15 +729,15 @@
       };
       const name = this.savePath;
       const saved = await saveWithGuards(this.source, name, (overwrite) => this.core.saveMain(plan, overwrite),
-        () => this.core.openSave(name, this.recordIndex), "你输入的部分数值过大!");
+        () => this.core.openSave(name, this.recordIndex), design.texts.valueTooLarge);
       if (!saved) return;
       this.txtMyName.value = this.core.shownHeroName(plan.heroName);
-      await showMessage("保存完成", INFORMATION);
+      await showMessage(design.texts.saved, INFORMATION);
       if (!this.source.folder) this.source.download(this.savePath);
     }
 
     async openItemEditor() {
-      if (!this.savePath) return showMessage("先打开存档文件", INFORMATION);
+      if (!this.savePath) return showMessage(design.texts.openASaveFirst, INFORMATION);
       await this.source.refresh(this.savePath);
       const inventory = this.core.openInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
@@ -811,8 +798,8 @@
       fill(this.lstItemAll, names.items);
       this.lstItem = make(w, "select", { id: "lstItem", size: 2 }, [144, 54, 184, 134]);
       this.lstItemEx = make(w, "select", { id: "lstItemEx", size: 2 }, [144, 201, 184, 134]);
-      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: "保存" }, [417, 15, 50, 16]);
-      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: "X" }, [501, 15, 10, 22]);
+      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: design.texts.save }, [417, 15, 50, 16]);
+      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: design.texts.close }, [501, 15, 10, 22]);
 
       // The program's own choice of a catalogue entry (the category jump) raises no click here,
       // so it never adds an item.
@@ -858,7 +845,7 @@
         () => this.core.openInventory(name));
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
-      const back = await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true);
+      const back = await showMessage(design.texts.itemsSaved, INFORMATION, true);
       if (!source.folder) source.download(name);
       if (back) this.close();
     }
@@ -889,6 +876,7 @@
   }
 
   OsvCore().then((core) => {
+    design = core.windows();
     const source = new SaveSource(core);
     source.clear();
     const main = new MainWindow(core, source, core.catalogues());

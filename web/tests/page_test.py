@@ -433,6 +433,17 @@ class Page(unittest.TestCase):
         self.assertEqual(self.folder_files()["a.osv"], bytes(changed))
         self.click("lbSave")
         self.assertEqual(self.message(), question)
+        # A warning whose Return answers Cancel.
+        self.assertEqual(self.driver.execute_script(
+            "return [document.getElementById('messageIcon').className, document.activeElement.id]"),
+            ["warning", "messageCancel"])
+        # Changed again while the question is open: OK overwrites only what it asked about, so it
+        # asks again.
+        changed[MONEY:MONEY + 4] = (4343).to_bytes(4, "little")
+        self.make_folder({"a.osv": changed}, fresh=False)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), question)
+        self.assertEqual(self.folder_files()["a.osv"], bytes(changed))
         self.answer(ok=True)
         self.assertEqual(self.message(), "保存完成")
         self.answer()
