@@ -199,6 +199,9 @@ val OpenSave(const std::string& name, int roster) {
   }
 }
 
+// The main window shows no save any more.
+void CloseSave() { MainSession().reset(); }
+
 val ReadCharacter(int roster) {
   try {
     if (!MainSession()) throw std::runtime_error(std::string(text::kOpenASave));
@@ -354,6 +357,7 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("dropProblem", &DropProblem);
   emscripten::function("openSave", &OpenSave);
   emscripten::function("readCharacter", &ReadCharacter);
+  emscripten::function("closeSave", &CloseSave);
   emscripten::function("runeCaption", &osv::RuneCaption);
   emscripten::function("saveMain", &SaveMain);
   emscripten::function("shownHeroName", &ShownName);

@@ -110,9 +110,9 @@
   }
 
   // Runs `handler` with the chosen line of list box `list` when the player clicks a line (also
-  // one already chosen) or presses Enter or Space on it; moving with the arrow keys only moves,
-  // unless `arrowsChoose`.
-  function onChoose(list, handler, arrowsChoose = false) {
+  // one already chosen) or presses one of `keys` on it; moving with the arrow keys only moves,
+  // unless `arrows`.
+  function onChoose(list, handler, { arrows = false, keys = ["Enter", " "] } = {}) {
     let handled = false;
     let keyboard = false;
     const choose = () => {
@@ -124,18 +124,26 @@
     });
     list.addEventListener("keydown", (event) => {
       keyboard = true;
-      if (event.key !== "Enter" && event.key !== " ") return;
+      if (!keys.includes(event.key)) return;
       event.preventDefault();
       choose();
     });
     list.addEventListener("change", () => {
-      if (keyboard && !arrowsChoose) return;
+      if (keyboard && !arrows) return;
       handled = true;
       choose();
     });
     list.addEventListener("click", () => {
       if (!handled) choose();
       handled = false;
+    });
+  }
+
+  // A label that acts as a button runs `handler` once a click, also for a double-click, as the
+  // windows' labels do.
+  function onLabelClick(label, handler) {
+    label.addEventListener("click", (event) => {
+      if (event.detail <= 1) handler(event);
     });
   }
 
@@ -220,14 +228,16 @@
       return this.core.FS.readFile(this.path(name));
     }
 
-    // Files from the file input: kept in the page from now on.
+    // Files from the file input: kept in the page from now on, listed as a folder of them is.
+    // Gives the list and whether a name in it stands for the file of that name listed before.
     async openFiles(files) {
+      const same = this.folder === null;
       this.clear();
       this.folder = null;
       for (const file of files) {
         this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
       }
-      return [...files].map((file) => file.name);
+      return { names: this.core.listSaveFiles(SAVE_DIR), same };
     }
 
     // Why `file` would not be listed, checked apart from the opened saves; empty when it would.
@@ -248,6 +258,7 @@
     // system as empty stand-ins, so that the core lists the saves and names backups by its own
     // rules.
     async openFolder(folder) {
+      const same = this.folder !== null && (await folder.isSameEntry(this.folder));
       this.clear();
       this.folder = folder;
       const fs = this.core.FS;
@@ -263,7 +274,7 @@
           fs.writeFile(this.path(name), new Uint8Array(0));
         }
       }
-      return this.core.listSaveFiles(SAVE_DIR);
+      return { names: this.core.listSaveFiles(SAVE_DIR), same };
     }
 
     // Brings the page's copy of `name` up to date with the folder before a step reads or
@@ -532,14 +543,19 @@
       this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
       this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));
       this.lbManEditor.forEach((label, k) => {
-        label.addEventListener("click", () => this.runPartyCommand(k));
-        label.addEventListener("pointerdown", () => label.classList.add("pressed"));
-        label.addEventListener("pointerup", () => label.classList.remove("pressed"));
+        onLabelClick(label, () => this.runPartyCommand(k));
+        // Red while the button is held, wherever it is let go.
+        label.addEventListener("pointerdown", (event) => {
+          if (!isPlainLeftPress(event)) return;
+          label.classList.add("pressed");
+          document.addEventListener("pointerup", () => label.classList.remove("pressed"), { once: true });
+        });
       });
-      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), true);
-      this.lbSave.addEventListener("click", act(() => this.save()));
-      this.lbItemEditor.addEventListener("click", act(() => this.openItemEditor()));
-      this.lbFocum.addEventListener("click", () => openLink(settings.forum));
+      // A click or an arrow key chooses the member; Enter and Space do not.
+      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), { arrows: true, keys: [] });
+      onLabelClick(this.lbSave, act(() => this.save()));
+      onLabelClick(this.lbItemEditor, act(() => this.openItemEditor()));
+      onLabelClick(this.lbFocum, () => openLink(settings.forum));
       this.imgURL.forEach((image, k) => image.addEventListener("mousedown", (event) => {
         if (k < BANNER_COUNT && isPlainLeftPress(event)) openLink(settings.banners[k]);
       }));
@@ -548,8 +564,8 @@
         const files = event.dataTransfer.files;
         if (files.length === 1) queue(() => this.openDropped(files[0]));
       });
-      this.lbMini.addEventListener("click", () => this.minimise());
-      this.lbClose.addEventListener("click", () => this.close());
+      onLabelClick(this.lbMini, () => this.minimise());
+      onLabelClick(this.lbClose, () => this.close());
     }
 
     load() {
@@ -562,10 +578,31 @@
       return this.shownFile >= 0 ? this.savedFiles[this.shownFile] : "";
     }
 
-    listSaveFiles(names) {
+    // A new list keeps the shown save chosen when it holds that file (`same`: its names stand
+    // for the files listed before); otherwise the screen is cleared, so that no command acts on
+    // a file the list does not show.
+    listSaveFiles({ names, same }) {
+      const shown = same ? names.indexOf(this.savePath) : -1;
+      if (shown < 0 && this.shownFile >= 0) this.clearShownSave();
       this.savedFiles = names;
-      this.shownFile = -1;
+      this.shownFile = shown;
       fill(this.cbSavedFiles, names);
+      this.cbSavedFiles.selectedIndex = shown;
+    }
+
+    clearShownSave() {
+      this.core.closeSave();
+      this.txtMyName.value = this.txtMoney.value = "";
+      this.lstCurMan.replaceChildren();
+      for (const box of this.Text1) box.value = "";
+      this.lbWZ.forEach((slot) => { slot.textContent = ""; });
+      this.runeNumbers.fill("");
+      this.cbWZ.hidden = true;
+      this.cbZB.forEach((combo, k) => {
+        combo.querySelector("option.unlisted")?.remove();
+        combo.selectedIndex = -1;
+        this.unlistedArmour[k] = -1;
+      });
     }
 
     // A save dropped on the window is listed and chosen, as a pick would; anything the windows
@@ -574,8 +611,9 @@
       const problem = await this.source.dropProblem(file);
       if (problem) return showMessage(problem, CRITICAL);
       this.listSaveFiles(await this.source.openFiles([file]));
-      this.cbSavedFiles.selectedIndex = 0;
-      await this.chooseSaveFile(0);
+      const listed = this.savedFiles.indexOf(file.name);
+      this.cbSavedFiles.selectedIndex = listed;
+      await this.chooseSaveFile(listed);
     }
 
     revertChoice(select, index, failure) {
@@ -805,10 +843,17 @@
       // so it never adds an item.
       this.Combo1.addEventListener("change", () => this.jumpToCategory(this.Combo1.selectedIndex));
       onChoose(this.lstItemAll, (index) => this.addItem(index));
-      onChoose(this.lstItem, (index) => this.removeEntry("normal", index));
-      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index));
-      this.lbItemSave.addEventListener("click", () => queue(() => this.save()));
-      this.lbItemClose.addEventListener("click", () => queue(() => this.close()));
+      // Only Delete removes the current line: a stray Space or Enter must not lose an item.
+      onChoose(this.lstItem, (index) => this.removeEntry("normal", index), { keys: ["Delete"] });
+      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index), { keys: ["Delete"] });
+      onLabelClick(this.lbItemSave, () => queue(() => this.save()));
+      onLabelClick(this.lbItemClose, () => queue(() => this.close()));
+      this.onKey = (event) => {
+        if (event.key !== "Escape" || byId("message").open) return;
+        event.preventDefault();
+        queue(() => this.close());
+      };
+      document.addEventListener("keydown", this.onKey);
     }
 
     jumpToCategory(row) {
@@ -851,6 +896,8 @@
     }
 
     close() {
+      if (this.window.hidden) return;  // closed already, by a second Escape or click
+      document.removeEventListener("keydown", this.onKey);
       this.core.closeInventory();
       this.window.hidden = true;
       this.window.replaceChildren();

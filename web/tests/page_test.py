@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -43,16 +44,22 @@ class Page(unittest.TestCase):
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
+        if saves:
+            self.pick(*saves)
+
+    def pick(self, *files, listed=None):
+        """Hands `files` (name, bytes) to the file input; waits until `listed` (all of them
+        unless given) are listed."""
         paths = []
-        for name, data in saves:
+        for name, data in files:
             path = os.path.join(self.folder, name)
             with open(path, "wb") as file:
                 file.write(data)
             paths.append(path)
-        if paths:
-            self.by_id("openSave").send_keys("\n".join(paths))
-            WebDriverWait(self.driver, TIMEOUT).until(
-                lambda d: len(Select(self.by_id("cbSavedFiles")).options) == len(paths))
+        self.by_id("openSave").send_keys("\n".join(paths))
+        expected = [name for name, _ in files] if listed is None else listed
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: sorted(self.options("cbSavedFiles")) == sorted(expected))
+        self.settle()
 
     def by_id(self, element_id):
         return self.driver.find_element(By.ID, element_id)
@@ -265,6 +272,91 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("cbmyMan")).first_selected_option.text, roster[2])
         level = int.from_bytes(original[RECORD(2):RECORD(2) + 2], "little", signed=True)
         self.assertEqual(self.by_id("Text1_0").get_attribute("value"), str(level))
+
+    def test_keys_and_label_buttons_act_as_in_the_windows(self):
+        original = synthetic_save(31)
+        self.load(("keys.osv", bytes(original)))
+        self.choose("cbSavedFiles", 0)
+        lines = lambda: len(self.options("lstCurMan"))  # noqa: E731
+
+        # Enter and Space on a party line leave it chosen as it was, and the typed values with it.
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstCurMan option")[0].click()
+        self.settle()
+        self.type_into("Text1_0", "77")
+        for key in (Keys.ENTER, Keys.SPACE):
+            self.by_id("lstCurMan").send_keys(key)
+            self.settle()
+        self.assertEqual(self.by_id("Text1_0").get_attribute("value"), "77")
+
+        # "+": a double-click adds once; a press let go beside the label adds nothing and leaves
+        # it unpressed.
+        self.choose("cbmyMan", 9)
+        ActionChains(self.driver).double_click(self.by_id("lbManEditor_0")).perform()
+        self.settle()
+        self.assertEqual(lines(), 4)
+        ActionChains(self.driver).click_and_hold(self.by_id("lbManEditor_0")).move_by_offset(0, 40) \
+            .release().perform()
+        self.settle()
+        self.assertEqual(lines(), 4)
+        self.assertNotIn("pressed", self.by_id("lbManEditor_0").get_attribute("class"))
+
+        # The item editor: Space and Enter keep a line, Delete removes it; Escape closes.
+        self.click("lbItemEditor")
+        normal = self.options("lstItem")
+        self.driver.execute_script("const l = document.getElementById('lstItem'); l.focus(); l.selectedIndex = 0;")
+        for key in (Keys.SPACE, Keys.ENTER):
+            self.by_id("lstItem").send_keys(key)
+            self.settle()
+        self.assertEqual(self.options("lstItem"), normal)
+        self.by_id("lstItem").send_keys(Keys.DELETE)
+        self.settle()
+        self.assertEqual(self.options("lstItem"), normal[1:])
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.settle()
+        self.assertFalse(self.by_id("frmItemEditor").is_displayed())
+        self.assertTrue(self.by_id("frmMain").is_displayed())
+
+    def test_hand_cursors_and_a_readable_closing_text(self):
+        self.load()
+        for label in ("lbFocum", "lbItemEditor"):
+            self.assertIn("hand.cur", self.by_id(label).value_of_css_property("cursor"), label)
+        self.click("lbClose")
+        shown = self.driver.execute_script("""
+            const style = (element) => getComputedStyle(element);
+            const closed = document.getElementById("closed");
+            return [style(closed).color, style(closed.querySelector("a")).color, style(document.body).backgroundColor];""")
+        luminance = lambda rgb: 0.05 + sum(  # noqa: E731
+            weight * ((c / 255) / 12.92 if c / 255 <= 0.03928 else ((c / 255 + 0.055) / 1.055) ** 2.4)
+            for weight, c in zip((0.2126, 0.7152, 0.0722), map(int, rgb[rgb.index("(") + 1:-1].split(",")[:3])))
+        for text in shown[:2]:  # the contrast asked of body text
+            self.assertGreaterEqual(luminance(text) / luminance(shown[2]), 4.5, text)
+
+    def test_picked_files_list_as_a_folder_and_a_new_list_keeps_the_shown_save(self):
+        save = synthetic_save(32)
+        self.load()
+        self.pick(("notes.txt", b"12"), (".hidden.osv", save), ("b.osv", save), ("a.osv", save),
+                  listed=["a.osv", "b.osv"])
+        self.choose("cbSavedFiles", text="a.osv")
+        self.type_into("txtMoney", "555")
+
+        # The same file among the new ones: still shown, and its edits still save.
+        self.pick(("a.osv", save), ("c.osv", save))
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "a.osv")
+        self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "555")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        self.assertEqual(self.wait_for_download("a.osv")[MONEY:MONEY + 4], (555).to_bytes(4, "little"))
+
+        # A list without it: nothing shown, nothing to save.
+        self.pick(("c.osv", save))
+        self.assertEqual(self.by_id("cbSavedFiles").get_attribute("selectedIndex"), "-1")
+        self.assertEqual([self.by_id(box).get_attribute("value") for box in ("txtMyName", "txtMoney", "Text1_0")],
+                         ["", "", ""])
+        self.assertEqual(self.options("lstCurMan"), [])
+        self.click("lbSave")
+        self.assertEqual(self.message(), "请打开存档")
+        self.answer()
 
     def drop(self, name, data, x, y):
         """Drags the file `name` (with `data`) from outside and drops it at page point x, y, as
