@@ -1,8 +1,9 @@
 // The editor's two windows in a page. Like the desktop windows it only turns controls into
 // values, hands them to the core (osvweb.js, the core in WebAssembly) and shows what comes back.
-// Saves live in the module's own file system under /save while the page edits them: opened files
-// stay in the page and leave it as downloads; an opened folder is read before every step and
-// written back in place, with the backup first.
+// Saves live in the module's own file system under /save while the page edits them. A folder,
+// or files opened with the browser's file picker, are read before every step and written back in
+// place, the backup first (into the folder, or for a file as a download); files from the plain
+// file input stay in the page and leave it as downloads.
 (() => {
   "use strict";
   if (typeof document === "undefined") return;  // the module alone, as Node's tests load it
@@ -187,11 +188,13 @@
 
   // ---- The saves the page holds --------------------------------------------------------------
 
-  // Where the opened saves come from: files picked one by one, or a folder the page may write.
+  // Where the opened saves come from: a folder the page may write, files it may write (their
+  // handles by name), or files it may only read.
   class SaveSource {
     constructor(core) {
       this.core = core;
       this.folder = null;
+      this.handles = null;
       this.mirroredBackups = new Set();
       this.seen = null;  // the folder's file as the last step read it
       core.FS.mkdir(DROP_DIR);
@@ -228,14 +231,37 @@
       return this.core.FS.readFile(this.path(name));
     }
 
+    // The saves are written where they came from, not only downloaded.
+    get writesInPlace() {
+      return this.folder !== null || this.handles !== null;
+    }
+
     // Files from the file input: kept in the page from now on, listed as a folder of them is.
-    // Gives the list and whether a name in it stands for the file of that name listed before.
+    // Gives the list and the names in it that stand for the same file as before (by name: the
+    // input tells no more).
     async openFiles(files) {
-      const same = this.folder === null;
+      const same = this.writesInPlace ? new Set() : new Set(this.core.listSaveFiles(SAVE_DIR));
       this.clear();
-      this.folder = null;
+      this.folder = this.handles = null;
       for (const file of files) {
         this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
+      }
+      return { names: this.core.listSaveFiles(SAVE_DIR), same };
+    }
+
+    // Files from the browser's file picker, which the page may write back.
+    async openHandles(handles) {
+      const same = new Set();
+      for (const handle of handles) {
+        const before = this.handles?.get(handle.name);
+        if (before && (await before.isSameEntry(handle))) same.add(handle.name);
+      }
+      this.clear();
+      this.folder = null;
+      this.handles = new Map();
+      for (const handle of handles) {
+        this.core.FS.writeFile(this.path(handle.name), (await look(handle)).bytes);
+        this.handles.set(handle.name, handle);
       }
       return { names: this.core.listSaveFiles(SAVE_DIR), same };
     }
@@ -259,8 +285,10 @@
     // rules.
     async openFolder(folder) {
       const same = this.folder !== null && (await folder.isSameEntry(this.folder));
+      const sameNames = new Set(same ? this.core.listSaveFiles(SAVE_DIR) : []);
       this.clear();
       this.folder = folder;
+      this.handles = null;
       const fs = this.core.FS;
       for await (const [name, handle] of folder.entries()) {
         if (handle.kind === "directory") {
@@ -274,18 +302,25 @@
           fs.writeFile(this.path(name), new Uint8Array(0));
         }
       }
-      return { names: this.core.listSaveFiles(SAVE_DIR), same };
+      return { names: this.core.listSaveFiles(SAVE_DIR), same: sameNames };
+    }
+
+    async handleOf(name) {
+      if (this.folder) return this.folder.getFileHandle(name);
+      const handle = this.handles.get(name);
+      if (!handle) throw new DOMException(name, "NotFoundError");
+      return handle;
     }
 
     // Brings the page's copy of `name` up to date with the folder before a step reads or
     // compares it; a file gone from the folder goes from the page too, and the core says so.
     async refresh(name) {
-      if (!this.folder) return;
+      if (!this.writesInPlace) return;
       await this.refuseWaitingJournal(name);
       const fs = this.core.FS;
       this.seen = null;
       try {
-        const handle = await this.folder.getFileHandle(name);
+        const handle = await this.handleOf(name);
         this.seen = { name, ...(await look(handle)) };
         fs.writeFile(this.path(name), this.seen.bytes);
       } catch (error) {
@@ -297,6 +332,7 @@
     // A save that the windows or osvtool were cut off in while saving is left to them: only they
     // can see whether that save is still going on, and they put its old bytes back.
     async refuseWaitingJournal(name) {
+      if (!this.folder) return;  // a file's folder is not the page's to look into
       const journal = this.core.journalName(name);
       const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
       if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
@@ -310,12 +346,12 @@
     // another program wrote the file since the page read it (the page's copy then holds what it
     // wrote); throws with the page's copy put back if a write fails.
     async writeBack(name, before) {
-      if (!this.folder) return true;
+      if (!this.writesInPlace) return true;
       const after = this.bytes(name);
       let writable = null;
       try {
         await this.writeBackups();
-        const handle = await this.folder.getFileHandle(name);
+        const handle = await this.handleOf(name);
         // The browser writes into a copy of the file, made here, and moves the copy over the file
         // only on close; a failure on the way leaves the file as it was.
         writable = await handle.createWritable({ keepExistingData: true });
@@ -349,6 +385,11 @@
         if (!isBackup(name) || this.mirroredBackups.has(name)) continue;
         const bytes = fs.readFile(path);
         if (bytes.length === 0) continue;  // a stand-in for a backup the folder already holds
+        if (!this.folder) {
+          download(bytes, name);  // a file's folder is not the page's to write into
+          this.mirroredBackups.add(name);
+          continue;
+        }
         const folder = await this.folder.getDirectoryHandle("backup", { create: true });
         const exists = await folder.getFileHandle(name).then(() => true, () => false);
         if (exists) throw new Error(`备份"${name}"已经存在`);
@@ -367,15 +408,25 @@
     }
 
     download(name) {
-      const url = URL.createObjectURL(new Blob([this.bytes(name)], { type: "application/octet-stream" }));
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      download(this.bytes(name), name);
     }
+  }
+
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // Where the page cannot write a file back: which file holds the edit.
+  function downloadedNote(name) {
+    return `修改后的存档是下载的文件"${name}" (浏览器可能在名字后加上编号); ` +
+      "原来的文件没有改变, 请用下载的文件替换它。";
   }
 
   // A refusal in the page's own words, shown as it stands.
@@ -582,7 +633,7 @@
     // for the files listed before); otherwise the screen is cleared, so that no command acts on
     // a file the list does not show.
     listSaveFiles({ names, same }) {
-      const shown = same ? names.indexOf(this.savePath) : -1;
+      const shown = same.has(this.savePath) ? names.indexOf(this.savePath) : -1;
       if (shown < 0 && this.shownFile >= 0) this.clearShownSave();
       this.savedFiles = names;
       this.shownFile = shown;
@@ -770,8 +821,9 @@
         () => this.core.openSave(name, this.recordIndex), design.texts.valueTooLarge);
       if (!saved) return;
       this.txtMyName.value = this.core.shownHeroName(plan.heroName);
-      await showMessage(design.texts.saved, INFORMATION);
-      if (!this.source.folder) this.source.download(this.savePath);
+      if (this.source.writesInPlace) return showMessage(design.texts.saved, INFORMATION);
+      await showMessage(design.texts.saved + "\r" + downloadedNote(name), INFORMATION);
+      this.source.download(name);
     }
 
     async openItemEditor() {
@@ -890,8 +942,10 @@
         () => this.core.openInventory(name));
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
-      const back = await showMessage(design.texts.itemsSaved, INFORMATION, true);
-      if (!source.folder) source.download(name);
+      const inPlace = source.writesInPlace;
+      const back = await showMessage(design.texts.itemsSaved + (inPlace ? "" : "\r" + downloadedNote(name)),
+        INFORMATION, true);
+      if (!inPlace) source.download(name);
       if (back) this.close();
     }
 
@@ -931,6 +985,18 @@
       main.listSaveFiles(await source.openFiles(event.target.files));
       event.target.value = "";
     }));
+    // Files the browser lets the page write back are opened with its own picker.
+    if (window.showOpenFilePicker) {
+      byId("openSave").parentElement.addEventListener("click", (event) => {
+        if (byId("openSave").disabled) return;
+        event.preventDefault();
+        queue(async () => {
+          const handles = await window.showOpenFilePicker({ multiple: true,
+            types: [{ description: "存档", accept: { "application/octet-stream": [".osv"] } }] }).catch(() => null);
+          if (handles) main.listSaveFiles(await source.openHandles(handles));
+        });
+      });
+    }
     if (window.showDirectoryPicker) {
       const button = byId("openFolder");
       button.hidden = false;

@@ -94,6 +94,12 @@ class Page(unittest.TestCase):
     def answer(self, ok=True):
         self.click("messageOk" if ok else "messageCancel")
 
+    def saved_as_download(self, name, items=False):
+        """The message of a save that leaves the page only as the download `name`."""
+        shown = "保存完成\n按[确定]回到主修改界面" if items else "保存完成"
+        return (f'{shown}\n修改后的存档是下载的文件"{name}" (浏览器可能在名字后加上编号); '
+                "原来的文件没有改变, 请用下载的文件替换它。")
+
     def wait_for_download(self, name):
         path = os.path.join(self.downloads, name)
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: os.path.exists(path))
@@ -173,7 +179,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.options("lstItem"), ["[1001]头巾", "[0902]特效药"])
         self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]", "[0924]布[特殊]"])
         self.click("lbItemSave")
-        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.assertEqual(self.message(), self.saved_as_download("demo.osv", items=True))
         self.assertTrue(self.no_download(), "a download before the message was confirmed")
         self.answer(ok=True)
         items = bytearray(original)
@@ -185,7 +191,7 @@ class Page(unittest.TestCase):
 
         # The main window's save: the message first, the download only after it is confirmed.
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("demo.osv"))
         self.assertTrue(self.no_download(), "a download before the message was confirmed")
         self.answer(ok=True)
         saved = self.wait_for_download("demo.osv")
@@ -212,7 +218,7 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("cbmyMan")).all_selected_options, [])
         self.type_into("Text1_0", "33")
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("party.osv"))
         self.answer()
         saved = self.wait_for_download("party.osv")
         self.assertEqual(saved[RECORD(1):RECORD(1) + 2], (33).to_bytes(2, "little"))
@@ -226,7 +232,7 @@ class Page(unittest.TestCase):
         self.driver.find_elements(By.CSS_SELECTOR, "#lstItem option")[0].click()
         self.settle()
         self.click("lbItemSave")
-        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.assertEqual(self.message(), self.saved_as_download("stay.osv", items=True))
         self.answer(ok=False)
         expected = bytearray(original)
         expected[NORMAL_ITEMS:NORMAL_ITEMS + 4] = bytes([0x01, 0x10, 0, 0])
@@ -344,7 +350,7 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "a.osv")
         self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "555")
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("a.osv"))
         self.answer()
         self.assertEqual(self.wait_for_download("a.osv")[MONEY:MONEY + 4], (555).to_bytes(4, "little"))
 
@@ -392,7 +398,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "999")
         self.type_into("txtMoney", "1000")
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("dropped.osv"))
         self.answer()
         dropped[MONEY:MONEY + 4] = (1000).to_bytes(4, "little")
         self.assertEqual(self.wait_for_download("dropped.osv"), bytes(dropped))
@@ -402,7 +408,7 @@ class Page(unittest.TestCase):
         self.choose("cbSavedFiles", 0)
         self.type_into("txtMyName", "张三李四")  # four characters, but room for two
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("name.osv"))
         self.assertEqual(self.by_id("txtMyName").get_attribute("value"), "张三")
         self.answer()
         self.assertEqual(self.wait_for_download("name.osv")[HERO_NAME:HERO_NAME + 4], "张三".encode("gbk"))
@@ -484,6 +490,19 @@ class Page(unittest.TestCase):
             })();""", subfolder)
         return {name: bytes(data) for name, data in files.items()}
 
+    def money_saved_in_place(self, name, original, money):
+        """Chooses `name`, saves `money` into it and checks the file holds just that edit;
+        gives the file's bytes."""
+        self.choose("cbSavedFiles", text=name)
+        self.type_into("txtMoney", str(money))
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected = bytearray(original)
+        expected[MONEY:MONEY + 4] = money.to_bytes(4, "little")
+        self.assertEqual(self.folder_files()[name], bytes(expected))
+        return expected
+
     def make_folder(self, files, fresh=True):
         """Puts `files` (name or subfolder/name: bytes, or None for a folder) into the stand-in
         folder."""
@@ -499,14 +518,7 @@ class Page(unittest.TestCase):
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
         self.assertEqual(sorted(self.options("cbSavedFiles")), ["B.OSV", "a.osv"])
 
-        self.choose("cbSavedFiles", text="a.osv")
-        self.type_into("txtMoney", "777")
-        self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
-        self.answer()
-        expected = bytearray(original)
-        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
-        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+        expected = self.money_saved_in_place("a.osv", original, 777)
         backups = self.folder_files("backup")
         self.assertEqual(len(backups), 1, backups.keys())
         [(backup, kept)] = backups.items()
@@ -657,6 +669,36 @@ class Page(unittest.TestCase):
                 self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
                 [(_, backup)] = self.folder_files("backup").items()
                 self.assertEqual(backup, bytes(original))
+
+    def test_files_from_the_browsers_picker_are_written_in_place_with_the_backup_downloaded(self):
+        original, other = synthetic_save(33), synthetic_save(34)
+        self.load()
+        self.make_folder({"a.osv": original, "b.osv": other, "notes.txt": b"12"})
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.storage.getDirectory().then((root) => root.getDirectoryHandle("save")).then((folder) => {
+              window.showOpenFilePicker = async () =>
+                Promise.all(["notes.txt", "b.osv", "a.osv"].map((name) => folder.getFileHandle(name)));
+              done();
+            });""")
+        self.driver.find_element(By.CSS_SELECTOR, "#opening .open").click()
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.assertEqual(sorted(self.options("cbSavedFiles")), ["a.osv", "b.osv"])
+        self.money_saved_in_place("a.osv", original, 777)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: os.listdir(self.downloads))
+        [backup] = os.listdir(self.downloads)
+        self.assertTrue(backup.startswith("a.osv.") and backup.endswith(".bak"), backup)
+        self.assertEqual(self.wait_for_download(backup), bytes(original))
+
+        # The last look before the browser moves its copy over the file holds here too.
+        self.other_writers(("a.osv", [(100, b"\x5a")], None))
+        self.type_into("txtMoney", "888")
+        self.click("lbSave")
+        self.assertIn("在读取之后被其他程序", self.message())
+        self.answer(ok=False)
+        self.assertEqual(self.folder_files()["a.osv"][100], 0x5A)
+        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+        self.assertTrue(self.no_download())
 
     def test_a_save_the_windows_start_while_the_page_writes_is_left_to_them(self):
         original = synthetic_save(29)
