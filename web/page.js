@@ -882,8 +882,11 @@
       this.Image1 = IMAGE1.map(([l, t, r, b], k) => make(w, "div", { id: "Image1_" + k }, [l, t, r - l, b - t]));
       shapeWindow(w, IMAGE1);
       for (const image of this.Image1) dragWindow(w, image);
-      this.Combo1 = make(w, "select", { id: "Combo1" }, [339, 54, 169, 20]);
-      fill(this.Combo1, names.categories.map((row) => row.caption));
+      // Editable, as in the windows: a category is picked from the list or typed.
+      this.Combo1 = make(w, "input", { id: "Combo1", autocomplete: "off" }, [339, 54, 169, 20]);
+      const categories = make(w, "datalist", { id: "Combo1List" }, [0, 0]);
+      categories.append(...names.categories.map((row) => new Option(row.caption)));
+      this.Combo1.setAttribute("list", categories.id);
       this.lstItemAll = make(w, "select", { id: "lstItemAll", size: 2 }, [339, 81, 169, 254]);
       fill(this.lstItemAll, names.items);
       this.lstItem = make(w, "select", { id: "lstItem", size: 2 }, [144, 54, 184, 134]);
@@ -893,7 +896,15 @@
 
       // The program's own choice of a catalogue entry (the category jump) raises no click here,
       // so it never adds an item.
-      this.Combo1.addEventListener("change", () => this.jumpToCategory(this.Combo1.selectedIndex));
+      // A category picked, or typed and confirmed with Enter, jumps there, also the one shown;
+      // other text does nothing.
+      const typed = () => names.categories.findIndex((row) => row.caption === this.Combo1.value);
+      this.Combo1.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") this.jumpToCategory(typed());
+      });
+      this.Combo1.addEventListener("input", (event) => {
+        if (event.inputType === undefined || event.inputType === "insertReplacementText") this.jumpToCategory(typed());
+      });
       onChoose(this.lstItemAll, (index) => this.addItem(index));
       // Only Delete removes the current line: a stray Space or Enter must not lose an item.
       onChoose(this.lstItem, (index) => this.removeEntry("normal", index), { keys: ["Delete"] });

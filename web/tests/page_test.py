@@ -161,9 +161,14 @@ class Page(unittest.TestCase):
         self.click("lbItemEditor")
         self.assertFalse(self.by_id("frmMain").is_displayed())
         self.assertEqual(self.options("lstItem"), ["[0901]草药", "[1001]头巾"])
-        self.choose("Combo1", text="特殊")
-        self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
-                         self.options("lstItemAll")[121][6:])
+        # Combo1 is typed into, as in the windows; Enter jumps, also to the category shown.
+        self.type_into("Combo1", "特殊")
+        for _ in range(2):
+            self.driver.execute_script("document.getElementById('lstItemAll').selectedIndex = 0")
+            self.by_id("Combo1").send_keys(Keys.ENTER)
+            self.settle()
+            self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
+                             self.options("lstItemAll")[121][6:])
         self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]"])  # the jump added nothing
         first_shown = self.driver.execute_script(
             "const list = document.getElementById('lstItemAll');"
