@@ -305,6 +305,18 @@
       return { names: this.core.listSaveFiles(SAVE_DIR), same: sameNames };
     }
 
+    // A file from the picker may be read only until the player lets the page write it; the
+    // browser asks then, while the click that saves still counts as the player's.
+    async mayWrite(name) {
+      if (!this.handles) return;
+      const handle = await this.handleOf(name);
+      const writable = { mode: "readwrite" };
+      if ((await handle.queryPermission(writable)) === "granted") return;
+      if ((await handle.requestPermission(writable).catch(() => "denied")) !== "granted") {
+        throw new Refusal(`浏览器没有允许写入存档文件"${name}", 没有保存。`);
+      }
+    }
+
     async handleOf(name) {
       if (this.folder) return this.folder.getFileHandle(name);
       const handle = this.handles.get(name);
@@ -471,6 +483,7 @@
   // the file with `reopen()`, which reads the page's copy afresh. Shows what went wrong (a value
   // out of range as `overflowMessage` where given) and resolves to true when saved.
   async function saveWithGuards(source, name, save, reopen, overflowMessage = null) {
+    await source.mayWrite(name);
     for (let overwrite = false; ; overwrite = true) {
       await source.refresh(name);
       const before = source.has(name) ? source.bytes(name) : null;

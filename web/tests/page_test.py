@@ -695,6 +695,22 @@ class Page(unittest.TestCase):
         self.assertTrue(backup.startswith("a.osv.") and backup.endswith(".bak"), backup)
         self.assertEqual(self.wait_for_download(backup), bytes(original))
 
+        # A file the player does not let the page write is not written.
+        self.driver.execute_script("""
+            const query = FileSystemHandle.prototype.queryPermission;
+            const request = FileSystemHandle.prototype.requestPermission;
+            FileSystemHandle.prototype.queryPermission = async () => "prompt";
+            FileSystemHandle.prototype.requestPermission = async () => {
+              FileSystemHandle.prototype.queryPermission = query;
+              FileSystemHandle.prototype.requestPermission = request;
+              return "denied";
+            };""")
+        self.type_into("txtMoney", "888")
+        self.click("lbSave")
+        self.assertEqual(self.message(), '浏览器没有允许写入存档文件"a.osv", 没有保存。')
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+
         # The last look before the browser moves its copy over the file holds here too.
         self.other_writers(("a.osv", [(100, b"\x5a")], None))
         self.type_into("txtMoney", "888")
