@@ -244,7 +244,9 @@ void frmMain::Render() {
     const QString value = Text(SheetBoxValue(state.sheet, box));
     if (shown->text() != value) shown->setText(value);
   }
-  for (std::size_t k = 0; k < lbWZ.size(); ++k) lbWZ[k]->setText(Text(state.sheet.runes[k].caption));
+  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
+    lbWZ[k]->setText(Text(state.sheet.runes[k].caption));
+  }
   for (std::size_t k = 0; k < cbZB.size(); ++k) {
     cbZB[k]->setCurrentIndex(state.sheet.armour[k].selected);
     cbZB[k]->setPlaceholderText(Text(state.ArmourCaption(static_cast<int>(k))));
