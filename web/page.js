@@ -479,9 +479,10 @@
   // One save through `save(overwrite)`, the core's save of the page's copy: first without
   // overwriting outside changes, and if the core finds some, again once the player agreed; then,
   // in a folder, the backup and the changed bytes written back, asked again if another program
-  // wrote the file meanwhile. A write that did not reach the folder leaves the core's record of
-  // the file with `reopen()`, which reads the page's copy afresh. Shows what went wrong (a value
-  // out of range as `overflowMessage` where given) and resolves to true when saved.
+  // wrote the file meanwhile. After a write that did not reach the file, `reopen()` reads the
+  // page's copy afresh, so that the core's record of the file holds what the file holds. Shows
+  // what went wrong (a value out of range as `overflowMessage` where given) and resolves to true
+  // when saved.
   async function saveWithGuards(source, name, save, reopen, overflowMessage = null) {
     await source.mayWrite(name);
     for (let overwrite = false; ; overwrite = true) {
