@@ -1,13 +1,15 @@
 #include "savefile/save_folder.h"
 
 #include <cctype>
-#include <fstream>
 #include <system_error>
 
 #include "savefile/save_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace osv {
@@ -28,6 +30,23 @@ bool IsListedFile(const std::filesystem::directory_entry& entry) {
   const DWORD attributes = GetFileAttributesW(entry.path().c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return false;
+#endif
+  return true;
+}
+
+// Whether the file opens for reading; without streams, whose locale machinery the page would
+// otherwise download.
+bool OpensForReading(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
 #endif
   return true;
 }
@@ -71,7 +90,7 @@ SaveLocation LocateSaves(const std::filesystem::path& given) {
     return {path, {}, {}};
   }
   if (!IsListedFile(entry)) return {{}, {}, shown + "既不是文件夹, 也不是.osv存档文件"};
-  if (!std::ifstream(path, std::ios::binary)) return {{}, {}, "无法读取存档文件" + shown};
+  if (!OpensForReading(path)) return {{}, {}, "无法读取存档文件" + shown};
   return {path.parent_path(), path.filename(), {}};
 }
 

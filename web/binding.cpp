@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "editor/outcome.h"
 #include "editor/texts.h"
 #include "savefile/character_record.h"
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
+#include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/save_journal.h"
 #include "savefile/save_session.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv::web {
 namespace {
@@ -88,26 +91,62 @@ val Catalogues() {
 }
 
 
+std::string IconName(editor::Icon icon) {
+  switch (icon) {
+    case editor::Icon::Information: return "information";
+    case editor::Icon::Warning: return "warning";
+    case editor::Icon::Critical: break;
+  }
+  return "critical";
+}
+
+// The windows' own texts, which the page shows as they stand, their party limit and where the
+// sheet's boxes start: {texts, partyLimit, boxes: {magicLeft, magicRight, weaponLevel, count}}.
+val Windows() {
+  constexpr std::pair<const char*, std::string_view> kTexts[] = {
+      {"versionWord", text::kVersionWord},   {"minimise", text::kMinimise},
+      {"minimiseTip", text::kMinimiseTip},   {"close", text::kClose},
+      {"closeTip", text::kCloseTip},         {"save", text::kSave},
+      {"forum", text::kForum},               {"itemEditor", text::kItemEditor},
+      {"partyAdd", text::kPartyAdd},         {"partyRemove", text::kPartyRemove},
+      {"partyReplace", text::kPartyReplace}, {"partyFull", text::kPartyFull},
+      {"openASave", text::kOpenASave},       {"valueTooLarge", text::kValueTooLarge},
+      {"saved", text::kSaved},               {"openASaveFirst", text::kOpenASaveFirst},
+      {"itemsSaved", text::kItemsSaved},
+  };
+  val texts = val::object();
+  for (const auto& [name, shown] : kTexts) texts.set(name, std::string(shown));
+  val boxes = val::object();
+  boxes.set("magicLeft", kMagicLeftBox);
+  boxes.set("magicRight", kMagicRightBox);
+  boxes.set("weaponLevel", kWeaponLevelBox);
+  boxes.set("count", kSheetBoxCount);
+  val windows = val::object();
+  windows.set("texts", texts);
+  windows.set("partyLimit", layout::kPartySize);
+  windows.set("boxes", boxes);
+  return windows;
+}
+
+// The outside-change question for the file `name`, as the windows ask it.
+val OverwriteQuestionFor(const std::string& name) {
+  const editor::Question question = editor::OverwriteQuestion(name);
+  val result = val::object();
+  result.set("text", question.text);
+  result.set("icon", IconName(question.icon));
+  result.set("cancelIsDefault", question.cancelIsDefault);
+  return result;
+}
+
 std::filesystem::path PathOf(const std::string& name) { return kSaveDir / name; }
 
-// The sheet's texts by the names the page gives them.
-constexpr std::pair<const char*, std::string SheetValues::*> kSheetTexts[] = {
-    {"level", &SheetValues::level},       {"exp", &SheetValues::exp},
-    {"lifeLeft", &SheetValues::lifeLeft}, {"lifeRight", &SheetValues::lifeRight},
-    {"power", &SheetValues::power},       {"magicPower", &SheetValues::magicPower},
-    {"defence", &SheetValues::defence},   {"magicDefence", &SheetValues::magicDefence},
-    {"skill", &SheetValues::skill},       {"speed", &SheetValues::speed},
-    {"luck", &SheetValues::luck},         {"weaponLevel", &SheetValues::weaponLevel},
-};
-
+// The sheet: `boxes`, the text of each Text1 box by its index, then the rune slots and armour.
 val Sheet(const CharacterRecord& record) {
   const SheetValues sheet = FillSheet(record);
   val result = val::object();
-  for (const auto& [name, text] : kSheetTexts) result.set(name, sheet.*text);
-  result.set("magic", Objects(sheet.magic, [](val& entry, const MagicRowValue& row) {
-    entry.set("left", row.left);
-    entry.set("right", row.right);
-  }));
+  val boxes = val::array();
+  for (int box = 0; box < kSheetBoxCount; ++box) boxes.call<void>("push", SheetBoxValue(sheet, box));
+  result.set("boxes", boxes);
   result.set("runes", Objects(sheet.runes, [](val& entry, const RuneSlotValue& rune) {
     entry.set("caption", rune.caption);
     entry.set("stored", rune.storedNumber);
@@ -122,10 +161,8 @@ val Sheet(const CharacterRecord& record) {
 
 SheetValues SheetFrom(const val& sheet) {
   SheetValues values;
-  for (const auto& [name, text] : kSheetTexts) values.*text = sheet[name].as<std::string>();
-  for (std::size_t row = 0; row < values.magic.size(); ++row) {
-    values.magic[row] = {sheet["magic"][row]["left"].as<std::string>(),
-                         sheet["magic"][row]["right"].as<std::string>()};
+  for (int box = 0; box < kSheetBoxCount; ++box) {
+    SheetBoxValue(values, box) = sheet["boxes"][box].as<std::string>();
   }
   for (std::size_t k = 0; k < values.runes.size(); ++k) {
     const val rune = sheet["runes"][k];
@@ -161,6 +198,9 @@ val OpenSave(const std::string& name, int roster) {
     return Failed(failure);
   }
 }
+
+// The main window shows no save any more.
+void CloseSave() { MainSession().reset(); }
 
 val ReadCharacter(int roster) {
   try {
@@ -311,10 +351,13 @@ std::string DecodeBytes(const val& bytes) {
 EMSCRIPTEN_BINDINGS(osv) {
   using namespace osv::web;
   emscripten::function("catalogues", &Catalogues);
+  emscripten::function("windows", &Windows);
+  emscripten::function("overwriteQuestion", &OverwriteQuestionFor);
   emscripten::function("listSaveFiles", &ListSaves);
   emscripten::function("dropProblem", &DropProblem);
   emscripten::function("openSave", &OpenSave);
   emscripten::function("readCharacter", &ReadCharacter);
+  emscripten::function("closeSave", &CloseSave);
   emscripten::function("runeCaption", &osv::RuneCaption);
   emscripten::function("saveMain", &SaveMain);
   emscripten::function("shownHeroName", &ShownName);

@@ -1,11 +1,12 @@
 // The editor's two windows in a page. Like the desktop windows it only turns controls into
 // values, hands them to the core (osvweb.js, the core in WebAssembly) and shows what comes back.
-// Saves live in the module's own file system under /save while the page edits them: opened files
-// stay in the page and leave it as downloads; an opened folder is read before every step and
-// written back in place, with the backup first.
-"use strict";
-
+// Saves live in the module's own file system under /save while the page edits them. A folder,
+// or files opened with the browser's file picker, are read before every step and written back in
+// place, the backup first (into the folder, or for a file as a download); files from the plain
+// file input stay in the page and leave it as downloads.
 (() => {
+  "use strict";
+  if (typeof document === "undefined") return;  // the module alone, as Node's tests load it
   const SAVE_DIR = "/save";
   const BACKUP_DIR = SAVE_DIR + "/backup";
   const DROP_DIR = "/dropped";
@@ -48,22 +49,16 @@
   const TEXT1 = [[225, 48], [300, 48], [141, 78], [225, 78], [141, 108], [141, 132], [225, 105],
     [225, 132], [300, 78], [300, 105], [300, 132], [141, 156], [141, 177], [141, 198],
     [141, 219], [198, 156], [198, 177], [198, 198], [198, 219], [429, 48]];
-  // The sheet value each of Text1_0 .. Text1_10 shows; Text1_11 .. 14 and 15 .. 18 show the left
-  // and right numbers of the four magic rows, Text1_19 the weapon level.
-  const TEXT1_FIELDS = ["level", "exp", "lifeLeft", "lifeRight", "power", "magicPower", "defence",
-    "magicDefence", "skill", "speed", "luck"];
-  const MAGIC_LEFT = 11;
-  const MAGIC_RIGHT = 15;
-  const MAGIC_ROWS = 4;
-  const WEAPON_LEVEL_TEXT = 19;
   // The sheet's rows, left to right, for the Tab key (the magic rows follow with the armour lists).
   const SHEET_ROWS = [0, 1, 19, 2, 3, 8, 4, 6, 9, 5, 7, 10];
   const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
   const ARMOUR = [[276, 156], [276, 177], [276, 198]];
   const PICKER_START = [-9, 243];
   const PARTY_LABELS = [["+", 513, 177], ["-", 513, 204], ["#", 513, 231]];
-  const PARTY_LIMIT = 6;
   const [ADD, REMOVE, REPLACE] = [0, 1, 2];
+
+  // The windows' texts, party limit and where the sheet's boxes start, from the core (windows()).
+  let design = null;
 
   // ---- Small helpers -------------------------------------------------------------------------
 
@@ -116,9 +111,9 @@
   }
 
   // Runs `handler` with the chosen line of list box `list` when the player clicks a line (also
-  // one already chosen) or presses Enter or Space on it; moving with the arrow keys only moves,
-  // unless `arrowsChoose`.
-  function onChoose(list, handler, arrowsChoose = false) {
+  // one already chosen) or presses one of `keys` on it; moving with the arrow keys only moves,
+  // unless `arrows`.
+  function onChoose(list, handler, { arrows = false, keys = ["Enter", " "] } = {}) {
     let handled = false;
     let keyboard = false;
     const choose = () => {
@@ -130,18 +125,26 @@
     });
     list.addEventListener("keydown", (event) => {
       keyboard = true;
-      if (event.key !== "Enter" && event.key !== " ") return;
+      if (!keys.includes(event.key)) return;
       event.preventDefault();
       choose();
     });
     list.addEventListener("change", () => {
-      if (keyboard && !arrowsChoose) return;
+      if (keyboard && !arrows) return;
       handled = true;
       choose();
     });
     list.addEventListener("click", () => {
       if (!handled) choose();
       handled = false;
+    });
+  }
+
+  // A label that acts as a button runs `handler` once a click, also for a double-click, as the
+  // windows' labels do.
+  function onLabelClick(label, handler) {
+    label.addEventListener("click", (event) => {
+      if (event.detail <= 1) handler(event);
     });
   }
 
@@ -158,8 +161,9 @@
   const INFORMATION = "information";
   const CRITICAL = "critical";
 
-  // Shows one message; resolves to true for OK, false for Cancel (or Escape).
-  function showMessage(text, icon, withCancel = false) {
+  // Shows one message; resolves to true for OK, false for Cancel (or Escape). Return answers
+  // the focused button: OK, or Cancel where that is the default.
+  function showMessage(text, icon, withCancel = false, cancelIsDefault = false) {
     const dialog = byId("message");
     byId("messageCaption").textContent = settings.title;
     byId("messageIcon").className = icon;
@@ -178,18 +182,21 @@
         answer(!withCancel);
       };
       dialog.showModal();
-      byId("messageOk").focus();
+      byId(withCancel && cancelIsDefault ? "messageCancel" : "messageOk").focus();
     });
   }
 
   // ---- The saves the page holds --------------------------------------------------------------
 
-  // Where the opened saves come from: files picked one by one, or a folder the page may write.
+  // Where the opened saves come from: a folder the page may write, files it may write (their
+  // handles by name), or files it may only read.
   class SaveSource {
     constructor(core) {
       this.core = core;
       this.folder = null;
+      this.handles = null;
       this.mirroredBackups = new Set();
+      this.seen = null;  // the folder's file as the last step read it
       core.FS.mkdir(DROP_DIR);
     }
 
@@ -224,14 +231,39 @@
       return this.core.FS.readFile(this.path(name));
     }
 
-    // Files from the file input: kept in the page from now on.
+    // The saves are written where they came from, not only downloaded.
+    get writesInPlace() {
+      return this.folder !== null || this.handles !== null;
+    }
+
+    // Files from the file input: kept in the page from now on, listed as a folder of them is.
+    // Gives the list and the names in it that stand for the same file as before (by name: the
+    // input tells no more).
     async openFiles(files) {
+      const same = this.writesInPlace ? new Set() : new Set(this.core.listSaveFiles(SAVE_DIR));
       this.clear();
-      this.folder = null;
+      this.folder = this.handles = null;
       for (const file of files) {
         this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
       }
-      return [...files].map((file) => file.name);
+      return { names: this.core.listSaveFiles(SAVE_DIR), same };
+    }
+
+    // Files from the browser's file picker, which the page may write back.
+    async openHandles(handles) {
+      const same = new Set();
+      for (const handle of handles) {
+        const before = this.handles?.get(handle.name);
+        if (before && (await before.isSameEntry(handle))) same.add(handle.name);
+      }
+      this.clear();
+      this.folder = null;
+      this.handles = new Map();
+      for (const handle of handles) {
+        this.core.FS.writeFile(this.path(handle.name), (await look(handle)).bytes);
+        this.handles.set(handle.name, handle);
+      }
+      return { names: this.core.listSaveFiles(SAVE_DIR), same };
     }
 
     // Why `file` would not be listed, checked apart from the opened saves; empty when it would.
@@ -252,8 +284,11 @@
     // system as empty stand-ins, so that the core lists the saves and names backups by its own
     // rules.
     async openFolder(folder) {
+      const same = this.folder !== null && (await folder.isSameEntry(this.folder));
+      const sameNames = new Set(same ? this.core.listSaveFiles(SAVE_DIR) : []);
       this.clear();
       this.folder = folder;
+      this.handles = null;
       const fs = this.core.FS;
       for await (const [name, handle] of folder.entries()) {
         if (handle.kind === "directory") {
@@ -267,50 +302,89 @@
           fs.writeFile(this.path(name), new Uint8Array(0));
         }
       }
-      return this.core.listSaveFiles(SAVE_DIR);
+      return { names: this.core.listSaveFiles(SAVE_DIR), same: sameNames };
+    }
+
+    // A file from the picker may be read only until the player lets the page write it; the
+    // browser asks then, while the click that saves still counts as the player's.
+    async mayWrite(name) {
+      if (!this.handles) return;
+      const handle = await this.handleOf(name);
+      const writable = { mode: "readwrite" };
+      if ((await handle.queryPermission(writable)) === "granted") return;
+      if ((await handle.requestPermission(writable).catch(() => "denied")) !== "granted") {
+        throw new Refusal(`浏览器没有允许写入存档文件"${name}", 没有保存。`);
+      }
+    }
+
+    async handleOf(name) {
+      if (this.folder) return this.folder.getFileHandle(name);
+      const handle = this.handles.get(name);
+      if (!handle) throw new DOMException(name, "NotFoundError");
+      return handle;
     }
 
     // Brings the page's copy of `name` up to date with the folder before a step reads or
     // compares it; a file gone from the folder goes from the page too, and the core says so.
-    // A save that the windows or osvtool were cut off in while saving is left to them: only they
-    // can see whether that save is still going on, and they put its old bytes back.
     async refresh(name) {
-      if (!this.folder) return;
-      const journal = this.core.journalName(name);
-      const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
-      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
-        throw new Error(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
-          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
-      }
+      if (!this.writesInPlace) return;
+      await this.refuseWaitingJournal(name);
       const fs = this.core.FS;
+      this.seen = null;
       try {
-        const handle = await this.folder.getFileHandle(name);
-        fs.writeFile(this.path(name), new Uint8Array(await (await handle.getFile()).arrayBuffer()));
+        const handle = await this.handleOf(name);
+        this.seen = { name, ...(await look(handle)) };
+        fs.writeFile(this.path(name), this.seen.bytes);
       } catch (error) {
         if (error.name !== "NotFoundError") throw new Error(`读取存档文件"${name}"失败: ${error.message || error.name}`);
         if (this.has(name)) fs.unlink(this.path(name));
       }
     }
 
+    // A save that the windows or osvtool were cut off in while saving is left to them: only they
+    // can see whether that save is still going on, and they put its old bytes back.
+    async refuseWaitingJournal(name) {
+      if (!this.folder) return;  // a file's folder is not the page's to look into
+      const journal = this.core.journalName(name);
+      const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
+      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
+        throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
+          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+      }
+    }
+
     // After the core saved into the page's copy: the backup it made goes into the folder first,
-    // then the bytes that changed, in place. Throws with the page's copy put back if either fails.
+    // then the bytes that changed, in place. Resolves to false, having written nothing, when
+    // another program wrote the file since the page read it (the page's copy then holds what it
+    // wrote); throws with the page's copy put back if a write fails.
     async writeBack(name, before) {
-      if (!this.folder) return;
+      if (!this.writesInPlace) return true;
       const after = this.bytes(name);
       let writable = null;
       try {
         await this.writeBackups();
-        const handle = await this.folder.getFileHandle(name);
-        // The browser writes into a copy and puts it in the file's place only on close, so a
-        // failure on the way leaves the file as it was.
+        const handle = await this.handleOf(name);
+        // The browser writes into a copy of the file, made here, and moves the copy over the file
+        // only on close; a failure on the way leaves the file as it was.
         writable = await handle.createWritable({ keepExistingData: true });
         for (const [start, end] of changedRanges(before, after)) {
           await writable.write({ type: "write", position: start, data: after.slice(start, end) });
         }
+        // Whatever another program wrote since the page read the file would be undone by that
+        // move, so the page looks once more right before it.
+        await this.refuseWaitingJournal(name);
+        const now = await look(handle);
+        if (!sameLook(this.seen, name, now)) {
+          await writable.abort();
+          this.core.FS.writeFile(this.path(name), now.bytes);  // what the question is about
+          return false;
+        }
         await writable.close();
+        return true;
       } catch (error) {
         await writable?.abort().catch(() => {});
         this.core.FS.writeFile(this.path(name), before);
+        if (error instanceof Refusal) throw error;
         throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
       }
     }
@@ -323,26 +397,62 @@
         if (!isBackup(name) || this.mirroredBackups.has(name)) continue;
         const bytes = fs.readFile(path);
         if (bytes.length === 0) continue;  // a stand-in for a backup the folder already holds
+        if (!this.folder) {
+          download(bytes, name);  // a file's folder is not the page's to write into
+          this.mirroredBackups.add(name);
+          continue;
+        }
         const folder = await this.folder.getDirectoryHandle("backup", { create: true });
         const exists = await folder.getFileHandle(name).then(() => true, () => false);
         if (exists) throw new Error(`备份"${name}"已经存在`);
         const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
-        await writable.write(bytes);
-        await writable.close();
+        try {
+          await writable.write(bytes);
+          await writable.close();
+        } catch (error) {
+          // The empty file the name made would stand in the way of every later save.
+          await writable.abort().catch(() => {});
+          await folder.removeEntry(name).catch(() => {});
+          throw error;
+        }
         this.mirroredBackups.add(name);
       }
     }
 
     download(name) {
-      const url = URL.createObjectURL(new Blob([this.bytes(name)], { type: "application/octet-stream" }));
-      const link = document.createElement("a");
-      link.href = url;
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      download(this.bytes(name), name);
     }
+  }
+
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // Where the page cannot write a file back: which file holds the edit.
+  function downloadedNote(name) {
+    return `修改后的存档是下载的文件"${name}" (浏览器可能在名字后加上编号); ` +
+      "原来的文件没有改变, 请用下载的文件替换它。";
+  }
+
+  // A refusal in the page's own words, shown as it stands.
+  class Refusal extends Error {}
+
+  // A file of the folder as the page sees it: its length, time and bytes.
+  async function look(handle) {
+    const file = await handle.getFile();
+    return { size: file.size, modified: file.lastModified, bytes: new Uint8Array(await file.arrayBuffer()) };
+  }
+
+  function sameLook(seen, name, now) {
+    return seen !== null && seen.name === name && seen.size === now.size &&
+      seen.modified === now.modified && seen.bytes.every((byte, i) => byte === now.bytes[i]);
   }
 
   // The backups the core makes; its journals and half-written files stay the page's own.
@@ -361,19 +471,26 @@
     return ranges;
   }
 
+  function askOverwrite(core, name) {
+    const question = core.overwriteQuestion(name);
+    return showMessage(question.text, question.icon, true, question.cancelIsDefault);
+  }
+
   // One save through `save(overwrite)`, the core's save of the page's copy: first without
   // overwriting outside changes, and if the core finds some, again once the player agreed; then,
-  // in a folder, the backup and the changed bytes written back. Shows what went wrong (a value
-  // out of range as `overflowMessage` where given) and resolves to true when saved.
-  async function saveWithGuards(source, name, save, overflowMessage = null) {
+  // in a folder, the backup and the changed bytes written back, asked again if another program
+  // wrote the file meanwhile. After a write that did not reach the file, `reopen()` reads the
+  // page's copy afresh, so that the core's record of the file holds what the file holds. Shows
+  // what went wrong (a value out of range as `overflowMessage` where given) and resolves to true
+  // when saved.
+  async function saveWithGuards(source, name, save, reopen, overflowMessage = null) {
+    await source.mayWrite(name);
     for (let overwrite = false; ; overwrite = true) {
       await source.refresh(name);
       const before = source.has(name) ? source.bytes(name) : null;
       const result = save(overwrite);
       if (result.outcome === "changed") {
-        const agreed = await showMessage(`存档文件"${result.message}"在读取之后被其他程序(例如游戏)修改过。\r` +
-          "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。", INFORMATION, true);
-        if (!agreed || overwrite) return false;
+        if (!(await askOverwrite(source.core, result.message))) return false;
         continue;
       }
       if (result.outcome !== "saved") {
@@ -381,13 +498,17 @@
         await showMessage(overflow ? overflowMessage : result.message, overflow ? INFORMATION : CRITICAL);
         return false;
       }
+      let landed = false;
       try {
-        await source.writeBack(name, before);
+        landed = await source.writeBack(name, before);
       } catch (error) {
+        reopen();
         await showMessage(error.message, CRITICAL);
         return false;
       }
-      return true;
+      if (landed) return true;
+      reopen();
+      if (!(await askOverwrite(source.core, name))) return false;
     }
   }
 
@@ -425,21 +546,23 @@
       byId("Label1_11").style.letterSpacing = "-1.5px";
 
       this.lbMe = make(w, "div", { id: "lbMe" }, [12, 9, 469, 19]);
-      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: "_", title: "最小化" }, [489, 6, 13, 19]);
-      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: "X", title: "关闭" }, [513, 6, 13, 19]);
+      const texts = design.texts;
+      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: texts.minimise, title: texts.minimiseTip }, [489, 6, 13, 19]);
+      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: texts.close, title: texts.closeTip }, [513, 6, 13, 19]);
 
       this.cbSavedFiles = make(w, "select", { id: "cbSavedFiles" }, [9, 267, 109, 20]);
       this.txtMyName = make(w, "input", { id: "txtMyName", maxLength: 4 }, [180, 267, 82, 19]);
       this.txtMoney = make(w, "input", { id: "txtMoney", maxLength: 6 }, [300, 267, 82, 19]);
-      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: "保存" }, [396, 270, 31, 19]);
+      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: texts.save }, [396, 270, 31, 19]);
 
       this.cbmyMan = make(w, "select", { id: "cbmyMan" }, [102, 48, 82, 20]);
       fill(this.cbmyMan, this.names.roster);
       this.Text1 = TEXT1.map(([x, y], i) => make(w, "input", { id: "Text1_" + i }, [x, y, 43, 19]));
-      for (let row = 0; row < MAGIC_ROWS; ++row) {
-        this.Text1[MAGIC_LEFT + row].maxLength = this.Text1[MAGIC_RIGHT + row].maxLength = 2;
+      const { magicLeft, magicRight, weaponLevel } = design.boxes;
+      for (let row = 0; row < magicRight - magicLeft; ++row) {
+        this.Text1[magicLeft + row].maxLength = this.Text1[magicRight + row].maxLength = 2;
       }
-      this.Text1[WEAPON_LEVEL_TEXT].readOnly = true;
+      this.Text1[weaponLevel].readOnly = true;
       this.lbWZ = RUNE_SLOTS.map(([x, y], k) => make(w, "div", { id: "lbWZ_" + k, className: "runeSlot" }, [x, y, 97, 19]));
       this.cbZB = ARMOUR.map(([x, y], k) => {
         const combo = make(w, "select", { id: "cbZB_" + k }, [x, y, 67, 20]);
@@ -453,8 +576,8 @@
       this.lbManEditor = PARTY_LABELS.map(([text, x, y], k) =>
         make(w, "div", { id: "lbManEditor_" + k, className: "button partyLabel", textContent: text }, [x, y]));
 
-      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: "修改论坛" }, [273, 219, 58, 16]);
-      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: "物品编辑器" }, [264, 237, 79, 16]);
+      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: texts.forum }, [273, 219, 58, 16]);
+      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: texts.itemEditor }, [264, 237, 79, 16]);
       this.setTabOrder();
       this.connect();
     }
@@ -463,13 +586,14 @@
     // magic row), then the party list beside it, then the bottom strip. Every control stands at
     // its own place, so the order of the window's children is the Tab order alone.
     setTabOrder() {
+      const { magicLeft, magicRight, weaponLevel } = design.boxes;
       const order = [this.cbmyMan];
       for (const box of SHEET_ROWS) {
         order.push(this.Text1[box]);
-        if (box === WEAPON_LEVEL_TEXT) order.push(this.cbWZ);
+        if (box === weaponLevel) order.push(this.cbWZ);
       }
-      for (let row = 0; row < MAGIC_ROWS; ++row) {
-        order.push(this.Text1[MAGIC_LEFT + row], this.Text1[MAGIC_RIGHT + row]);
+      for (let row = 0; row < magicRight - magicLeft; ++row) {
+        order.push(this.Text1[magicLeft + row], this.Text1[magicRight + row]);
         if (row < this.cbZB.length) order.push(this.cbZB[row]);
       }
       order.push(this.lstCurMan, this.cbSavedFiles, this.txtMyName, this.txtMoney);
@@ -484,14 +608,19 @@
       this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
       this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));
       this.lbManEditor.forEach((label, k) => {
-        label.addEventListener("click", () => this.runPartyCommand(k));
-        label.addEventListener("pointerdown", () => label.classList.add("pressed"));
-        label.addEventListener("pointerup", () => label.classList.remove("pressed"));
+        onLabelClick(label, () => this.runPartyCommand(k));
+        // Red while the button is held, wherever it is let go.
+        label.addEventListener("pointerdown", (event) => {
+          if (!isPlainLeftPress(event)) return;
+          label.classList.add("pressed");
+          document.addEventListener("pointerup", () => label.classList.remove("pressed"), { once: true });
+        });
       });
-      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), true);
-      this.lbSave.addEventListener("click", act(() => this.save()));
-      this.lbItemEditor.addEventListener("click", act(() => this.openItemEditor()));
-      this.lbFocum.addEventListener("click", () => openLink(settings.forum));
+      // A click or an arrow key chooses the member; Enter and Space do not.
+      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), { arrows: true, keys: [] });
+      onLabelClick(this.lbSave, act(() => this.save()));
+      onLabelClick(this.lbItemEditor, act(() => this.openItemEditor()));
+      onLabelClick(this.lbFocum, () => openLink(settings.forum));
       this.imgURL.forEach((image, k) => image.addEventListener("mousedown", (event) => {
         if (k < BANNER_COUNT && isPlainLeftPress(event)) openLink(settings.banners[k]);
       }));
@@ -500,13 +629,13 @@
         const files = event.dataTransfer.files;
         if (files.length === 1) queue(() => this.openDropped(files[0]));
       });
-      this.lbMini.addEventListener("click", () => this.minimise());
-      this.lbClose.addEventListener("click", () => this.close());
+      onLabelClick(this.lbMini, () => this.minimise());
+      onLabelClick(this.lbClose, () => this.close());
     }
 
     load() {
       shapeWindow(this.window, IMG_URL.map(([rectangle]) => rectangle));
-      this.lbMe.textContent = settings.title + " 版本:" + settings.version;
+      this.lbMe.textContent = settings.title + design.texts.versionWord + settings.version;
     }
 
     // The name of the save whose values the window shows, or "".
@@ -514,10 +643,31 @@
       return this.shownFile >= 0 ? this.savedFiles[this.shownFile] : "";
     }
 
-    listSaveFiles(names) {
+    // A new list keeps the shown save chosen when it holds that file (`same`: its names stand
+    // for the files listed before); otherwise the screen is cleared, so that no command acts on
+    // a file the list does not show.
+    listSaveFiles({ names, same }) {
+      const shown = same.has(this.savePath) ? names.indexOf(this.savePath) : -1;
+      if (shown < 0 && this.shownFile >= 0) this.clearShownSave();
       this.savedFiles = names;
-      this.shownFile = -1;
+      this.shownFile = shown;
       fill(this.cbSavedFiles, names);
+      this.cbSavedFiles.selectedIndex = shown;
+    }
+
+    clearShownSave() {
+      this.core.closeSave();
+      this.txtMyName.value = this.txtMoney.value = "";
+      this.lstCurMan.replaceChildren();
+      for (const box of this.Text1) box.value = "";
+      this.lbWZ.forEach((slot) => { slot.textContent = ""; });
+      this.runeNumbers.fill("");
+      this.cbWZ.hidden = true;
+      this.cbZB.forEach((combo, k) => {
+        combo.querySelector("option.unlisted")?.remove();
+        combo.selectedIndex = -1;
+        this.unlistedArmour[k] = -1;
+      });
     }
 
     // A save dropped on the window is listed and chosen, as a pick would; anything the windows
@@ -526,8 +676,9 @@
       const problem = await this.source.dropProblem(file);
       if (problem) return showMessage(problem, CRITICAL);
       this.listSaveFiles(await this.source.openFiles([file]));
-      this.cbSavedFiles.selectedIndex = 0;
-      await this.chooseSaveFile(0);
+      const listed = this.savedFiles.indexOf(file.name);
+      this.cbSavedFiles.selectedIndex = listed;
+      await this.chooseSaveFile(listed);
     }
 
     revertChoice(select, index, failure) {
@@ -576,12 +727,7 @@
 
     showRecord(sheet) {
       this.cbWZ.hidden = true;
-      TEXT1_FIELDS.forEach((field, i) => { this.Text1[i].value = sheet[field]; });
-      sheet.magic.forEach((row, r) => {
-        this.Text1[MAGIC_LEFT + r].value = row.left;
-        this.Text1[MAGIC_RIGHT + r].value = row.right;
-      });
-      this.Text1[WEAPON_LEVEL_TEXT].value = sheet.weaponLevel;
+      sheet.boxes.forEach((text, box) => { this.Text1[box].value = text; });
       sheet.runes.forEach((rune, k) => {
         this.lbWZ[k].textContent = rune.caption;
         this.runeNumbers[k] = rune.stored;
@@ -602,14 +748,8 @@
     }
 
     sheetOnScreen() {
-      const texts = Object.fromEntries(TEXT1_FIELDS.map((field, i) => [field, this.Text1[i].value]));
       return {
-        ...texts,
-        magic: Array.from({ length: MAGIC_ROWS }, (_, r) => ({
-          left: this.Text1[MAGIC_LEFT + r].value,
-          right: this.Text1[MAGIC_RIGHT + r].value,
-        })),
-        weaponLevel: this.Text1[WEAPON_LEVEL_TEXT].value,
+        boxes: this.Text1.map((box) => box.value),
         runes: this.lbWZ.map((slot, k) => ({ caption: slot.textContent, stored: this.runeNumbers[k] })),
         armour: this.cbZB.map((combo, k) => ({
           selected: this.unlistedArmour[k] >= 0 ? -1 : combo.selectedIndex,
@@ -655,7 +795,7 @@
       const roster = this.cbmyMan.selectedIndex;
       const lines = this.lstCurMan.options;
       if (command === ADD) {
-        if (lines.length >= PARTY_LIMIT) return queue(() => showMessage("只能使用6个角色哦,^_^", INFORMATION));
+        if (lines.length >= design.partyLimit) return queue(() => showMessage(design.texts.partyFull, INFORMATION));
         if (roster >= 0) this.addPartyLine(this.names.roster[roster], roster + 1);
       } else if (command === REMOVE) {
         if (lines.length === 1 || selected < 0) return;
@@ -682,7 +822,7 @@
     }
 
     async save() {
-      if (!this.savePath) return showMessage("请打开存档", INFORMATION);
+      if (!this.savePath) return showMessage(design.texts.openASave, INFORMATION);
       const plan = {
         roster: this.recordIndex,
         sheet: this.sheetOnScreen(),
@@ -690,16 +830,18 @@
         money: this.txtMoney.value,
         party: [...this.lstCurMan.options].map((line) => Number(line.dataset.number)),
       };
-      const saved = await saveWithGuards(this.source, this.savePath,
-        (overwrite) => this.core.saveMain(plan, overwrite), "你输入的部分数值过大!");
+      const name = this.savePath;
+      const saved = await saveWithGuards(this.source, name, (overwrite) => this.core.saveMain(plan, overwrite),
+        () => this.core.openSave(name, this.recordIndex), design.texts.valueTooLarge);
       if (!saved) return;
       this.txtMyName.value = this.core.shownHeroName(plan.heroName);
-      await showMessage("保存完成", INFORMATION);
-      if (!this.source.folder) this.source.download(this.savePath);
+      if (this.source.writesInPlace) return showMessage(design.texts.saved, INFORMATION);
+      await showMessage(design.texts.saved + "\r" + downloadedNote(name), INFORMATION);
+      this.source.download(name);
     }
 
     async openItemEditor() {
-      if (!this.savePath) return showMessage("先打开存档文件", INFORMATION);
+      if (!this.savePath) return showMessage(design.texts.openASaveFirst, INFORMATION);
       await this.source.refresh(this.savePath);
       const inventory = this.core.openInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
@@ -754,23 +896,41 @@
       this.Image1 = IMAGE1.map(([l, t, r, b], k) => make(w, "div", { id: "Image1_" + k }, [l, t, r - l, b - t]));
       shapeWindow(w, IMAGE1);
       for (const image of this.Image1) dragWindow(w, image);
-      this.Combo1 = make(w, "select", { id: "Combo1" }, [339, 54, 169, 20]);
-      fill(this.Combo1, names.categories.map((row) => row.caption));
+      // Editable, as in the windows: a category is picked from the list or typed.
+      this.Combo1 = make(w, "input", { id: "Combo1", autocomplete: "off" }, [339, 54, 169, 20]);
+      const categories = make(w, "datalist", { id: "Combo1List" }, [0, 0]);
+      categories.append(...names.categories.map((row) => new Option(row.caption)));
+      this.Combo1.setAttribute("list", categories.id);
       this.lstItemAll = make(w, "select", { id: "lstItemAll", size: 2 }, [339, 81, 169, 254]);
       fill(this.lstItemAll, names.items);
       this.lstItem = make(w, "select", { id: "lstItem", size: 2 }, [144, 54, 184, 134]);
       this.lstItemEx = make(w, "select", { id: "lstItemEx", size: 2 }, [144, 201, 184, 134]);
-      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: "保存" }, [417, 15, 50, 16]);
-      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: "X" }, [501, 15, 10, 22]);
+      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: design.texts.save }, [417, 15, 50, 16]);
+      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: design.texts.close }, [501, 15, 10, 22]);
 
       // The program's own choice of a catalogue entry (the category jump) raises no click here,
       // so it never adds an item.
-      this.Combo1.addEventListener("change", () => this.jumpToCategory(this.Combo1.selectedIndex));
+      // A category picked, or typed and confirmed with Enter, jumps there, also the one shown;
+      // other text does nothing.
+      const typed = () => names.categories.findIndex((row) => row.caption === this.Combo1.value);
+      this.Combo1.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") this.jumpToCategory(typed());
+      });
+      this.Combo1.addEventListener("input", (event) => {
+        if (event.inputType === undefined || event.inputType === "insertReplacementText") this.jumpToCategory(typed());
+      });
       onChoose(this.lstItemAll, (index) => this.addItem(index));
-      onChoose(this.lstItem, (index) => this.removeEntry("normal", index));
-      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index));
-      this.lbItemSave.addEventListener("click", () => queue(() => this.save()));
-      this.lbItemClose.addEventListener("click", () => queue(() => this.close()));
+      // Only Delete removes the current line: a stray Space or Enter must not lose an item.
+      onChoose(this.lstItem, (index) => this.removeEntry("normal", index), { keys: ["Delete"] });
+      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index), { keys: ["Delete"] });
+      onLabelClick(this.lbItemSave, () => queue(() => this.save()));
+      onLabelClick(this.lbItemClose, () => queue(() => this.close()));
+      this.onKey = (event) => {
+        if (event.key !== "Escape" || byId("message").open) return;
+        event.preventDefault();
+        queue(() => this.close());
+      };
+      document.addEventListener("keydown", this.onKey);
     }
 
     jumpToCategory(row) {
@@ -803,15 +963,20 @@
     async save() {
       const name = this.main.savePath;
       const source = this.main.source;
-      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite));
+      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite),
+        () => this.core.openInventory(name));
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
-      const back = await showMessage("保存完成\r按[确定]回到主修改界面", INFORMATION, true);
-      if (!source.folder) source.download(name);
+      const inPlace = source.writesInPlace;
+      const back = await showMessage(design.texts.itemsSaved + (inPlace ? "" : "\r" + downloadedNote(name)),
+        INFORMATION, true);
+      if (!inPlace) source.download(name);
       if (back) this.close();
     }
 
     close() {
+      if (this.window.hidden) return;  // closed already, by a second Escape or click
+      document.removeEventListener("keydown", this.onKey);
       this.core.closeInventory();
       this.window.hidden = true;
       this.window.replaceChildren();
@@ -837,6 +1002,7 @@
   }
 
   OsvCore().then((core) => {
+    design = core.windows();
     const source = new SaveSource(core);
     source.clear();
     const main = new MainWindow(core, source, core.catalogues());
@@ -844,6 +1010,18 @@
       main.listSaveFiles(await source.openFiles(event.target.files));
       event.target.value = "";
     }));
+    // Files the browser lets the page write back are opened with its own picker.
+    if (window.showOpenFilePicker) {
+      byId("openSave").parentElement.addEventListener("click", (event) => {
+        if (byId("openSave").disabled) return;
+        event.preventDefault();
+        queue(async () => {
+          const handles = await window.showOpenFilePicker({ multiple: true,
+            types: [{ description: "存档", accept: { "application/octet-stream": [".osv"] } }] }).catch(() => null);
+          if (handles) main.listSaveFiles(await source.openHandles(handles));
+        });
+      });
+    }
     if (window.showDirectoryPicker) {
       const button = byId("openFolder");
       button.hidden = false;

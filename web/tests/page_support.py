@@ -1,6 +1,10 @@
-"""For the page in a browser: synthetic saves, the page served over loopback as any static host
-serves it, and Debian's Chromium, headless, to open it."""
+"""For the page in a browser: synthetic saves, the page served over loopback as a static host
+serves it (each file's .br or .gz sent as it stands where the browser takes that encoding), and
+Debian's Chromium, headless, to open it.
+
+Run as a script (page_support.py SITE PORT) it is that server."""
 import os
+import http.server
 import random
 import shutil
 import socket
@@ -37,12 +41,35 @@ def free_port():
         return probe.getsockname()[1]
 
 
+class PrecompressedFiles(http.server.SimpleHTTPRequestHandler):
+    """python3's static server, plus a file's precompressed copy where the request accepts it."""
+    protocol_version = "HTTP/1.1"  # kept-alive connections, as real hosts keep them
+    ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        accepted = {e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")}
+        for encoding, suffix in self.ENCODINGS:
+            if encoding in accepted and os.path.isfile(path + suffix):
+                file = open(path + suffix, "rb")
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", encoding)
+                self.send_header("Content-Length", str(os.fstat(file.fileno()).st_size))
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return file
+        return super().send_head()
+
+    def log_message(self, *args):
+        pass
+
+
 def serve(site):
-    """Starts python3's own static server on `site`; returns the server and the page's address."""
+    """Starts the static server on `site`; returns the server and the page's address."""
     port = free_port()
-    server = subprocess.Popen(
-        [sys.executable, "-m", "http.server", str(port), "--bind", "127.0.0.1", "-d", site],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen([sys.executable, os.path.abspath(__file__), site, str(port)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):  # the server is up once it answers
         try:
             socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
@@ -69,3 +96,8 @@ def chromium(profile, downloads=None):
         })
     driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
     return webdriver.Chrome(service=Service(executable_path=driver), options=options)
+
+
+if __name__ == "__main__":
+    handler = lambda *args: PrecompressedFiles(*args, directory=sys.argv[1])  # noqa: E731
+    http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler).serve_forever()

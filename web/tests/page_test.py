@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -43,16 +44,22 @@ class Page(unittest.TestCase):
             lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
+        if saves:
+            self.pick(*saves)
+
+    def pick(self, *files, listed=None):
+        """Hands `files` (name, bytes) to the file input; waits until `listed` (all of them
+        unless given) are listed."""
         paths = []
-        for name, data in saves:
+        for name, data in files:
             path = os.path.join(self.folder, name)
             with open(path, "wb") as file:
                 file.write(data)
             paths.append(path)
-        if paths:
-            self.by_id("openSave").send_keys("\n".join(paths))
-            WebDriverWait(self.driver, TIMEOUT).until(
-                lambda d: len(Select(self.by_id("cbSavedFiles")).options) == len(paths))
+        self.by_id("openSave").send_keys("\n".join(paths))
+        expected = [name for name, _ in files] if listed is None else listed
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: sorted(self.options("cbSavedFiles")) == sorted(expected))
+        self.settle()
 
     def by_id(self, element_id):
         return self.driver.find_element(By.ID, element_id)
@@ -86,6 +93,12 @@ class Page(unittest.TestCase):
 
     def answer(self, ok=True):
         self.click("messageOk" if ok else "messageCancel")
+
+    def saved_as_download(self, name, items=False):
+        """The message of a save that leaves the page only as the download `name`."""
+        shown = "保存完成\n按[确定]回到主修改界面" if items else "保存完成"
+        return (f'{shown}\n修改后的存档是下载的文件"{name}" (浏览器可能在名字后加上编号); '
+                "原来的文件没有改变, 请用下载的文件替换它。")
 
     def wait_for_download(self, name):
         path = os.path.join(self.downloads, name)
@@ -148,9 +161,14 @@ class Page(unittest.TestCase):
         self.click("lbItemEditor")
         self.assertFalse(self.by_id("frmMain").is_displayed())
         self.assertEqual(self.options("lstItem"), ["[0901]草药", "[1001]头巾"])
-        self.choose("Combo1", text="特殊")
-        self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
-                         self.options("lstItemAll")[121][6:])
+        # Combo1 is typed into, as in the windows; Enter jumps, also to the category shown.
+        self.type_into("Combo1", "特殊")
+        for _ in range(2):
+            self.driver.execute_script("document.getElementById('lstItemAll').selectedIndex = 0")
+            self.by_id("Combo1").send_keys(Keys.ENTER)
+            self.settle()
+            self.assertEqual(Select(self.by_id("lstItemAll")).first_selected_option.text, "[0923]" +
+                             self.options("lstItemAll")[121][6:])
         self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]"])  # the jump added nothing
         first_shown = self.driver.execute_script(
             "const list = document.getElementById('lstItemAll');"
@@ -166,7 +184,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.options("lstItem"), ["[1001]头巾", "[0902]特效药"])
         self.assertEqual(self.options("lstItemEx"), ["[0924]布[特殊]", "[0924]布[特殊]"])
         self.click("lbItemSave")
-        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.assertEqual(self.message(), self.saved_as_download("demo.osv", items=True))
         self.assertTrue(self.no_download(), "a download before the message was confirmed")
         self.answer(ok=True)
         items = bytearray(original)
@@ -178,7 +196,7 @@ class Page(unittest.TestCase):
 
         # The main window's save: the message first, the download only after it is confirmed.
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("demo.osv"))
         self.assertTrue(self.no_download(), "a download before the message was confirmed")
         self.answer(ok=True)
         saved = self.wait_for_download("demo.osv")
@@ -205,7 +223,7 @@ class Page(unittest.TestCase):
         self.assertEqual(Select(self.by_id("cbmyMan")).all_selected_options, [])
         self.type_into("Text1_0", "33")
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("party.osv"))
         self.answer()
         saved = self.wait_for_download("party.osv")
         self.assertEqual(saved[RECORD(1):RECORD(1) + 2], (33).to_bytes(2, "little"))
@@ -219,7 +237,7 @@ class Page(unittest.TestCase):
         self.driver.find_elements(By.CSS_SELECTOR, "#lstItem option")[0].click()
         self.settle()
         self.click("lbItemSave")
-        self.assertEqual(self.message(), "保存完成\n按[确定]回到主修改界面")
+        self.assertEqual(self.message(), self.saved_as_download("stay.osv", items=True))
         self.answer(ok=False)
         expected = bytearray(original)
         expected[NORMAL_ITEMS:NORMAL_ITEMS + 4] = bytes([0x01, 0x10, 0, 0])
@@ -266,6 +284,91 @@ class Page(unittest.TestCase):
         level = int.from_bytes(original[RECORD(2):RECORD(2) + 2], "little", signed=True)
         self.assertEqual(self.by_id("Text1_0").get_attribute("value"), str(level))
 
+    def test_keys_and_label_buttons_act_as_in_the_windows(self):
+        original = synthetic_save(31)
+        self.load(("keys.osv", bytes(original)))
+        self.choose("cbSavedFiles", 0)
+        lines = lambda: len(self.options("lstCurMan"))  # noqa: E731
+
+        # Enter and Space on a party line leave it chosen as it was, and the typed values with it.
+        self.driver.find_elements(By.CSS_SELECTOR, "#lstCurMan option")[0].click()
+        self.settle()
+        self.type_into("Text1_0", "77")
+        for key in (Keys.ENTER, Keys.SPACE):
+            self.by_id("lstCurMan").send_keys(key)
+            self.settle()
+        self.assertEqual(self.by_id("Text1_0").get_attribute("value"), "77")
+
+        # "+": a double-click adds once; a press let go beside the label adds nothing and leaves
+        # it unpressed.
+        self.choose("cbmyMan", 9)
+        ActionChains(self.driver).double_click(self.by_id("lbManEditor_0")).perform()
+        self.settle()
+        self.assertEqual(lines(), 4)
+        ActionChains(self.driver).click_and_hold(self.by_id("lbManEditor_0")).move_by_offset(0, 40) \
+            .release().perform()
+        self.settle()
+        self.assertEqual(lines(), 4)
+        self.assertNotIn("pressed", self.by_id("lbManEditor_0").get_attribute("class"))
+
+        # The item editor: Space and Enter keep a line, Delete removes it; Escape closes.
+        self.click("lbItemEditor")
+        normal = self.options("lstItem")
+        self.driver.execute_script("const l = document.getElementById('lstItem'); l.focus(); l.selectedIndex = 0;")
+        for key in (Keys.SPACE, Keys.ENTER):
+            self.by_id("lstItem").send_keys(key)
+            self.settle()
+        self.assertEqual(self.options("lstItem"), normal)
+        self.by_id("lstItem").send_keys(Keys.DELETE)
+        self.settle()
+        self.assertEqual(self.options("lstItem"), normal[1:])
+        self.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.settle()
+        self.assertFalse(self.by_id("frmItemEditor").is_displayed())
+        self.assertTrue(self.by_id("frmMain").is_displayed())
+
+    def test_hand_cursors_and_a_readable_closing_text(self):
+        self.load()
+        for label in ("lbFocum", "lbItemEditor"):
+            self.assertIn("hand.cur", self.by_id(label).value_of_css_property("cursor"), label)
+        self.click("lbClose")
+        shown = self.driver.execute_script("""
+            const style = (element) => getComputedStyle(element);
+            const closed = document.getElementById("closed");
+            return [style(closed).color, style(closed.querySelector("a")).color, style(document.body).backgroundColor];""")
+        luminance = lambda rgb: 0.05 + sum(  # noqa: E731
+            weight * ((c / 255) / 12.92 if c / 255 <= 0.03928 else ((c / 255 + 0.055) / 1.055) ** 2.4)
+            for weight, c in zip((0.2126, 0.7152, 0.0722), map(int, rgb[rgb.index("(") + 1:-1].split(",")[:3])))
+        for text in shown[:2]:  # the contrast asked of body text
+            self.assertGreaterEqual(luminance(text) / luminance(shown[2]), 4.5, text)
+
+    def test_picked_files_list_as_a_folder_and_a_new_list_keeps_the_shown_save(self):
+        save = synthetic_save(32)
+        self.load()
+        self.pick(("notes.txt", b"12"), (".hidden.osv", save), ("b.osv", save), ("a.osv", save),
+                  listed=["a.osv", "b.osv"])
+        self.choose("cbSavedFiles", text="a.osv")
+        self.type_into("txtMoney", "555")
+
+        # The same file among the new ones: still shown, and its edits still save.
+        self.pick(("a.osv", save), ("c.osv", save))
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "a.osv")
+        self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "555")
+        self.click("lbSave")
+        self.assertEqual(self.message(), self.saved_as_download("a.osv"))
+        self.answer()
+        self.assertEqual(self.wait_for_download("a.osv")[MONEY:MONEY + 4], (555).to_bytes(4, "little"))
+
+        # A list without it: nothing shown, nothing to save.
+        self.pick(("c.osv", save))
+        self.assertEqual(self.by_id("cbSavedFiles").get_attribute("selectedIndex"), "-1")
+        self.assertEqual([self.by_id(box).get_attribute("value") for box in ("txtMyName", "txtMoney", "Text1_0")],
+                         ["", "", ""])
+        self.assertEqual(self.options("lstCurMan"), [])
+        self.click("lbSave")
+        self.assertEqual(self.message(), "请打开存档")
+        self.answer()
+
     def drop(self, name, data, x, y):
         """Drags the file `name` (with `data`) from outside and drops it at page point x, y, as
         the browser's own drag and drop does."""
@@ -300,7 +403,7 @@ class Page(unittest.TestCase):
         self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "999")
         self.type_into("txtMoney", "1000")
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("dropped.osv"))
         self.answer()
         dropped[MONEY:MONEY + 4] = (1000).to_bytes(4, "little")
         self.assertEqual(self.wait_for_download("dropped.osv"), bytes(dropped))
@@ -310,7 +413,7 @@ class Page(unittest.TestCase):
         self.choose("cbSavedFiles", 0)
         self.type_into("txtMyName", "张三李四")  # four characters, but room for two
         self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
+        self.assertEqual(self.message(), self.saved_as_download("name.osv"))
         self.assertEqual(self.by_id("txtMyName").get_attribute("value"), "张三")
         self.answer()
         self.assertEqual(self.wait_for_download("name.osv")[HERO_NAME:HERO_NAME + 4], "张三".encode("gbk"))
@@ -392,6 +495,19 @@ class Page(unittest.TestCase):
             })();""", subfolder)
         return {name: bytes(data) for name, data in files.items()}
 
+    def money_saved_in_place(self, name, original, money):
+        """Chooses `name`, saves `money` into it and checks the file holds just that edit;
+        gives the file's bytes."""
+        self.choose("cbSavedFiles", text=name)
+        self.type_into("txtMoney", str(money))
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected = bytearray(original)
+        expected[MONEY:MONEY + 4] = money.to_bytes(4, "little")
+        self.assertEqual(self.folder_files()[name], bytes(expected))
+        return expected
+
     def make_folder(self, files, fresh=True):
         """Puts `files` (name or subfolder/name: bytes, or None for a folder) into the stand-in
         folder."""
@@ -407,14 +523,7 @@ class Page(unittest.TestCase):
         WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
         self.assertEqual(sorted(self.options("cbSavedFiles")), ["B.OSV", "a.osv"])
 
-        self.choose("cbSavedFiles", text="a.osv")
-        self.type_into("txtMoney", "777")
-        self.click("lbSave")
-        self.assertEqual(self.message(), "保存完成")
-        self.answer()
-        expected = bytearray(original)
-        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
-        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+        expected = self.money_saved_in_place("a.osv", original, 777)
         backups = self.folder_files("backup")
         self.assertEqual(len(backups), 1, backups.keys())
         [(backup, kept)] = backups.items()
@@ -433,6 +542,17 @@ class Page(unittest.TestCase):
         self.assertEqual(self.folder_files()["a.osv"], bytes(changed))
         self.click("lbSave")
         self.assertEqual(self.message(), question)
+        # A warning whose Return answers Cancel.
+        self.assertEqual(self.driver.execute_script(
+            "return [document.getElementById('messageIcon').className, document.activeElement.id]"),
+            ["warning", "messageCancel"])
+        # Changed again while the question is open: OK overwrites only what it asked about, so it
+        # asks again.
+        changed[MONEY:MONEY + 4] = (4343).to_bytes(4, "little")
+        self.make_folder({"a.osv": changed}, fresh=False)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), question)
+        self.assertEqual(self.folder_files()["a.osv"], bytes(changed))
         self.answer(ok=True)
         self.assertEqual(self.message(), "保存完成")
         self.answer()
@@ -451,6 +571,165 @@ class Page(unittest.TestCase):
         self.answer()
         self.assertNotIn("a.osv", self.folder_files())
 
+
+    # Queues other programs' writes: each write of the page into a folder's file, once the
+    # browser has made its copy of the file and before the page closes it, runs the next one.
+    # A write is [name, [[position, bytes], ...], new length or null]; it goes through the
+    # browser's own writer, which replaces the file on close as any program that writes a new
+    # file and renames it over the old does.
+    WRITERS_BETWEEN_COPY_AND_CLOSE = """
+        const [writers, done] = arguments;
+        const createWritable = FileSystemFileHandle.prototype.createWritable;
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("save");
+        FileSystemFileHandle.prototype.createWritable = async function (options) {
+          const copy = await createWritable.call(this, options);
+          const writer = options?.keepExistingData ? writers.shift() : undefined;
+          if (writer) {
+            const [name, pieces, length] = writer;
+            const [file, within] = name.split("/").reverse();
+            const parent = within ? await folder.getDirectoryHandle(within, { create: true }) : folder;
+            const other = await createWritable.call(await parent.getFileHandle(file, { create: true }),
+                                                    { keepExistingData: true });
+            for (const [position, bytes] of pieces) {
+              await other.write({ type: "write", position, data: new Uint8Array(bytes) });
+            }
+            if (length !== null) await other.truncate(length);
+            await other.close();
+          }
+          return copy;
+        };
+        done();"""
+
+    def other_writers(self, *writers):
+        self.driver.execute_async_script(
+            "(async () => {" + self.WRITERS_BETWEEN_COPY_AND_CLOSE + "})();",
+            [[name, [[at, list(data)] for at, data in pieces], length] for name, pieces, length in writers])
+
+    def open_folder_save(self, name, data):
+        self.load()
+        self.make_folder({name: data})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text=name)
+
+    def test_a_folder_write_never_undoes_another_program_that_wrote_meanwhile(self):
+        original = synthetic_save(28)
+        question = '存档文件"a.osv"在读取之后被其他程序(例如游戏)修改过。\n按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。'
+        # Another program's write between the page's copy and its close: a byte the page does
+        # not edit, and a longer file.
+        for pieces, length in (([(100, b"\x5a")], None), ([], len(original) + 1)):
+            with self.subTest(pieces=pieces, length=length):
+                self.open_folder_save("a.osv", original)
+                self.other_writers(("a.osv", pieces, length))
+                self.type_into("txtMoney", "777")
+                self.click("lbSave")
+                self.assertEqual(self.message(), question)
+                theirs = self.folder_files()["a.osv"]
+                self.assertNotEqual(theirs, bytes(original))
+                self.assertEqual(theirs[MONEY:MONEY + 4], original[MONEY:MONEY + 4])
+                self.answer(ok=False)
+                self.assertEqual(self.folder_files()["a.osv"], theirs)
+                self.assertFalse([n for n in self.folder_files() if n.endswith(".crswap")])
+
+        # Agreed, and written again meanwhile: asked again; agreed, both writes stay beside the
+        # page's edit.
+        self.open_folder_save("a.osv", original)
+        self.other_writers(("a.osv", [(100, b"\x5a")], None), ("a.osv", [(200, b"\xa5")], None))
+        self.type_into("txtMoney", "777")
+        self.click("lbSave")
+        self.assertEqual(self.message(), question)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), question)
+        self.answer(ok=True)
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        expected = bytearray(original)
+        expected[100], expected[200] = 0x5A, 0xA5
+        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
+        self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
+
+    def test_a_folder_write_that_fails_leaves_the_next_save_unasked(self):
+        """A failed write of the backup (the first write) or of the save itself (the second)
+        writes nothing, and the next save goes through without a question."""
+        original = synthetic_save(30)
+        for failing in (1, 2):
+            with self.subTest(failing=failing):
+                self.open_folder_save("a.osv", original)
+                self.driver.execute_script("""
+                    let left = arguments[0];
+                    const write = FileSystemWritableFileStream.prototype.write;
+                    FileSystemWritableFileStream.prototype.write = function (...args) {
+                      if (--left > 0) return write.apply(this, args);
+                      FileSystemWritableFileStream.prototype.write = write;
+                      return Promise.reject(new DOMException("磁盘已满", "QuotaExceededError"));
+                    };""", failing)
+                self.type_into("txtMoney", "777")
+                self.click("lbSave")
+                self.assertEqual(self.message(), '写入存档文件"a.osv"失败: 磁盘已满')
+                self.answer()
+                self.assertEqual(self.folder_files()["a.osv"], bytes(original))
+                self.click("lbSave")
+                self.assertEqual(self.message(), "保存完成")
+                self.answer()
+                self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+                [(_, backup)] = self.folder_files("backup").items()
+                self.assertEqual(backup, bytes(original))
+
+    def test_files_from_the_browsers_picker_are_written_in_place_with_the_backup_downloaded(self):
+        original, other = synthetic_save(33), synthetic_save(34)
+        self.load()
+        self.make_folder({"a.osv": original, "b.osv": other, "notes.txt": b"12"})
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.storage.getDirectory().then((root) => root.getDirectoryHandle("save")).then((folder) => {
+              window.showOpenFilePicker = async () =>
+                Promise.all(["notes.txt", "b.osv", "a.osv"].map((name) => folder.getFileHandle(name)));
+              done();
+            });""")
+        self.driver.find_element(By.CSS_SELECTOR, "#opening .open").click()
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.assertEqual(sorted(self.options("cbSavedFiles")), ["a.osv", "b.osv"])
+        self.money_saved_in_place("a.osv", original, 777)
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: os.listdir(self.downloads))
+        [backup] = os.listdir(self.downloads)
+        self.assertTrue(backup.startswith("a.osv.") and backup.endswith(".bak"), backup)
+        self.assertEqual(self.wait_for_download(backup), bytes(original))
+
+        # A file the player does not let the page write is not written.
+        self.driver.execute_script("""
+            const query = FileSystemHandle.prototype.queryPermission;
+            const request = FileSystemHandle.prototype.requestPermission;
+            FileSystemHandle.prototype.queryPermission = async () => "prompt";
+            FileSystemHandle.prototype.requestPermission = async () => {
+              FileSystemHandle.prototype.queryPermission = query;
+              FileSystemHandle.prototype.requestPermission = request;
+              return "denied";
+            };""")
+        self.type_into("txtMoney", "888")
+        self.click("lbSave")
+        self.assertEqual(self.message(), '浏览器没有允许写入存档文件"a.osv", 没有保存。')
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+
+        # The last look before the browser moves its copy over the file holds here too.
+        self.other_writers(("a.osv", [(100, b"\x5a")], None))
+        self.type_into("txtMoney", "888")
+        self.click("lbSave")
+        self.assertIn("在读取之后被其他程序", self.message())
+        self.answer(ok=False)
+        self.assertEqual(self.folder_files()["a.osv"][100], 0x5A)
+        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+        self.assertTrue(self.no_download())
+
+    def test_a_save_the_windows_start_while_the_page_writes_is_left_to_them(self):
+        original = synthetic_save(29)
+        self.open_folder_save("a.osv", original)
+        self.other_writers(("backup/a.osv.journal", [(0, b"journal")], None))
+        self.type_into("txtMoney", "777")
+        self.click("lbSave")
+        self.assertIn('存档"a.osv"上次的保存没有完成', self.message())
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], bytes(original))
 
     def test_a_save_cut_off_in_the_windows_is_left_to_them(self):
         """The windows' journal of a save they were cut off in: the page neither reads nor writes

@@ -91,18 +91,28 @@ function baseSave() {
   return bytes;
 }
 
-// Each edit: how it changes the shown values, and the bytes it writes (offset, bytes).
+// The main window's boxes: Text1_0 shows the level, Text1_1 the experience, Text1_2 the life's
+// left number, Text1_4 the power, Text1_5 the magic power; the magic rows' boxes follow.
+const { boxes } = core.windows();
+const [LEVEL, EXP, LIFE_LEFT, POWER, MAGIC_POWER] = [0, 1, 2, 4, 5];
+const withBoxes = (plan, values) => {
+  const sheet = { ...plan.sheet, boxes: [...plan.sheet.boxes] };
+  for (const [box, text] of values) sheet.boxes[box] = text;
+  return { ...plan, sheet };
+};
+
+// Each edit: the boxes it types into, and the bytes it writes (offset, bytes).
 const EDITS = [
-  ["level", (p) => { p.sheet.level = "20"; }, [[RECORD, le16(20)]]],
-  ["experience read as signed", (p) => { p.sheet.exp = "-25536"; }, [[RECORD + 2, [0x40, 0x9c]]]],
-  ["life", (p) => { p.sheet.lifeLeft = "-1"; }, [[RECORD + 4, [0xff, 0xff]]]],
-  ["attribute rounded before its range test", (p) => { p.sheet.power = "255.4"; }, [[RECORD + 12, [255]]]],
-  ["magic row carries into the high bits", (p) => { p.sheet.magic[0] = { left: "1", right: "20" }; }, [[RECORD + 8, [0x24]]]],
-  ["rune", (p) => { p.sheet.runes[2] = { caption: core.runeCaption(5), stored: "5" }; }, [[RECORD + 22, [5]]]],
-  ["armour", (p) => { p.sheet.armour[1] = { selected: 31, unlisted: -1 }; }, [[RECORD + 25, [31]]]],
-  ["hero name filled with blanks", (p) => { p.heroName = "乔"; }, [[layout.heroName, [0xc7, 0xc7, 0x20, 0x20]]]],
-  ["money", (p) => { p.money = "-5"; }, [[layout.money, le32(-5)]]],
-  ["party", (p) => { p.party = [81, 1]; }, [[layout.party, [81, 1, 0, 0, 0, 0]]]],
+  ["level", (p) => withBoxes(p, [[LEVEL, "20"]]), [[RECORD, le16(20)]]],
+  ["experience read as signed", (p) => withBoxes(p, [[EXP, "-25536"]]), [[RECORD + 2, [0x40, 0x9c]]]],
+  ["life", (p) => withBoxes(p, [[LIFE_LEFT, "-1"]]), [[RECORD + 4, [0xff, 0xff]]]],
+  ["attribute rounded before its range test", (p) => withBoxes(p, [[POWER, "255.4"]]), [[RECORD + 12, [255]]]],
+  ["magic row carries into the high bits", (p) => withBoxes(p, [[boxes.magicLeft, "1"], [boxes.magicRight, "20"]]), [[RECORD + 8, [0x24]]]],
+  ["rune", (p) => { p.sheet.runes[2] = { caption: core.runeCaption(5), stored: "5" }; return p; }, [[RECORD + 22, [5]]]],
+  ["armour", (p) => { p.sheet.armour[1] = { selected: 31, unlisted: -1 }; return p; }, [[RECORD + 25, [31]]]],
+  ["hero name filled with blanks", (p) => ({ ...p, heroName: "乔" }), [[layout.heroName, [0xc7, 0xc7, 0x20, 0x20]]]],
+  ["money", (p) => ({ ...p, money: "-5" }), [[layout.money, le32(-5)]]],
+  ["party", (p) => ({ ...p, party: [81, 1] }), [[layout.party, [81, 1, 0, 0, 0, 0]]]],
 ];
 
 test("one edit of each kind writes exactly its bytes", () => {
@@ -111,8 +121,7 @@ test("one edit of each kind writes exactly its bytes", () => {
     putSave(core, "edit.osv", original);
     const plan = planOf(ROSTER_INDEX, openShown("edit.osv", ROSTER_INDEX));
     const unedited = getSave(core, "edit.osv");
-    edit(plan);
-    assert.equal(core.saveMain(plan, false).outcome, "saved", what);
+    assert.equal(core.saveMain(edit(plan), false).outcome, "saved", what);
     const expected = Uint8Array.from(unedited);
     for (const [offset, bytes] of writes) expected.set(bytes, offset);
     const saved = getSave(core, "edit.osv");
@@ -147,9 +156,9 @@ test("refusals write nothing and say why", () => {
   const before = getSave(core, "refuse.osv");
   const refused = [
     ["money beyond 32 bits", { ...plan, money: "1e10" }],
-    ["level beyond 16 bits", { ...plan, sheet: { ...plan.sheet, level: "32768" } }],
-    ["negative attribute", { ...plan, sheet: { ...plan.sheet, magicPower: "-1" } }],
-    ["magic row beyond a byte", { ...plan, sheet: { ...plan.sheet, magic: [{ left: "16", right: "0" }, ...plan.sheet.magic.slice(1)] } }],
+    ["level beyond 16 bits", withBoxes(plan, [[LEVEL, "32768"]])],
+    ["negative attribute", withBoxes(plan, [[MAGIC_POWER, "-1"]])],
+    ["magic row beyond a byte", withBoxes(plan, [[boxes.magicLeft, "16"], [boxes.magicRight, "0"]])],
   ];
   for (const [what, bad] of refused) {
     assert.equal(core.saveMain(bad, false).outcome, "overflow", what);
