@@ -2,7 +2,8 @@
 
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 
 namespace osv {

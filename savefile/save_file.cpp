@@ -5,7 +5,6 @@
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
 
 #include <cerrno>
 

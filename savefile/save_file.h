@@ -19,7 +19,6 @@
 namespace osv {
 
 class SaveFile;
-class SeenBytes;
 
 // Errors of our own, beside the system's codes; DescribeSystemError knows them too.
 namespace own_error {
@@ -46,6 +45,13 @@ class ByteWriter {
  public:
   virtual ~ByteWriter() = default;
   virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Told of every byte a handle reads or writes (a session's seen bytes).
+class ByteNotes {
+ public:
+  virtual ~ByteNotes() = default;
+  virtual void Note(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
 };
 
 // The one place for an open save file in a program; "close all" closes whatever holds it.
@@ -93,8 +99,8 @@ class SaveFile : public ByteWriter {
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
 
   // Every byte read or written from now on is noted in `seen` (nullptr stops it).
-  void Track(SeenBytes* seen) { seen_ = seen; }
-  SeenBytes* tracking() const { return seen_; }
+  void Track(ByteNotes* seen) { seen_ = seen; }
+  ByteNotes* tracking() const { return seen_; }
 
   // Closing a handle that is not open does nothing.
   void Close();
@@ -148,7 +154,7 @@ class SaveFile : public ByteWriter {
   std::filesystem::path path_;
   std::filesystem::path linkTarget_;
   std::string shownAs_;
-  SeenBytes* seen_ = nullptr;
+  ByteNotes* seen_ = nullptr;
   bool locked_ = false;
 };
 

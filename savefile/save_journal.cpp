@@ -8,7 +8,8 @@
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 
 namespace osv {
