@@ -53,16 +53,25 @@ void SaveFile::Fail(const char* action, FileFault fault) const {
                                          "\"失败: " + DescribeFileFault(fault));
 }
 
-void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
+void SaveFile::Name(std::filesystem::path path, std::string shownAs) {
   Close();
-  path_ = path;
+  path_ = std::move(path);
   shownAs_ = std::move(shownAs);
+}
+
+void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
+  Name(path, std::move(shownAs));
+  Open(access);
+}
+
+void SaveFile::Open(Access access) {
+  Close();
   locked_ = false;
   if (slot_.taken()) Fail("打开", FileFault::kAnotherFileOpen);
   // A link is read through but never written through: the file it names may lie anywhere.
-  linkTarget_ = LinkTarget(path);
+  linkTarget_ = LinkTarget(path_);
   const Opened opened = OpenNative(linkTarget_.empty() && access == Access::ReadWrite);
-  if (opened.refusedAsLink) linkTarget_ = LinkTarget(path);
+  if (opened.refusedAsLink) linkTarget_ = LinkTarget(path_);
   handle_ = opened.handle;
   writable_ = opened.writable;
   size_ = opened.size;

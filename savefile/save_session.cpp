@@ -32,12 +32,13 @@ Failure AsFailure(const std::exception& failure) {
 }  // namespace
 
 SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs)
-    : run_(run), path_(std::move(path)), shownAs_(std::move(shownAs)), file_(run.openSave) {
+    : run_(run), file_(run.openSave) {
+  file_.Name(std::move(path), std::move(shownAs));
   file_.Track(&seen_);
 }
 
 void SaveSession::OpenFile(SaveFile::Access access) {
-  file_.Open(path_, shownAs_, JournalWaits(path_) ? SaveFile::Access::ReadWrite : access);
+  file_.Open(JournalWaits(file_.path()) ? SaveFile::Access::ReadWrite : access);
   try {
     recoveryNotice_ += RecoverInterruptedSave(file_);
   } catch (...) {
