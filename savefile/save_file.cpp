@@ -9,6 +9,7 @@
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/paths.h"
+#include "savefile/save_messages.h"
 #include "savefile/system_error.h"
 
 namespace osv {
@@ -44,13 +45,13 @@ std::string SaveFile::DisplayName() const {
 }
 
 void SaveFile::Fail(const char* action, int error) const {
-  throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
-                                         "\"失败: " + DescribeSystemError(error));
+  throw Failure(Failure::kFileError,
+                messages::FileFailed(action, DisplayName(), DescribeSystemError(error)));
 }
 
 void SaveFile::Fail(const char* action, FileFault fault) const {
-  throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
-                                         "\"失败: " + DescribeFileFault(fault));
+  throw Failure(Failure::kFileError,
+                messages::FileFailed(action, DisplayName(), DescribeFileFault(fault)));
 }
 
 void SaveFile::Name(std::filesystem::path path, std::string shownAs) {
@@ -142,9 +143,7 @@ FileIdentity SaveFile::Identity() const {
 void SaveFile::RefuseShortFile() {
   if (size_ >= layout::kMinimumFileSize) return;
   Close();
-  throw Failure(Failure::kFileError,
-                "存档文件\"" + DisplayName() + "\"只有 " + std::to_string(size_) + " 字节, 不足 " +
-                    std::to_string(layout::kMinimumFileSize) + " 字节, 不是有效的存档");
+  throw Failure(Failure::kFileError, messages::TooShort(DisplayName(), size_));
 }
 
 void OpenSaveSlot::CloseAll() {

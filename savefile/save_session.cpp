@@ -10,6 +10,7 @@
 #include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
+#include "savefile/recovery.h"
 #include "savefile/save_journal.h"
 
 namespace osv {
@@ -40,7 +41,9 @@ SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string s
 void SaveSession::OpenFile(SaveFile::Access access) {
   file_.Open(JournalWaits(file_.path()) ? SaveFile::Access::ReadWrite : access);
   try {
-    recoveryNotice_ += RecoverInterruptedSave(file_);
+    if (const auto recovery = RecoverInterruptedSave(file_)) {
+      recoveryNotice_ += messages::RecoveryNotice(file_.DisplayName(), *recovery);
+    }
   } catch (...) {
     file_.Close();
     throw;
