@@ -297,12 +297,18 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
 
   const SaveResult result =
       session.Save(plan, [&](const std::string&) { return request.force; });
+  ThrowUnlessSaved(result, session.DisplayName(),
+                   ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+  return Captions(plan);
+}
+
+void ThrowUnlessSaved(const SaveResult& result, const std::string& fileName,
+                      std::string_view declined) {
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
-      return Captions(plan);
+      return;
     case SaveResult::Outcome::Declined:
-      throw InputError(session.DisplayName() +
-                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+      throw InputError(fileName + std::string(declined));
     case SaveResult::Outcome::Refused:
       throw InputError(result.failure->description());
     case SaveResult::Outcome::Failed:

@@ -21,28 +21,24 @@ struct SheetNumberField {
 
 // The eleven boxes that hold one number each: the four words, then the seven attributes.
 inline constexpr std::array<SheetNumberField, 11> kNumberFields{{
-    {&SheetValues::level, "level", "level", "等级", Range::Int16},
-    {&SheetValues::exp, "exp", "exp", "EXP", Range::Int16},
+    {&SheetValues::level, "level", "level", kLevelCaption, Range::Int16},
+    {&SheetValues::exp, "exp", "exp", kExpCaption, Range::Int16},
     {&SheetValues::lifeLeft, "life-left", "life_left", "生命(左)", Range::Int16},
     {&SheetValues::lifeRight, "life-right", "life_right", "生命(右)", Range::Int16},
-    {&SheetValues::power, "power", "power", "力", Range::Byte},
-    {&SheetValues::magicPower, "magic-power", "magic_power", "魔", Range::Byte},
-    {&SheetValues::defence, "defence", "defence", "守", Range::Byte},
-    {&SheetValues::magicDefence, "magic-defence", "magic_defence", "魔守", Range::Byte},
-    {&SheetValues::skill, "skill", "skill", "技", Range::Byte},
-    {&SheetValues::speed, "speed", "speed", "速", Range::Byte},
-    {&SheetValues::luck, "luck", "luck", "运", Range::Byte},
+    {&SheetValues::power, "power", "power", kAttributeCaptions[0], Range::Byte},
+    {&SheetValues::magicPower, "magic-power", "magic_power", kAttributeCaptions[1], Range::Byte},
+    {&SheetValues::defence, "defence", "defence", kAttributeCaptions[2], Range::Byte},
+    {&SheetValues::magicDefence, "magic-defence", "magic_defence", kAttributeCaptions[3], Range::Byte},
+    {&SheetValues::skill, "skill", "skill", kAttributeCaptions[4], Range::Byte},
+    {&SheetValues::speed, "speed", "speed", kAttributeCaptions[5], Range::Byte},
+    {&SheetValues::luck, "luck", "luck", kAttributeCaptions[6], Range::Byte},
 }};
 static_assert(kNumberFields.size() == kSheetWords.size() + kSheetAttributes.size());
 
 inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotKeys{
     "weapon", "head", "right", "left"};
-inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotCaptions{
-    "武器纹章", "头部纹章", "右手纹章", "左手纹章"};
 inline constexpr std::array<std::string_view, CharacterRecord::kArmourSlots> kArmourSlotKeys{
     "helmet", "body", "shield"};
-inline constexpr std::array<std::string_view, CharacterRecord::kArmourSlots> kArmourSlotCaptions{
-    "头盔", "铠甲", "盾"};
 
 inline constexpr std::string_view kInt16RangeText = "-32768..32767";
 inline constexpr std::string_view kByteRangeText = "0..255";

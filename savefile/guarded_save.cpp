@@ -30,14 +30,19 @@ void GuardedSave::RequireSameFile() const {
   if (size > file_.openedSize()) file_.Fail("写入", own_error::kSizeChanged);
 }
 
-void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes) {
+void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes,
+                        Backup backup) {
   // Space first: a save that a full disk refuses leaves no backup behind.
   try {
     file_.ReserveSpace(regions_);
   } catch (const Failure& failure) {
     throw Failure(Failure::kFileError, failure.description() + "。存档没有被修改。");
   }
-  backups.EnsureBackup(file_);
+  if (backup == Backup::Always) {
+    backups.MakeBackup(file_);
+  } else {
+    backups.EnsureBackup(file_);
+  }
   const SaveJournal journal(file_, regions_);
   try {
     writes();

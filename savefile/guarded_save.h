@@ -21,6 +21,11 @@ class SaveFile;
 
 class GuardedSave {
  public:
+  enum class Backup {
+    FirstWriteOfRun,  // a save: the file as it was before the run's first write
+    Always,           // a restore: the file as it is now, which the restore replaces
+  };
+
   // How long a writer waits for another one to finish.
   static constexpr std::chrono::milliseconds kWriterWait{3000};
 
@@ -32,12 +37,13 @@ class GuardedSave {
   GuardedSave(const GuardedSave&) = delete;
   GuardedSave& operator=(const GuardedSave&) = delete;
 
-  // Makes sure of the disk space, backs the save up (once a run), journals the regions, runs
+  // Makes sure of the disk space, backs the save up (as `backup` says), journals the regions, runs
   // `writes` (which may write only inside the regions) and makes them last. Throws Failure when
   // anything fails: before the writes the save is untouched; after a failed write the message
   // says that the old bytes are back or, if even that failed, that the save is partly written
   // and where the backup and the journal (which the next opening replays) are.
-  void Write(BackupKeeper& backups, const std::function<void()>& writes);
+  void Write(BackupKeeper& backups, const std::function<void()>& writes,
+             Backup backup = Backup::FirstWriteOfRun);
 
  private:
   // Refuses a save that is no longer the one its path names, or whose size has changed since

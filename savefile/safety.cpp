@@ -126,7 +126,10 @@ std::string MakeBackupFolder(const std::filesystem::path& save) {
 }
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {
-  if (made_.contains(save.path())) return;
+  if (!made_.contains(save.path())) MakeBackup(save);
+}
+
+void BackupKeeper::MakeBackup(SaveFile& save) {
   std::string stamp = ".";
   stamp += Timestamp();
   std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
@@ -145,7 +148,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
     if (result != EEXIST) fail(DescribeSystemError(result));
     backup = BesideInBackup(save.path(), stamp + "-" + NumberToText(attempt) + ".bak");
   }
-  made_.emplace(save.path(), backup);
+  made_.insert_or_assign(save.path(), backup);
 }
 
 std::filesystem::path BackupKeeper::BackupOf(const std::filesystem::path& save) const {

@@ -191,7 +191,21 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     return {SaveResult::Outcome::Refused, failure};
   }
 
-  const std::vector<layout::Region> regions = writes.Regions();
+  const SaveResult result = WriteGuarded(
+      writes.Regions(), [&] { writes.PerformOn(file_); }, askOverwrite,
+      GuardedSave::Backup::FirstWriteOfRun);
+  if (!result.saved()) return result;
+  for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
+  // What the file now holds is no longer the value read.
+  if (plan.heroName || plan.money || plan.party) fields_.reset();
+  if (plan.inventory) inventory_.reset();
+  return {SaveResult::Outcome::Saved, std::nullopt};
+}
+
+SaveResult SaveSession::WriteGuarded(const std::vector<layout::Region>& regions,
+                                     const std::function<void()>& writes,
+                                     const OverwriteQuestion& askOverwrite,
+                                     GuardedSave::Backup backup) {
   const bool held = file_.IsOpen();
   try {
     const bool declined = WithFile([&] {
@@ -207,18 +221,48 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
       if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) return true;
-      guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
+      guard.Write(run_.backups, writes, backup);
       return false;
     });
     if (declined) return {SaveResult::Outcome::Declined, std::nullopt};
   } catch (const std::exception& failure) {
     return {SaveResult::Outcome::Failed, AsFailure(failure)};
   }
-  for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
-  // What the file now holds is no longer the value read.
-  if (plan.heroName || plan.money || plan.party) fields_.reset();
-  if (plan.inventory) inventory_.reset();
   return {SaveResult::Outcome::Saved, std::nullopt};
+}
+
+std::vector<std::uint8_t> SaveSession::ReadWhole() {
+  return WithFile([this] {
+    return file_.ReadAt(0, static_cast<std::size_t>(file_.CurrentSize()));
+  });
+}
+
+SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup,
+                                const OverwriteQuestion& askOverwrite) {
+  const auto size = static_cast<std::int64_t>(backup.size());
+  std::int64_t current = 0;
+  try {
+    current = WithFile([this] { return file_.CurrentSize(); });
+  } catch (const std::exception& failure) {
+    return {SaveResult::Outcome::Failed, AsFailure(failure)};
+  }
+  // A restore only ever writes in place: a file of another length would need cutting or
+  // extending, which no save does.
+  if (size != current) {
+    return {SaveResult::Outcome::Refused,
+            Failure(Failure::kFileError, "备份有 " + std::to_string(size) + " 字节, 存档\"" +
+                                             DisplayName() + "\"有 " + std::to_string(current) +
+                                             " 字节, 长度不同, 不能恢复。存档没有被修改。")};
+  }
+  const SaveResult result = WriteGuarded(
+      {{0, size}}, [&] { file_.WriteAt(0, backup); }, askOverwrite, GuardedSave::Backup::Always);
+  if (result.saved()) {
+    // Every part read before now holds the backup's bytes.
+    records_.clear();
+    fields_.reset();
+    inventory_.reset();
+  }
+  return result;
 }
 
 }  // namespace osv

@@ -22,11 +22,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "savefile/character_record.h"
 #include "savefile/failure.h"
+#include "savefile/guarded_save.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
@@ -120,10 +122,23 @@ class SaveSession {
   // Writes `plan`. Never throws: the result tells what happened.
   SaveResult Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite);
 
+  // Every byte of the file as it is now, all of them noted as read. Throws Failure.
+  std::vector<std::uint8_t> ReadWhole();
+  // Writes `backup`, the whole bytes of a backup of this save, over the file, behind the guards
+  // of Save, after a new backup of the file as it is now (so that the restore can be undone).
+  // The file must have been read whole (ReadWhole) so that a change by another program since is
+  // caught. A backup whose length differs from the file's is Refused, nothing written. Never
+  // throws.
+  SaveResult Restore(std::span<const std::uint8_t> backup, const OverwriteQuestion& askOverwrite);
+
  private:
   // Runs `use` with the file open, opening and closing it around the call unless it is held.
   template <typename Use>
   auto WithFile(Use&& use);
+  // The writes of Save and Restore behind the write guards, `regions` the bytes they touch.
+  SaveResult WriteGuarded(const std::vector<layout::Region>& regions,
+                          const std::function<void()>& writes,
+                          const OverwriteQuestion& askOverwrite, GuardedSave::Backup backup);
 
   SaveRun& run_;
   std::filesystem::path path_;
