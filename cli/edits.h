@@ -48,7 +48,7 @@ struct MagicEdit {
 struct CharacterEdit {
   int index = -1;  // roster index
   std::string label;  // what named the character, for messages
-  std::map<const SheetNumberField*, Given> numbers;  // a row of kNumberFields -> text
+  std::map<const SheetNumberField*, Given> numbers;  // a row of kSheetNumberFields -> text
   std::map<int, MagicEdit> magic;  // row 0..3
   std::map<int, Given> runes;     // slot -> rune index text
   std::map<int, Given> armour;    // slot -> gear index text
@@ -112,8 +112,8 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
                                     const EditRequest& request, std::ostream& err,
                                     const Hooks& hooks = {});
 
-// Throws for a save or restore that did not write: InputError for one that was declined (with
-// `declined`, after the file's name) or refused, FileError for one that failed.
+// Throws for a save or restore that did not write: InputError for one that asks (with
+// `declined`, after the file's name) or was refused, FileError for one that failed.
 void ThrowUnlessSaved(const SaveResult& result, const std::string& fileName,
                       std::string_view declined);
 

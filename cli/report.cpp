@@ -16,6 +16,8 @@
 #include "cli/fields.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_fields.h"
+#include "savefile/sheet_fields.h"
 #include "savefile/save_session.h"
 
 namespace osv::cli {
@@ -231,7 +233,7 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kNumberFields) {
+  for (const SheetNumberField& field : kSheetNumberFields) {
     json.Key(field.key).Number(SheetNumber(sheet.*field.value));
   }
   json.Key("magic").Open('[', Layout::Inline);
@@ -266,7 +268,7 @@ std::string ShownOnTerminal(std::string_view text) {
   return shown;
 }
 
-void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
+void PrintItems(std::ostream& out, std::string_view caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
   for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
@@ -303,13 +305,13 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
 
 void PrintSave(std::ostream& out, const SaveView& view) {
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
-  out << "金钱: " << NumberToText(view.money) << "\n";
-  out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
+  out << kMoneyCaption << ": " << NumberToText(view.money) << "\n";
+  out << kPartyCaption << " (" << view.party.size() << "/" << layout::kPartySize << "):\n";
   for (const std::uint8_t number : view.party) {
     out << "  " << NumberAndName(number, RosterName(number)) << "\n";
   }
-  PrintItems(out, "普通物品", view.inventory.normal, Inventory::kMaxNormal);
-  PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
+  PrintItems(out, kNormalItemsCaption, view.inventory.normal, Inventory::kMaxNormal);
+  PrintItems(out, kSpecialItemsCaption, view.inventory.special, Inventory::kMaxSpecial);
 }
 
 void PrintCharacter(std::ostream& out, const CharacterView& character) {
@@ -318,14 +320,14 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";
   out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
-  for (std::size_t i = kSheetWords.size(); i < kNumberFields.size(); ++i) {
-    out << kNumberFields[i].caption << ": " << sheet.*kNumberFields[i].value << "\n";
+  for (std::size_t i = kSheetWordCount; i < kSheetNumberFields.size(); ++i) {
+    out << kSheetNumberFields[i].caption << ": " << sheet.*kSheetNumberFields[i].value << "\n";
   }
   for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
-    out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
+    out << kMagicCaption << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
         << "\n";
   }
-  out << "武器等级: " << sheet.weaponLevel << "\n";
+  out << kWeaponLevelCaption << ": " << sheet.weaponLevel << "\n";
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const int rune = RuneIndex(sheet, slot);
     out << kRuneSlotCaptions[static_cast<std::size_t>(slot)] << ": "

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "savefile/layout.h"
 
@@ -103,27 +102,6 @@ struct SheetValues {
   std::array<RuneSlotValue, CharacterRecord::kRuneSlots> runes;
   std::array<ArmourSlotValue, CharacterRecord::kArmourSlots> armour;
 };
-
-// The sheet values of the four words and of the seven attributes, in record order.
-inline constexpr std::array<std::string SheetValues::*, 4> kSheetWords{
-    &SheetValues::level, &SheetValues::exp, &SheetValues::lifeLeft, &SheetValues::lifeRight};
-inline constexpr std::array<std::string SheetValues::*, CharacterRecord::kAttributeCount>
-    kSheetAttributes{&SheetValues::power,        &SheetValues::magicPower, &SheetValues::defence,
-                     &SheetValues::magicDefence, &SheetValues::skill,      &SheetValues::speed,
-                     &SheetValues::luck};
-
-// The sheet's captions, as the main window shows them.
-inline constexpr std::string_view kLevelCaption = "等级";
-inline constexpr std::string_view kExpCaption = "EXP";
-inline constexpr std::string_view kLifeCaption = "生命";
-inline constexpr std::array<std::string_view, CharacterRecord::kAttributeCount> kAttributeCaptions{
-    "力", "魔", "守", "魔守", "技", "速", "运"};
-inline constexpr std::string_view kMagicCaption = "魔法";
-inline constexpr std::string_view kWeaponLevelCaption = "武器等级";
-inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotCaptions{
-    "武器纹章", "头部纹章", "右手纹章", "左手纹章"};
-inline constexpr std::array<std::string_view, CharacterRecord::kArmourSlots> kArmourSlotCaptions{
-    "头盔", "铠甲", "盾"};
 
 // The caption of rune index `index`: its RuneList name, or a mark that it is unknown.
 std::string RuneCaption(int index);

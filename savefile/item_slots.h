@@ -26,6 +26,10 @@ struct Inventory {
   friend bool operator==(const Inventory&, const Inventory&) = default;
 };
 
+// The two lists' names, as osvtool and a comparison show them.
+inline constexpr std::string_view kNormalItemsCaption = "普通物品";
+inline constexpr std::string_view kSpecialItemsCaption = "特殊物品";
+
 // The refusal for a list that has no room left: the special list when `special`.
 std::string_view ListFullMessage(bool special);
 

@@ -11,6 +11,7 @@
 #include "savefile/failure.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_fields.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 inline constexpr std::string_view kArrow = " → ";
-inline constexpr std::string_view kHeroNameCaption = "主角名字";
-inline constexpr std::string_view kMoneyCaption = "金钱";
-inline constexpr std::string_view kPartyCaption = "队伍";
-inline constexpr std::string_view kNormalItemsCaption = "普通物品";
-inline constexpr std::string_view kSpecialItemsCaption = "特殊物品";
 inline constexpr std::string_view kTailCaption = "未显示的字节";
 // The most ranges one line names; the rest are counted.
 inline constexpr std::size_t kRangesShown = 32;
@@ -63,34 +59,28 @@ struct RecordField {
 };
 
 std::vector<RecordField> MakeRecordFields() {
-  using Word = CharacterRecord::Word;
-  const auto word = [](Word field) {
-    return [field](const CharacterRecord& r) { return NumberToText(r.word(field)); };
-  };
-  std::vector<RecordField> fields{
-      {std::string(kLevelCaption), static_cast<int>(Word::Level), 2, word(Word::Level)},
-      {std::string(kExpCaption), static_cast<int>(Word::Exp), 2, word(Word::Exp)},
-      {std::string(kLifeCaption), static_cast<int>(Word::LifeLeft), 4,
-       [](const CharacterRecord& r) {
-         return NumberToText(r.word(Word::LifeLeft)) + "/" + NumberToText(r.word(Word::LifeRight));
-       }},
-  };
+  std::vector<RecordField> fields;
+  // The table's words and attributes stand in record order.
+  for (std::size_t i = 0; i < kSheetNumberFields.size(); ++i) {
+    const SheetNumberField& field = kSheetNumberFields[i];
+    const bool word = i < kSheetWordCount;
+    const int offset = word ? static_cast<int>(2 * i)
+                            : static_cast<int>(CharacterRecord::Attribute::Power) +
+                                  static_cast<int>(i - kSheetWordCount);
+    fields.push_back({std::string(field.caption), offset, word ? 2 : 1,
+                      [value = field.value](const CharacterRecord& r) {
+                        return FillSheet(r).*value;
+                      }});
+  }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     fields.push_back({std::string(kMagicCaption) + NumberToText(row + 1),
                       CharacterRecord::kMagicPairOffset + row, 1, [row](const CharacterRecord& r) {
-                        const std::uint8_t pair = r.magicPair(row);
-                        return NumberToText(pair >> 4) + "/" + NumberToText(pair & 0x0F);
+                        const MagicRowValue value = FillSheet(r).magic[static_cast<std::size_t>(row)];
+                        return value.left + "/" + value.right;
                       }});
   }
-  for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    const auto field = static_cast<CharacterRecord::Attribute>(
-        static_cast<int>(CharacterRecord::Attribute::Power) + i);
-    fields.push_back({std::string(kAttributeCaptions[static_cast<std::size_t>(i)]),
-                      static_cast<int>(field), 1,
-                      [field](const CharacterRecord& r) { return NumberToText(r.attribute(field)); }});
-  }
   fields.push_back({std::string(kWeaponLevelCaption), CharacterRecord::kWeaponLevelOffset, 1,
-                    [](const CharacterRecord& r) { return NumberToText(r.weaponLevel()); }});
+                    [](const CharacterRecord& r) { return FillSheet(r).weaponLevel; }});
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     fields.push_back({std::string(kRuneSlotCaptions[static_cast<std::size_t>(slot)]),
                       CharacterRecord::kRuneOffset + slot, 1,

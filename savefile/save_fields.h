@@ -15,6 +15,11 @@ namespace osv {
 class ByteWriter;
 class SaveFile;
 
+// The captions of the fields, as the main window and osvtool name them.
+inline constexpr std::string_view kHeroNameCaption = "主角名字";
+inline constexpr std::string_view kMoneyCaption = "金钱";
+inline constexpr std::string_view kPartyCaption = "队伍";
+
 using HeroNameBytes = std::array<std::uint8_t, layout::kNameBytes>;
 
 // The stored name up to its first NUL byte, as text.

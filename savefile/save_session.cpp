@@ -167,7 +167,7 @@ SavePlan SaveSession::WithoutUnchanged(const SavePlan& plan) const {
   return changes;
 }
 
-SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite) {
+SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
   // Every value converts before the file is touched, so that a bad one writes nothing.
   PlannedWrites writes;
   std::vector<std::pair<int, CharacterRecord>> composed;
@@ -188,27 +188,26 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     if (plan.party) WriteParty(writes, PartyBytes(*plan.party));
     if (plan.inventory) PutItemData(writes, *plan.inventory);
   } catch (const Failure& failure) {
-    return {SaveResult::Outcome::Refused, failure};
+    return {SaveResult::Outcome::Refused, failure, std::nullopt};
   }
 
   const SaveResult result = WriteGuarded(
-      writes.Regions(), [&] { writes.PerformOn(file_); }, askOverwrite,
+      writes.Regions(), [&] { writes.PerformOn(file_); }, overwrite,
       GuardedSave::Backup::FirstWriteOfRun);
   if (!result.saved()) return result;
   for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
   // What the file now holds is no longer the value read.
   if (plan.heroName || plan.money || plan.party) fields_.reset();
   if (plan.inventory) inventory_.reset();
-  return {SaveResult::Outcome::Saved, std::nullopt};
+  return result;
 }
 
 SaveResult SaveSession::WriteGuarded(const std::vector<layout::Region>& regions,
                                      const std::function<void()>& writes,
-                                     const OverwriteQuestion& askOverwrite,
-                                     GuardedSave::Backup backup) {
+                                     const Overwrite& overwrite, GuardedSave::Backup backup) {
   const bool held = file_.IsOpen();
   try {
-    const bool declined = WithFile([&] {
+    std::optional<OverwriteToken> asks = WithFile([&]() -> std::optional<OverwriteToken> {
       // A file held for reading only is made writable here; the comparison below catches a
       // writer that came between in the moment its lock changed hands. (Where that fails, the
       // guard refuses the read-only file.)
@@ -220,15 +219,24 @@ SaveResult SaveSession::WriteGuarded(const std::vector<layout::Region>& regions,
         throw Failure(Failure::kFileError,
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
-      if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) return true;
+      if (!overwrite.always_ && seen_.ChangedWithin(file_, regions)) {
+        OverwriteToken found;
+        for (const layout::Region& region : regions) {
+          found.regions_.insert(found.regions_.end(), {region.offset, region.length});
+          const auto now =
+              ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
+          found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+        }
+        if (found != overwrite.token_) return found;
+      }
       guard.Write(run_.backups, writes, backup);
-      return false;
+      return std::nullopt;
     });
-    if (declined) return {SaveResult::Outcome::Declined, std::nullopt};
+    if (asks) return {SaveResult::Outcome::Asks, std::nullopt, std::move(asks)};
   } catch (const std::exception& failure) {
-    return {SaveResult::Outcome::Failed, AsFailure(failure)};
+    return {SaveResult::Outcome::Failed, AsFailure(failure), std::nullopt};
   }
-  return {SaveResult::Outcome::Saved, std::nullopt};
+  return {SaveResult::Outcome::Saved, std::nullopt, std::nullopt};
 }
 
 std::vector<std::uint8_t> SaveSession::ReadWhole() {
@@ -237,14 +245,13 @@ std::vector<std::uint8_t> SaveSession::ReadWhole() {
   });
 }
 
-SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup,
-                                const OverwriteQuestion& askOverwrite) {
+SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup, const Overwrite& overwrite) {
   const auto size = static_cast<std::int64_t>(backup.size());
   std::int64_t current = 0;
   try {
     current = WithFile([this] { return file_.CurrentSize(); });
   } catch (const std::exception& failure) {
-    return {SaveResult::Outcome::Failed, AsFailure(failure)};
+    return {SaveResult::Outcome::Failed, AsFailure(failure), std::nullopt};
   }
   // A restore only ever writes in place: a file of another length would need cutting or
   // extending, which no save does.
@@ -252,10 +259,11 @@ SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup,
     return {SaveResult::Outcome::Refused,
             Failure(Failure::kFileError, "备份有 " + std::to_string(size) + " 字节, 存档\"" +
                                              DisplayName() + "\"有 " + std::to_string(current) +
-                                             " 字节, 长度不同, 不能恢复。存档没有被修改。")};
+                                             " 字节, 长度不同, 不能恢复。存档没有被修改。"),
+            std::nullopt};
   }
   const SaveResult result = WriteGuarded(
-      {{0, size}}, [&] { file_.WriteAt(0, backup); }, askOverwrite, GuardedSave::Backup::Always);
+      {{0, size}}, [&] { file_.WriteAt(0, backup); }, overwrite, GuardedSave::Backup::Always);
   if (result.saved()) {
     // Every part read before now holds the backup's bytes.
     records_.clear();

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "editor/texts.h"
 #include "savefile/character_record.h"
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
@@ -162,7 +164,7 @@ val OpenSave(const std::string& name, int roster) {
 
 val ReadCharacter(int roster) {
   try {
-    if (!MainSession()) throw std::runtime_error("请打开存档");
+    if (!MainSession()) throw std::runtime_error(std::string(text::kOpenASave));
     return Sheet(MainSession()->ReadCharacter(roster));
   } catch (const std::exception& failure) {
     return Failed(failure);
@@ -170,17 +172,21 @@ val ReadCharacter(int roster) {
 }
 
 // What a save came to: "saved"; "changed" (the file changed since it was read, and the page is
-// to ask before it saves again with `overwrite`); "overflow" (a value out of range); "failure"
+// to ask before it saves again with `overwrite`, which overwrites only what it asked about); "overflow" (a value out of range); "failure"
 // with the failure's own words.
 val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
-  const SaveResult saved = session.Save(plan, [overwrite](const std::string&) { return overwrite; });
+  // The answer to the last question overwrites only what that question saw.
+  static std::optional<OverwriteToken> asked;
+  const SaveResult saved =
+      session.Save(plan, overwrite && asked ? Overwrite::IfStill(*asked) : Overwrite::Ask());
+  asked = saved.token;
   val result = val::object();
   result.set("message", std::string());
   switch (saved.outcome) {
     case SaveResult::Outcome::Saved:
       result.set("outcome", std::string("saved"));
       break;
-    case SaveResult::Outcome::Declined:
+    case SaveResult::Outcome::Asks:
       result.set("outcome", std::string("changed"));
       result.set("message", session.DisplayName());
       break;
@@ -195,7 +201,7 @@ val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
 
 // Saves the main window's values: plan = {roster (-1: none), sheet, heroName, money, party}.
 val SaveMain(const val& plan, bool overwrite) {
-  if (!MainSession()) return Failed(std::runtime_error("请打开存档"));
+  if (!MainSession()) return Failed(std::runtime_error(std::string(text::kOpenASave)));
   SavePlan edits;
   const int roster = plan["roster"].as<int>();
   if (roster >= 0) edits.records.push_back({roster, SheetFrom(plan["sheet"])});
@@ -246,7 +252,7 @@ val OpenInventory(const std::string& name) {
 }
 
 val SaveInventory(const val& inventory, bool overwrite) {
-  if (!ItemSession()) return Failed(std::runtime_error("先打开存档文件"));
+  if (!ItemSession()) return Failed(std::runtime_error(std::string(text::kOpenASaveFirst)));
   SavePlan plan;
   plan.inventory = InventoryFrom(inventory);
   return Outcome(*ItemSession(), plan, overwrite);

@@ -8,8 +8,8 @@ namespace osv {
 
 class Messages;
 
-// Saves `plan`, asking with OK and Cancel where the file changed meanwhile, then tells what the
-// opening put back from an interrupted earlier save, if it did.
+// Saves `plan`, asking with OK and Cancel where the file changed meanwhile (Asks when the player
+// cancels), then tells what the opening put back from an interrupted earlier save, if it did.
 SaveResult SaveAskingToOverwrite(Messages& messages, SaveSession& session, const SavePlan& plan);
 
 }  // namespace osv
