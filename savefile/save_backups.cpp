@@ -1,10 +1,10 @@
 #include "savefile/save_backups.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string_view>
 #include <system_error>
 
@@ -15,39 +15,22 @@
 namespace osv {
 namespace {
 
-// A backup name's ending: ".<YYYYMMDD>-<HHMMSS>.bak", or "…-<N>.bak" for the N-th of one second.
+// A backup name's ending: ".<YYYYMMDD>-<HHMMSS>.<mmm>.bak", or as older runs named them,
+// ".<YYYYMMDD>-<HHMMSS>.bak" and "…-<N>.bak" for the N-th of one second.
 struct Stamp {
   std::string suffix;  // from the dot before the date on
-  std::string digits;  // YYYYMMDDHHMMSS
+  std::string digits;  // YYYYMMDDHHMMSSmmm
   int attempt = 1;
 };
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
-}
-
-std::optional<Stamp> StampOf(std::string_view name) {
-  constexpr std::string_view kEnd = ".bak";
-  constexpr std::size_t kDate = 8;
-  constexpr std::size_t kTime = 6;
-  if (!name.ends_with(kEnd)) return {};
-  const std::string_view body = name.substr(0, name.size() - kEnd.size());
-  const std::size_t dot = body.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  const std::string_view stamp = body.substr(dot + 1);
-  if (stamp.size() < kDate + 1 + kTime || stamp[kDate] != '-') return {};
-  const std::string_view date = stamp.substr(0, kDate);
-  const std::string_view time = stamp.substr(kDate + 1, kTime);
-  std::string_view rest = stamp.substr(kDate + 1 + kTime);
-  if (!AllDigits(date) || !AllDigits(time)) return {};
-  int attempt = 1;
-  if (!rest.empty()) {
-    if (rest[0] != '-' || !AllDigits(rest.substr(1)) || rest.size() > 6) return {};
-    attempt = std::stoi(std::string(rest.substr(1)));
-  }
-  return Stamp{std::string(name.substr(dot)), std::string(date) + std::string(time), attempt};
+std::optional<Stamp> StampOf(const std::string& name) {
+  static const std::regex kEnding(
+      R"(\.([0-9]{8})-([0-9]{6})(?:\.([0-9]{3})|-([0-9]{1,6}))?\.bak$)");
+  std::smatch match;
+  if (!std::regex_search(name, match, kEnding)) return {};
+  const std::string milliseconds = match[3].matched ? match[3].str() : "000";
+  const int attempt = match[4].matched ? std::stoi(match[4].str()) : 1;
+  return Stamp{match[0].str(), match[1].str() + match[2].str() + milliseconds, attempt};
 }
 
 std::string ShownTime(const std::string& digits) {

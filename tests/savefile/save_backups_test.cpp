@@ -1,4 +1,5 @@
-// A save's backups found by name among everything else its backup folder holds, newest first.
+// A save's backups found by name among everything else its backup folder holds, newest first:
+// names to the second (with a count for several in one second) and to the millisecond.
 #include "savefile/save_backups.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,13 @@ TEST_F(ListBackupsTest, TakesOnlyThisSavesBackupsNewestFirst) {
   const fs::path save = WriteSave(test::SyntheticSave(7), "a.osv");
   for (const char* name : {"a.osv.20261225-101010.bak", "a.osv.20261225-101010-2.bak",
                            "a.osv.20261225-101010-10.bak", "a.osv.20261224-235959.bak",
+                           "a.osv.20261225-101010.500.bak", "a.osv.20261225-101011.001.bak",
                            // Not backups of a.osv: its journal and a copy under way, backups of
                            // saves whose names begin alike, names that only look like one.
                            "a.osv.journal", "a.osv.bak.part", "ab.osv.20261225-111111.bak",
                            "a.osv.x.20261225-111111.bak", "a.osv.20261225-1010.bak",
                            "a.osv.2026122a-101010.bak", "a.osv.20261225-101010-.bak",
+                           "a.osv.20261225-101010.50.bak", "a.osv.20261225-101010.500-2.bak",
                            "b.osv.20261225-101010.bak"}) {
     Touch(name);
   }
@@ -47,12 +50,15 @@ TEST_F(ListBackupsTest, TakesOnlyThisSavesBackupsNewestFirst) {
 
   const std::vector<BackupEntry> backups = ListBackups(save);
   EXPECT_EQ(Names(backups),
-            (std::vector<std::string>{"a.osv.20261225-101010-10.bak", "a.osv.20261225-101010-2.bak",
+            (std::vector<std::string>{"a.osv.20261225-101011.001.bak",
+                                      "a.osv.20261225-101010.500.bak",
+                                      "a.osv.20261225-101010-10.bak", "a.osv.20261225-101010-2.bak",
                                       "a.osv.20261225-101010.bak", "a.osv.20261224-235959.bak"}));
-  ASSERT_EQ(backups.size(), 4u);
-  EXPECT_EQ(backups[2].time, "2026-12-25 10:10:10");
-  EXPECT_EQ(backups[3].time, "2026-12-24 23:59:59");
-  EXPECT_EQ(backups[3].path, dir() / "backup" / "a.osv.20261224-235959.bak");
+  ASSERT_EQ(backups.size(), 6u);
+  EXPECT_EQ(backups[0].time, "2026-12-25 10:10:11");
+  EXPECT_EQ(backups[4].time, "2026-12-25 10:10:10");
+  EXPECT_EQ(backups[5].time, "2026-12-24 23:59:59");
+  EXPECT_EQ(backups[5].path, dir() / "backup" / "a.osv.20261224-235959.bak");
 }
 
 // A name too long for the file system with the backup's ending is shortened by the name's hash;
