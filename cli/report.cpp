@@ -268,6 +268,10 @@ std::string ShownOnTerminal(std::string_view text) {
   return shown;
 }
 
+void PrintHeading(std::ostream& out, const std::string* path) {
+  if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
+}
+
 void PrintItems(std::ostream& out, std::string_view caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
@@ -303,7 +307,8 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
   }
 }
 
-void PrintSave(std::ostream& out, const SaveView& view) {
+void PrintSave(std::ostream& out, const SaveView& view, const std::string* path) {
+  PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << kMoneyCaption << ": " << NumberToText(view.money) << "\n";
   out << kPartyCaption << " (" << view.party.size() << "/" << layout::kPartySize << "):\n";
@@ -314,7 +319,8 @@ void PrintSave(std::ostream& out, const SaveView& view) {
   PrintItems(out, kSpecialItemsCaption, view.inventory.special, Inventory::kMaxSpecial);
 }
 
-void PrintCharacter(std::ostream& out, const CharacterView& character) {
+void PrintCharacter(std::ostream& out, const CharacterView& character, const std::string* path) {
+  PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
@@ -340,9 +346,10 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   }
 }
 
-void PrintSaveJson(std::ostream& out, const SaveView& view) {
+void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("name").Text(view.name);
   json.Key("money").Number(view.money);
   json.Key("party").Open('[', Layout::Lines);
@@ -361,9 +368,11 @@ void PrintSaveJson(std::ostream& out, const SaveView& view) {
   json.Finish();
 }
 
-void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
+void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+                        const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("characters").Open('[', Layout::Lines);
   CharacterJson(json, character);
   json.Close(']');
