@@ -1,15 +1,18 @@
-// The editor program: the main window, on the save folder beside the program or the player's own,
-// or on the folder or save file named by its one optional argument.
+// The editor program: the main window, on the folder or save file named by its one optional
+// argument, else the save folder beside the program, else the folder opened last, else the
+// player's own.
 #include <QApplication>
 #include <QStandardPaths>
 #include <filesystem>
 
 #include "savefile/save_folder.h"
 #include "savefile/save_session.h"
+#include "editor/recent_folders.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/application.h"
 #include "ui/shell/messages.h"
+#include "ui/shell/outcome_view.h"
 
 namespace {
 
@@ -24,17 +27,23 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QString::fromUtf8(osv::settings::kAppId));
   osv::SetUpApplication();
   osv::QtMessages messages;
-  const osv::SaveLocation start = osv::StartSaveFolder(
-      PathOf(QCoreApplication::applicationDirPath()),
-      PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+  const std::filesystem::path programDir = PathOf(QCoreApplication::applicationDirPath());
+  const std::filesystem::path ownData =
+      PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  osv::editor::RecentFolders recent(ownData / "recent-folders.txt");
+  const osv::editor::Outcome gone = recent.LeaveOutGone();
+  const osv::SaveLocation own = osv::StartSaveFolder(programDir, ownData);
+  const std::filesystem::path start = osv::editor::StartFolder(programDir, recent, own.folder);
   osv::SaveRun saves;
-  osv::frmMain window(messages, saves, start.folder);
+  osv::frmMain window(messages, saves, start);
+  window.SetRecentFolders(&recent);
   messages.setParent(&window);
   window.show();
-  if (!start.problem.empty()) {
-    messages.Show(QString::fromStdString(start.problem), osv::MessageIcon::Critical,
+  if (start == own.folder && !own.problem.empty()) {
+    messages.Show(QString::fromStdString(own.problem), osv::MessageIcon::Critical,
                   osv::MessageButtons::Ok);
   }
+  osv::ShowOutcome(messages, gone);
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() > 1) window.ShowSaves(PathOf(arguments.at(1)));
   return app.exec();
