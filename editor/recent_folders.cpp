@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "editor/texts.h"
-#include "savefile/durable_file.h"
 #include "savefile/save_file.h"
 
 namespace osv::editor {
@@ -61,17 +60,22 @@ Outcome RecentFolders::Store() {
   for (const std::filesystem::path& folder : folders_) text += PathText(folder) + "\n";
   std::error_code error;
   std::filesystem::create_directories(file_.parent_path(), error);
+  // Written whole under another name, then renamed over the list: a cut leaves the old list.
   std::filesystem::path temporary = file_;
   temporary += ".part";
-  const int result = WriteDurably(
-      temporary, file_,
-      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-      Replace::kExisting);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) error = std::make_error_code(std::errc::io_error);
+  }
+  if (!error) std::filesystem::rename(temporary, file_, error);
   Outcome outcome;
-  if (result != 0) {
+  if (error) {
     outcome.Tell("无法保存最近的文件夹列表\"" + PathText(file_) + "\": " +
-                     DescribeSystemError(result),
+                     DescribeSystemError(error),
                  Icon::Warning);
+    std::filesystem::remove(temporary, error);
   }
   return outcome;
 }

@@ -1,16 +1,22 @@
 #include "savefile/guarded_save.h"
 
 #include "savefile/failure.h"
+#include "savefile/planned_writes.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
-#include "savefile/save_journal.h"
 
 namespace osv {
 
-GuardedSave::GuardedSave(SaveFile& file, std::vector<layout::Region> regions)
-    : file_(file), regions_(std::move(regions)) {
+GuardedSave::GuardedSave(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
+    : file_(file), writes_(writes), step_(step), regions_(writes.Regions()) {
+  if (!file_.linkTarget().empty()) {
+    throw Failure(Failure::kFileError,
+                  "写入存档文件\"" + file_.DisplayName() + "\"失败: 它是指向\"" +
+                      PathText(file_.linkTarget()) +
+                      "\"的符号链接, 存档不会经由链接写入; 要修改, 请直接打开它指向的文件");
+  }
   if (!file_.writable()) file_.Fail("写入", own_error::kReadOnly);
-  if (!file_.Lock(kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
+  if (!file_.Lock(SaveFile::kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
   try {
     RequireSameFile();
   } catch (...) {
@@ -30,22 +36,44 @@ void GuardedSave::RequireSameFile() const {
   if (size > file_.openedSize()) file_.Fail("写入", own_error::kSizeChanged);
 }
 
-void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writes,
-                        Backup backup) {
+std::vector<std::vector<std::uint8_t>> GuardedSave::ReadRegions() const {
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (const layout::Region& region : regions_) {
+    bytes.push_back(ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length)));
+  }
+  return bytes;
+}
+
+bool GuardedSave::ChangedSince(const SeenBytes& seen) {
+  compared_ = ReadRegions();
+  for (std::size_t i = 0; i < regions_.size(); ++i) {
+    if (seen.DiffersFrom(regions_[i].offset, (*compared_)[i])) return true;
+  }
+  return false;
+}
+
+bool GuardedSave::Write(BackupKeeper& backups, Backup backup) {
   // Space first: a save that a full disk refuses leaves no backup behind.
   try {
     file_.ReserveSpace(regions_);
   } catch (const Failure& failure) {
     throw Failure(Failure::kFileError, failure.description() + "。存档没有被修改。");
   }
+  if (!compared_) compared_ = ReadRegions();
   if (backup == Backup::Always) {
     backups.MakeBackup(file_);
   } else {
     backups.EnsureBackup(file_);
   }
-  const SaveJournal journal(file_, regions_);
+  const SaveJournal journal(file_, writes_, step_);
+  // The last look, right before the first write: the flushes above take milliseconds, and a
+  // game that takes no lock may have written in them.
+  if (ReadRegions() != *compared_) {
+    journal.Remove();
+    return false;
+  }
   try {
-    writes();
+    writes_.PerformOn(file_);
     // The game may have replaced or cut the file meanwhile without asking for our lock.
     RequireSameFile();
     file_.Flush();
@@ -69,6 +97,7 @@ void GuardedSave::Write(BackupKeeper& backups, const std::function<void()>& writ
                       PathText(journal.path()) + "\": " + DescribeSystemError(error) +
                       "。请删除这个日志, 否则下次打开存档时会恢复为保存之前的内容。");
   }
+  return true;
 }
 
 }  // namespace osv

@@ -69,26 +69,20 @@ bool SeenBytes::Covers(std::span<const layout::Region> regions) const {
 }
 
 bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const {
-  const auto seen = [this](std::int64_t at) {
-    return static_cast<std::size_t>(at) < seen_.size() && seen_[static_cast<std::size_t>(at)];
-  };
   for (const layout::Region& region : regions) {
-    for (std::int64_t first = region.offset; first < region.end();) {
-      if (!seen(first)) {
-        ++first;
-        continue;
-      }
-      // One read per run of consecutive seen bytes; the comparison reads must not overwrite what
-      // is being compared against.
-      std::int64_t end = first + 1;
-      while (end < region.end() && seen(end)) ++end;
-      const auto now = ReadUntracked(file, first, static_cast<std::size_t>(end - first));
-      if (!std::equal(now.begin(), now.end(),
-                      bytes_.begin() + static_cast<std::ptrdiff_t>(first))) {
-        return true;
-      }
-      first = end;
+    // Read untracked: the comparison must not overwrite what it compares against.
+    if (DiffersFrom(region.offset,
+                    ReadUntracked(file, region.offset, static_cast<std::size_t>(region.length)))) {
+      return true;
     }
+  }
+  return false;
+}
+
+bool SeenBytes::DiffersFrom(std::int64_t offset, std::span<const std::uint8_t> now) const {
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const auto at = static_cast<std::size_t>(offset) + i;
+    if (at < seen_.size() && seen_[at] && bytes_[at] != now[i]) return true;
   }
   return false;
 }
@@ -123,10 +117,20 @@ std::filesystem::path BesideInBackup(const std::filesystem::path& save, std::str
 }
 
 std::string MakeBackupFolder(const std::filesystem::path& save) {
-  std::error_code error;
-  std::filesystem::create_directories(BackupFolderOf(save), error);
-  // The standard library's codes are errno values on Windows too, not the system's.
-  return error ? DescribeSystemError(error) : std::string();
+  const std::filesystem::path folder = BackupFolderOf(save);
+  Entry entry = EntryAt(folder);
+  if (entry == Entry::kMissing) {
+    // A new folder's entry is lost in a power cut until the save's folder is flushed, and the
+    // journal with it.
+    const int error = MakeFolderDurably(folder);
+    if (error != 0 && error != EEXIST) return DescribeSystemError(error);
+    entry = EntryAt(folder);
+  }
+  // A link could lead the backups and the journal anywhere, and their removal with them.
+  if (entry == Entry::kPlainFolder) return {};
+  return "\"" + PathText(folder) + "\"不是文件夹 (而是" +
+         (entry == Entry::kLink ? "一个符号链接" : "一个文件或设备") +
+         "), 备份和保存日志只写在普通的文件夹里";
 }
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {
@@ -155,7 +159,7 @@ void BackupKeeper::MakeBackup(SaveFile& save) {
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
   const std::filesystem::path temporary = BesideInBackup(save.path(), ".bak.part");
   for (;;) {
-    const int result = WriteDurably(temporary, backup, bytes, Replace::kNever);
+    const int result = WriteDurably(temporary, backup, bytes);
     if (result == 0) break;
     if (result != EEXIST) fail(DescribeSystemError(result));
     takeFreeName();  // another program took the name after it was looked at

@@ -28,6 +28,8 @@ class SeenBytes {
   bool Covers(std::span<const layout::Region> regions) const;
   // Whether any seen byte inside `regions` now differs in the file.
   bool ChangedWithin(SaveFile& file, std::span<const layout::Region> regions) const;
+  // Whether any seen byte differs from `now`, which the file holds at `offset`.
+  bool DiffersFrom(std::int64_t offset, std::span<const std::uint8_t> now) const;
 
  private:
   // Indexed by file offset, as far as the furthest byte seen: a save's regions lie within its
@@ -39,7 +41,8 @@ class SeenBytes {
 // The folder "backup" beside `save`, which holds its backups and its journal.
 std::filesystem::path BackupFolderOf(const std::filesystem::path& save);
 
-// Makes the backup folder beside `save` where it is missing: "" once it stands, else the cause.
+// Makes the backup folder beside `save` where it is missing: "" once it stands as a plain
+// folder, else the cause (a link or a file there is never written into).
 std::string MakeBackupFolder(const std::filesystem::path& save);
 
 // "<file name of save><suffix>" in the backup folder, with the file name shortened (and told

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
-#include "savefile/save_journal.h"
 
 #include <cerrno>
 
@@ -26,12 +26,12 @@ namespace {
 
 using namespace own_error;
 
-// Whether an opening asks for writing: when `access` does, and also for reading only where the
-// journal of an interrupted save waits to be put back.
-bool OpensForWriting(const std::filesystem::path& path, SaveFile::Access access) {
+// What `path` names where it is a symbolic link, else empty.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+  if (EntryAt(path) != Entry::kLink) return {};
   std::error_code error;
-  return access == SaveFile::Access::ReadWrite ||
-         std::filesystem::exists(SaveJournal::PathFor(path), error);
+  std::filesystem::path target = std::filesystem::read_symlink(path, error);
+  return error || target.empty() ? path : target;
 }
 
 #ifdef _WIN32
@@ -211,9 +211,11 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail("打开", LastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail("打开", kFolder);
+  linkTarget_ = LinkTarget(path);
   // The read-only attribute is the player's "do not change this save"; it is honoured even where
   // the file system would let the write through.
-  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY) && OpensForWriting(path, access);
+  writable_ = !(attributes & FILE_ATTRIBUTE_READONLY) && linkTarget_.empty() &&
+              access == SaveFile::Access::ReadWrite;
   // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShared,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -235,7 +237,6 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -293,10 +294,14 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   if (slot_.taken()) Fail("打开", kAnotherFileOpen);
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
-  const bool forWriting = OpensForWriting(path, access);
-  int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+  // A link is read through but never written through: the file it names may lie anywhere.
+  linkTarget_ = LinkTarget(path);
+  const bool forWriting = linkTarget_.empty() && access == SaveFile::Access::ReadWrite;
+  int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
   writable_ = fd >= 0;
-  if (!writable_ && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS)) {
+  if (!writable_ && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS ||
+                     errno == ELOOP)) {
+    if (forWriting && errno == ELOOP) linkTarget_ = LinkTarget(path);
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) Fail("打开", LastError());
@@ -308,12 +313,13 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
     Fail("打开", error);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // No write bit is the player's "do not change this save", which root would otherwise pass.
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) writable_ = false;
   handle_ = fd;
   size_ = status.st_size;
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {

@@ -75,7 +75,10 @@ bool SaveFile::ReopenForWriting() {
   if (writable_) return true;
   // As Open does: the read-only attribute is honoured, and the same sharing allowed.
   const DWORD attributes = GetFileAttributesW(path_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return false;
+  }
   HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -153,10 +156,12 @@ void SaveFile::Unlock() {
 
 bool SaveFile::ReopenForWriting() {
   if (writable_) return true;
-  const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (!linkTarget_.empty()) return false;
+  const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !(IdentityOf(status) == Identity())) {
+  if (::fstat(fd, &status) != 0 || !(IdentityOf(status) == Identity()) ||
+      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     ::close(fd);
     return false;
   }

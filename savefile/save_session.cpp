@@ -8,48 +8,12 @@
 
 #include "savefile/conversions.h"
 #include "savefile/guarded_save.h"
+#include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
+#include "savefile/save_journal.h"
 
 namespace osv {
 namespace {
-
-// The writes a save plans, in their order, kept until every value has converted.
-class PlannedWrites : public ByteWriter {
- public:
-  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
-    steps_.push_back({offset, {bytes.begin(), bytes.end()}});
-  }
-
-  // Every byte the writes touch, as disjoint regions in file order.
-  std::vector<layout::Region> Regions() const {
-    std::vector<layout::Region> touched;
-    for (const Step& step : steps_) {
-      touched.push_back({step.offset, static_cast<std::int64_t>(step.bytes.size())});
-    }
-    std::sort(touched.begin(), touched.end(),
-              [](const layout::Region& a, const layout::Region& b) { return a.offset < b.offset; });
-    std::vector<layout::Region> merged;
-    for (const layout::Region& region : touched) {
-      if (!merged.empty() && region.offset <= merged.back().end()) {
-        merged.back().length = std::max(merged.back().end(), region.end()) - merged.back().offset;
-      } else {
-        merged.push_back(region);
-      }
-    }
-    return merged;
-  }
-
-  void PerformOn(ByteWriter& file) const {
-    for (const Step& step : steps_) file.WriteAt(step.offset, step.bytes);
-  }
-
- private:
-  struct Step {
-    std::int64_t offset;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Step> steps_;
-};
 
 std::vector<std::uint8_t> PartyBytes(const std::vector<int>& members) {
   if (members.size() > static_cast<std::size_t>(layout::kPartySize)) {
@@ -72,20 +36,37 @@ SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string s
   file_.Track(&seen_);
 }
 
+void SaveSession::OpenFile(SaveFile::Access access) {
+  file_.Open(path_, shownAs_, JournalWaits(path_) ? SaveFile::Access::ReadWrite : access);
+  try {
+    recoveryNotice_ += RecoverInterruptedSave(file_);
+  } catch (...) {
+    file_.Close();
+    throw;
+  }
+}
+
 void SaveSession::Open(SaveFile::Access access) {
   if (file_.IsOpen()) return;
-  file_.Open(path_, shownAs_, access);
+  OpenFile(access);
   heldFor_ = access;
 }
 
 void SaveSession::Close() { file_.Close(); }
+
+std::string SaveSession::TakeRecoveryNotice() {
+  std::string notice = std::exchange(recoveryNotice_, {});
+  if (notice.empty() || notice == told_) return {};
+  told_ = notice;
+  return notice;
+}
 
 void SaveSession::HoldForWriting(SaveFile::Access access) {
   Open(access);
   // A file that cannot be written is read without waiting for writers, unless only reading was
   // asked for: then the lock keeps what is read whole until Save.
   const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
-  if (waits && !file_.Lock(GuardedSave::kWriterWait)) {
+  if (waits && !file_.Lock(SaveFile::kWriterWait)) {
     file_.Fail("写入", own_error::kAnotherWriter);
   }
 }
@@ -93,7 +74,7 @@ void SaveSession::HoldForWriting(SaveFile::Access access) {
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
   if (file_.IsOpen()) return use();
-  file_.Open(path_, shownAs_);
+  OpenFile(SaveFile::Access::ReadWrite);
   struct Closer {
     SaveFile& file;
     ~Closer() { file.Close(); }
@@ -191,9 +172,8 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
     return {SaveResult::Outcome::Refused, failure, std::nullopt};
   }
 
-  const SaveResult result = WriteGuarded(
-      writes.Regions(), [&] { writes.PerformOn(file_); }, overwrite,
-      GuardedSave::Backup::FirstWriteOfRun);
+  const SaveResult result =
+      WriteGuarded(writes, JournalledStep::kSave, overwrite, GuardedSave::Backup::FirstWriteOfRun);
   if (!result.saved()) return result;
   for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
   // What the file now holds is no longer the value read.
@@ -202,9 +182,9 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
   return result;
 }
 
-SaveResult SaveSession::WriteGuarded(const std::vector<layout::Region>& regions,
-                                     const std::function<void()>& writes,
+SaveResult SaveSession::WriteGuarded(const PlannedWrites& writes, JournalledStep step,
                                      const Overwrite& overwrite, GuardedSave::Backup backup) {
+  const std::vector<layout::Region> regions = writes.Regions();
   const bool held = file_.IsOpen();
   try {
     std::optional<OverwriteToken> asks = WithFile([&]() -> std::optional<OverwriteToken> {
@@ -213,24 +193,28 @@ SaveResult SaveSession::WriteGuarded(const std::vector<layout::Region>& regions,
       // guard refuses the read-only file.)
       if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
       // From here to the last write no other writer of ours can come between.
-      GuardedSave guard(file_, regions);
+      GuardedSave guard(file_, writes, step);
       // Only bytes that were read can be compared; writing any other would overwrite blindly.
       if (!seen_.Covers(regions)) {
         throw Failure(Failure::kFileError,
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
-      if (!overwrite.always_ && seen_.ChangedWithin(file_, regions)) {
-        OverwriteToken found;
-        for (const layout::Region& region : regions) {
-          found.regions_.insert(found.regions_.end(), {region.offset, region.length});
-          const auto now =
-              ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
-          found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+      // A change that the last look before the first write finds is compared and asked about
+      // as well.
+      for (;;) {
+        const bool changed = guard.ChangedSince(seen_);
+        if (changed && !overwrite.always_) {
+          OverwriteToken found;
+          for (const layout::Region& region : regions) {
+            found.regions_.insert(found.regions_.end(), {region.offset, region.length});
+            const auto now =
+                ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
+            found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+          }
+          if (found != overwrite.token_) return found;
         }
-        if (found != overwrite.token_) return found;
+        if (guard.Write(run_.backups, backup)) return std::nullopt;
       }
-      guard.Write(run_.backups, writes, backup);
-      return std::nullopt;
     });
     if (asks) return {SaveResult::Outcome::Asks, std::nullopt, std::move(asks)};
   } catch (const std::exception& failure) {
@@ -262,8 +246,10 @@ SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup, const Over
                                              " 字节, 长度不同, 不能恢复。存档没有被修改。"),
             std::nullopt};
   }
-  const SaveResult result = WriteGuarded(
-      {{0, size}}, [&] { file_.WriteAt(0, backup); }, overwrite, GuardedSave::Backup::Always);
+  PlannedWrites whole;
+  whole.WriteAt(0, backup);
+  const SaveResult result =
+      WriteGuarded(whole, JournalledStep::kWholeFile, overwrite, GuardedSave::Backup::Always);
   if (result.saved()) {
     // Every part read before now holds the backup's bytes.
     records_.clear();

@@ -138,8 +138,9 @@ class SaveSession {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
-  // What an opening did about an interrupted earlier save, for the player, once; else "".
-  std::string TakeRecoveryNotice() { return file_.TakeRecoveryNotice(); }
+  // What an opening did about an interrupted earlier save, for the player, once a session (a
+  // journal left in place is found at every opening); else "".
+  std::string TakeRecoveryNotice();
 
   // The reads throw Failure (naming the file and the cause) when the file cannot be read.
   SaveFields ReadFields();
@@ -169,9 +170,11 @@ class SaveSession {
   // Runs `use` with the file open, opening and closing it around the call unless it is held.
   template <typename Use>
   auto WithFile(Use&& use);
-  // The writes of Save and Restore behind the write guards, `regions` the bytes they touch.
-  SaveResult WriteGuarded(const std::vector<layout::Region>& regions,
-                          const std::function<void()>& writes,
+  // Opens the file and puts back what an interrupted earlier save left (for which a file asked
+  // for reading only is opened for writing too).
+  void OpenFile(SaveFile::Access access);
+  // The writes of Save and Restore behind the write guards; `step` tells how far they reach.
+  SaveResult WriteGuarded(const PlannedWrites& writes, JournalledStep step,
                           const Overwrite& overwrite, GuardedSave::Backup backup);
 
   SaveRun& run_;
@@ -185,6 +188,8 @@ class SaveSession {
   std::map<int, CharacterRecord> records_;
   std::optional<SaveFields> fields_;
   std::optional<Inventory> inventory_;
+  std::string recoveryNotice_;  // not yet taken
+  std::string told_;           // the last recovery notice taken
 };
 
 }  // namespace osv
