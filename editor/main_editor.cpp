@@ -20,6 +20,13 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// The roster index a party line's number stands for, or -1 when it names no roster entry.
+int RosterIndexOf(int rosterNumber) {
+  const bool listed =
+      rosterNumber >= 1 && static_cast<std::size_t>(rosterNumber) <= Roster().size();
+  return listed ? rosterNumber - 1 : -1;
+}
+
 void TellRecovery(SaveSession& session, Outcome& outcome) {
   std::string notice = session.TakeRecoveryNotice();
   if (!notice.empty()) outcome.Tell(std::move(notice), Icon::Information);
@@ -144,22 +151,21 @@ Outcome MainEditor::ChooseCharacter(int rosterIndex) {
 Outcome MainEditor::ChoosePartyLine(int line) {
   if (line < 0 || static_cast<std::size_t>(line) >= state_.party.size()) return {};
   // The line's own number, not its text: two roster entries share one name.
-  const int number = state_.party[static_cast<std::size_t>(line)].rosterNumber;
-  const bool listed = number >= 1 && static_cast<std::size_t>(number) <= Roster().size();
-  if (!listed) {
+  const int index = RosterIndexOf(state_.party[static_cast<std::size_t>(line)].rosterNumber);
+  if (index < 0) {
     state_.partyLine = line;
     state_.roster = -1;
     return {};
   }
-  Outcome outcome = ChooseCharacter(number - 1);
+  Outcome outcome = ChooseCharacter(index);
   // A member whose record cannot be read is not chosen, and its line is not highlighted.
-  if (state_.roster == number - 1) state_.partyLine = line;
+  if (state_.roster == index) state_.partyLine = line;
   return outcome;
 }
 
 PartyLine MainEditor::LineFor(int rosterNumber) const {
-  const bool listed = rosterNumber >= 1 && static_cast<std::size_t>(rosterNumber) <= Roster().size();
-  return {listed ? Roster()[static_cast<std::size_t>(rosterNumber - 1)] : NumberToText(rosterNumber),
+  const int index = RosterIndexOf(rosterNumber);
+  return {index >= 0 ? Roster()[static_cast<std::size_t>(index)] : NumberToText(rosterNumber),
           rosterNumber};
 }
 

@@ -81,14 +81,13 @@ Outcome RecentFolders::Store() {
 }
 
 std::filesystem::path StartFolder(const std::filesystem::path& programDir,
-                                  const RecentFolders& recent,
-                                  const std::filesystem::path& ownFolder) {
+                                  const RecentFolders& recent) {
   const std::filesystem::path beside = programDir / "save";
   if (IsFolder(beside)) return beside;
   if (!recent.folders().empty() && IsFolder(recent.folders().front())) {
     return recent.folders().front();
   }
-  return ownFolder;
+  return {};
 }
 
 }  // namespace osv::editor

@@ -34,9 +34,9 @@ class RecentFolders {
 };
 
 // The folder a start lists when no argument names one: the "save" folder beside the program when
-// one stands there, else the folder opened last (when it still stands), else `ownFolder`.
+// one stands there, else the folder opened last (when it still stands); else empty, and the
+// player's own folder is listed.
 std::filesystem::path StartFolder(const std::filesystem::path& programDir,
-                                  const RecentFolders& recent,
-                                  const std::filesystem::path& ownFolder);
+                                  const RecentFolders& recent);
 
 }  // namespace osv::editor

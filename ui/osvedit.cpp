@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <filesystem>
+#include <optional>
 
 #include "savefile/save_folder.h"
 #include "savefile/save_session.h"
@@ -27,24 +28,35 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QString::fromUtf8(osv::settings::kAppId));
   osv::SetUpApplication();
   osv::QtMessages messages;
+  const QStringList arguments = QCoreApplication::arguments();
+  const bool given = arguments.size() > 1;
   const std::filesystem::path programDir = PathOf(QCoreApplication::applicationDirPath());
   const std::filesystem::path ownData =
       PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   osv::editor::RecentFolders recent(ownData / "recent-folders.txt");
   const osv::editor::Outcome gone = recent.LeaveOutGone();
-  const osv::SaveLocation own = osv::StartSaveFolder(programDir, ownData);
-  const std::filesystem::path start = osv::editor::StartFolder(programDir, recent, own.folder);
+  // A folder or save that can be used is where the window starts: then no other folder is
+  // looked for, and none is made that is not used.
+  std::optional<osv::SaveLocation> named;
+  if (given) named = osv::LocateSaves(PathOf(arguments.at(1)));
+  osv::SaveLocation start;
+  if (named && named->problem.empty()) {
+    start = *named;
+  } else if (const auto known = osv::editor::StartFolder(programDir, recent); !known.empty()) {
+    start.folder = known;
+  } else {
+    start = osv::StartSaveFolder(programDir, ownData);
+  }
   osv::SaveRun saves;
-  osv::frmMain window(messages, saves, start);
+  osv::frmMain window(messages, saves, start.folder);
   window.SetRecentFolders(&recent);
   messages.setParent(&window);
   window.show();
-  if (start == own.folder && !own.problem.empty()) {
-    messages.Show(QString::fromStdString(own.problem), osv::MessageIcon::Critical,
+  if (!start.problem.empty()) {
+    messages.Show(QString::fromStdString(start.problem), osv::MessageIcon::Critical,
                   osv::MessageButtons::Ok);
   }
   osv::ShowOutcome(messages, gone);
-  const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() > 1) window.ShowSaves(PathOf(arguments.at(1)));
+  if (given) window.ShowSaves(PathOf(arguments.at(1)));
   return app.exec();
 }

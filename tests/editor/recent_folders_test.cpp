@@ -61,16 +61,15 @@ TEST_F(RecentFoldersTest, AListThatCannotBeStoredIsToldAndKeptForTheRun) {
 
 TEST_F(RecentFoldersTest, AStartListsTheSaveFolderBesideTheProgramThenTheLastOpened) {
   const fs::path program = Folder("program");
-  const fs::path own = Folder("own-saves");
   RecentFolders recent(File());
-  EXPECT_EQ(StartFolder(program, recent, own), own);
+  EXPECT_EQ(StartFolder(program, recent), fs::path()) << "the player's own";
   recent.Remember(Folder("last"));
-  EXPECT_EQ(StartFolder(program, recent, own), dir() / "last");
+  EXPECT_EQ(StartFolder(program, recent), dir() / "last");
   fs::remove(dir() / "last");
-  EXPECT_EQ(StartFolder(program, recent, own), own) << "a gone folder is not listed";
+  EXPECT_EQ(StartFolder(program, recent), fs::path()) << "a gone folder is not listed";
   Folder("program/save");
   recent.Remember(Folder("last"));
-  EXPECT_EQ(StartFolder(program, recent, own), program / "save");
+  EXPECT_EQ(StartFolder(program, recent), program / "save");
 }
 
 }  // namespace

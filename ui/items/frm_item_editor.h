@@ -54,9 +54,9 @@ class frmItemEditor : public QDialog {
   std::unique_ptr<editor::ItemEditor> editor_;
 };
 
-// Opens the item editor on `savePath` over `mainWindow`: refuses with "先打开存档文件" without a
-// chosen save, and with the failure's description when the save cannot be read; otherwise hides
-// the main window while the editor runs modally and shows it again afterwards, where it was.
+// Opens the item editor on `savePath` over `mainWindow`: refuses without a chosen save, and with
+// the failure's description when the save cannot be read; otherwise hides the main window while
+// the editor runs modally and shows it again afterwards, where it was.
 void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow);
 

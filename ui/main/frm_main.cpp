@@ -233,7 +233,7 @@ QMenu* frmMain::SafetyMenu() {
   } else {
     for (const std::filesystem::path& folder : recent_->folders()) {
       QAction* action = recent->addAction(ToQString(PathText(folder)));
-      connect(action, &QAction::triggered, this, [this, folder] { ShowSaves(folder); });
+      connect(action, &QAction::triggered, this, [this, folder] { ShowAndRemember(folder); });
     }
   }
   menu->addSeparator();
@@ -268,7 +268,7 @@ std::filesystem::path frmMain::ChooseOtherSave() {
 
 void frmMain::OpenSaveFolder() {
   const std::filesystem::path folder = ChooseFolder();
-  if (!folder.empty()) ShowSaves(folder);
+  if (!folder.empty()) ShowAndRemember(folder);
 }
 
 void frmMain::ShowBackups() {
@@ -332,13 +332,14 @@ const std::string& frmMain::runeStoredNumber(int slot) const {
 bool frmMain::ShowSaves(const std::filesystem::path& given) {
   editor::Outcome outcome = editor_.ListSaves(given);
   const bool listed = !outcome.refused;
-  if (listed && recent_ != nullptr) {
-    editor::Outcome remembered = recent_->Remember(editor_.state().folder);
-    outcome.notices.insert(outcome.notices.end(), remembered.notices.begin(),
-                           remembered.notices.end());
-  }
   Show(std::move(outcome));
   return listed;
+}
+
+bool frmMain::ShowAndRemember(const std::filesystem::path& given) {
+  if (!ShowSaves(given)) return false;
+  if (recent_ != nullptr) Show(recent_->Remember(editor_.state().folder));
+  return true;
 }
 
 void frmMain::Show(editor::Outcome outcome) {
@@ -365,7 +366,9 @@ void frmMain::Render() {
     const QString value = Text(SheetBoxValue(state.sheet, box));
     if (shown->text() != value) shown->setText(value);
   }
-  for (std::size_t k = 0; k < lbWZ.size(); ++k) lbWZ[k]->setText(Text(state.sheet.runes[k].caption));
+  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
+    lbWZ[k]->setText(Text(state.sheet.runes[k].caption));
+  }
   for (std::size_t k = 0; k < cbZB.size(); ++k) {
     cbZB[k]->setCurrentIndex(state.sheet.armour[k].selected);
     cbZB[k]->setPlaceholderText(Text(state.ArmourCaption(static_cast<int>(k))));
@@ -451,7 +454,7 @@ void frmMain::dropEvent(QDropEvent* event) {
   const QString path = DroppedPath(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  ShowSaves(std::filesystem::path(path.toStdU16String()));
+  ShowAndRemember(std::filesystem::path(path.toStdU16String()));
 }
 
 void frmMain::imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons) {

@@ -48,11 +48,10 @@ class frmMain : public QWidget {
           QWidget* parent = nullptr);
 
   // Lists the folder `given` names (or the folder of the save file it names, and chooses that
-  // file) and remembers the folder among the recent ones. A path that cannot be used is reported
-  // and changes nothing. Returns whether it could.
+  // file). A path that cannot be used is reported and changes nothing. Returns whether it could.
   bool ShowSaves(const std::filesystem::path& given);
-  // The folders opened last, offered in the context menu and added to by ShowSaves; without them
-  // (tests) nothing is remembered.
+  // The folders opened last, offered in the context menu; a folder the player opens (from the
+  // menu, with Ctrl+O or by a drop) joins them. Without them (tests) nothing is remembered.
   void SetRecentFolders(editor::RecentFolders* recent) { recent_ = recent; }
   // The context menu of lbMe and cbSavedFiles, built as it stands now; the caller owns it.
   QMenu* SafetyMenu();
@@ -116,6 +115,8 @@ class frmMain : public QWidget {
   void lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons);
   void lbClose_Click();
   void OpenSaveFolder();
+  // ShowSaves, and the folder remembered among the recent ones once it is listed.
+  bool ShowAndRemember(const std::filesystem::path& given);
   void ShowBackups();
   void OpenBackupFolder();
   void CompareWithAnotherSave();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -722,6 +723,28 @@ TEST_F(PartyTest, ClickingALineChoosesExactlyThatLinesCharacter) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A press on one line and a release on another chooses nothing; the highlight goes back to the
+// chosen line, which "-" then removes (it removed the highlighted one).
+TEST_F(PartyTest, APressAndAReleaseOnDifferentLinesLeaveTheHighlightOnTheChosenLine) {
+  frmMain& w = OpenWithParty({1, 2, 3, 0, 0, 0});
+  ClickPartyLine(1);
+  QListWidget* list = w.lstCurMan;
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  const QPoint last = list->visualItemRect(list->item(2)).center();
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(last), list->viewport()->mapToGlobal(QPointF(last)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &drag);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, last);
+  QApplication::processEvents();
+  EXPECT_EQ(list->currentRow(), 1);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->row(list->selectedItems().front()), 1);
+  EXPECT_EQ(w.cbmyMan->currentIndex(), 1);
+  Remove();
+  EXPECT_EQ(Lines(list), (QStringList{RosterName(0), RosterName(2)}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save command
 
@@ -848,7 +871,7 @@ TEST_F(MainWindowTest, FileThatCannotBeWrittenGivesItsDescription) {
 
 TEST_F(MainWindowTest, PartyLinesAreWrittenAsTheNumbersTheyStandFor) {
   folder.Write("a.osv", SaveBytes(4).party({81, 5, 200, 80, 0, 0}));
-  frmMain& w = Open();
+  Open();
   ChooseFile("a.osv");
   Save();
   EXPECT_EQ(Slice(folder.Read("a.osv"), layout::kPartyBytes), (Bytes{81, 5, 200, 80, 0, 0}));

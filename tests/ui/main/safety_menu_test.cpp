@@ -174,8 +174,8 @@ TEST_F(SafetyMenuTest, OpensAFolderRemembersItAndOffersItAgain) {
   menu.reset(w.SafetyMenu());
   ASSERT_FALSE(messages.shown.empty());
   EXPECT_TRUE(messages.last().contains(QString::fromStdU16String(second.u16string())));
-  EXPECT_EQ(Actions(*menu->findChild<QMenu*>("recentFolders")),
-            QStringList{QString::fromStdU16String(folder.saveDir().u16string())});
+  EXPECT_EQ(Actions(*menu->findChild<QMenu*>("recentFolders")), QStringList{"(没有)"})
+      << "a folder listed by the program itself, not opened by the player, is not remembered";
 }
 
 // A backup chosen in its window is restored after the question, the main window shows the
