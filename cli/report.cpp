@@ -228,26 +228,28 @@ void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::stri
   json.Close('}');
 }
 
+// The numbers come straight from the record, as the sheet shows them: 81 characters need no
+// sheet of texts each.
 void CharacterJson(JsonWriter& json, const CharacterView& character) {
-  const SheetValues sheet = FillSheet(character.record);
+  const CharacterRecord& record = character.record;
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kSheetNumberFields) {
-    json.Key(field.key).Number(SheetNumber(sheet.*field.value));
+  for (std::size_t box = 0; box < kSheetNumberFields.size(); ++box) {
+    json.Key(kSheetNumberFields[box].key).Number(SheetBoxNumber(record, box));
   }
   json.Key("magic").Open('[', Layout::Inline);
-  for (const MagicRowValue& row : sheet.magic) {
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     json.Open('{', Layout::Inline);
-    json.Key("left").Number(SheetNumber(row.left));
-    json.Key("right").Number(SheetNumber(row.right));
+    json.Key("left").Number(MagicLeft(record.magicPair(row)));
+    json.Key("right").Number(MagicRight(record.magicPair(row)));
     json.Close('}');
   }
   json.Close(']');
-  json.Key("weapon_level").Number(SheetNumber(sheet.weaponLevel));
-  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
+  json.Key("weapon_level").Number(record.weaponLevel());
+  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return record.rune(slot); });
   SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
-            [&](int slot) { return ArmourIndex(sheet, slot); });
+            [&](int slot) { return record.armour(slot); });
   json.Close('}');
 }
 

@@ -70,9 +70,10 @@ std::string DecodeCp936(std::string_view bytes) {
     } else if (const char32_t single = cp936::kSingle[byte - 0x80]; single != 0) {
       AppendUtf8(out, single);  // 0x80 is the euro sign in this code page
       ++pos;
-    } else if (const char32_t pair = pos + 1 < bytes.size()
-                                         ? DecodedPair(byte, static_cast<unsigned char>(bytes[pos + 1]))
-                                         : 0;
+    } else if (const char32_t pair =
+                   pos + 1 < bytes.size()
+                       ? DecodedPair(byte, static_cast<unsigned char>(bytes[pos + 1]))
+                       : 0;
                pair != 0) {
       AppendUtf8(out, pair);
       pos += 2;

@@ -144,7 +144,11 @@ void BackupKeeper::MakeBackup(SaveFile& save) {
   // written, not found by writing one.
   const auto takeFreeName = [&] {
     for (std::error_code error;; when += std::chrono::milliseconds(1)) {
-      backup = BesideInBackup(save.path(), "." + Timestamp(when) + ".bak");
+      // Appended, not "." + a temporary: GCC 12 warns falsely (-Wrestrict) on that.
+      std::string suffix = ".";
+      suffix += Timestamp(when);
+      suffix += ".bak";
+      backup = BesideInBackup(save.path(), suffix);
       if (!std::filesystem::exists(std::filesystem::symlink_status(backup, error))) return;
     }
   };

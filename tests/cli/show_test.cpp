@@ -232,7 +232,8 @@ TEST_F(ShowTest, SeveralSavesEachShowAsAloneUnderTheirPath) {
     };
     const RunResult text = Osvtool(words);
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out, "存档: " + second + "\n" + alone(second) + "存档: " + first + "\n" + alone(first));
+    EXPECT_EQ(text.out,
+              "存档: " + second + "\n" + alone(second) + "存档: " + first + "\n" + alone(first));
 
     words.push_back("--json");
     const RunResult json = Osvtool(words);

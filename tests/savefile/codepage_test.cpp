@@ -136,7 +136,9 @@ TEST(Cp936, EveryCharacterEncodesAsTheSystemConverter) {
     if (expected.empty()) expected = "?";
     if (cp >= 0xF780 && cp <= 0xF7FF) expected = std::string(1, static_cast<char>(cp - 0xF700));
     const std::string actual = EncodeCp936(Utf8(cp));
-    if (actual != expected) differences.Add(CodePoint(cp) + ": " + Hex(actual) + ", not " + Hex(expected));
+    if (actual != expected) {
+      differences.Add(CodePoint(cp) + ": " + Hex(actual) + ", not " + Hex(expected));
+    }
   }
 }
 

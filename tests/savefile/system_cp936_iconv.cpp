@@ -18,7 +18,9 @@ char32_t SystemDecodeCp936(std::string_view bytes) {
   const std::string utf32 = converter.Convert(bytes);
   if (utf32.size() != 4) return 0;
   char32_t cp = 0;
-  for (std::size_t i = utf32.size(); i-- > 0;) cp = (cp << 8) | static_cast<unsigned char>(utf32[i]);
+  for (std::size_t i = utf32.size(); i-- > 0;) {
+    cp = (cp << 8) | static_cast<unsigned char>(utf32[i]);
+  }
   return cp;
 }
 
