@@ -68,19 +68,17 @@ std::vector<RecordField> MakeRecordFields() {
                             : static_cast<int>(CharacterRecord::Attribute::Power) +
                                   static_cast<int>(i - kSheetWordCount);
     fields.push_back({std::string(field.caption), offset, word ? 2 : 1,
-                      [value = field.value](const CharacterRecord& r) {
-                        return FillSheet(r).*value;
-                      }});
+                      [i](const CharacterRecord& r) { return NumberToText(SheetBoxNumber(r, i)); }});
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     fields.push_back({std::string(kMagicCaption) + NumberToText(row + 1),
                       CharacterRecord::kMagicPairOffset + row, 1, [row](const CharacterRecord& r) {
-                        const MagicRowValue value = FillSheet(r).magic[static_cast<std::size_t>(row)];
-                        return value.left + "/" + value.right;
+                        const std::uint8_t pair = r.magicPair(row);
+                        return NumberToText(MagicLeft(pair)) + "/" + NumberToText(MagicRight(pair));
                       }});
   }
   fields.push_back({std::string(kWeaponLevelCaption), CharacterRecord::kWeaponLevelOffset, 1,
-                    [](const CharacterRecord& r) { return FillSheet(r).weaponLevel; }});
+                    [](const CharacterRecord& r) { return NumberToText(r.weaponLevel()); }});
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     fields.push_back({std::string(kRuneSlotCaptions[static_cast<std::size_t>(slot)]),
                       CharacterRecord::kRuneOffset + slot, 1,
