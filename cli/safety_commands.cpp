@@ -208,7 +208,8 @@ int Restore(std::span<const std::string> words, SaveRun& run, std::ostream& out,
     }
   }
   if (hooks.afterCompose) hooks.afterCompose();
-  const SaveResult result = session.Restore(backup, args.Has("force") ? Overwrite::Always() : Overwrite::Ask());
+  const SaveResult result =
+      session.Restore(backup, args.Has("force") ? Overwrite::Always() : Overwrite::Ask());
   ThrowUnlessSaved(result, session.DisplayName(),
                    ": 读取之后存档已被其他程序修改, 没有恢复 (要覆盖这些修改请加 --force)");
   out << "已恢复 " << file << " (" << backupName << ")\n";

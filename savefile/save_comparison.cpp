@@ -68,7 +68,9 @@ std::vector<RecordField> MakeRecordFields() {
                             : static_cast<int>(CharacterRecord::Attribute::Power) +
                                   static_cast<int>(i - kSheetWordCount);
     fields.push_back({std::string(field.caption), offset, word ? 2 : 1,
-                      [i](const CharacterRecord& r) { return NumberToText(SheetBoxNumber(r, i)); }});
+                      [i](const CharacterRecord& r) {
+                        return NumberToText(SheetBoxNumber(r, i));
+                      }});
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     fields.push_back({std::string(kMagicCaption) + NumberToText(row + 1),

@@ -17,7 +17,9 @@ start_editor "$work" "$osvedit" "$make_demo_saves"
 # A backup to list: a run of osvtool makes one before it writes.
 "$osvtool" set "$work/program/save/demo1.osv" --money 5 >/dev/null || exit 1
 
-showing() { [ "$(xdotool search --onlyvisible --classname osvedit 2>/dev/null | wc -l)" -eq "$1" ]; }
+showing() {
+  [ "$(xdotool search --onlyvisible --classname osvedit 2>/dev/null | wc -l)" -eq "$1" ]
+}
 named() { timeout 40 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 shoot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
 
@@ -35,7 +37,8 @@ xdotool key Down Down Down Return
 backups=$(named '备份')
 [ -n "$backups" ] || { echo "the backup list did not open"; cat "$work/osvedit.log"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$backups")"
-[ "$WIDTH" -gt 300 ] && [ "$HEIGHT" -gt 100 ] || { echo "the backup list is ${WIDTH}x$HEIGHT"; exit 1; }
+[ "$WIDTH" -gt 300 ] && [ "$HEIGHT" -gt 100 ] ||
+  { echo "the backup list is ${WIDTH}x$HEIGHT"; exit 1; }
 sleep 0.5
 shoot backups
 xdotool key Escape
