@@ -128,9 +128,12 @@ std::string MakeBackupFolder(const std::filesystem::path& save) {
   }
   // A link could lead the backups and the journal anywhere, and their removal with them.
   if (entry == Entry::kPlainFolder) return {};
-  return "\"" + PathText(folder) + "\"不是文件夹 (而是" +
-         (entry == Entry::kLink ? "一个符号链接" : "一个文件或设备") +
-         "), 备份和保存日志只写在普通的文件夹里";
+  std::string cause = "\"";
+  cause.append(PathText(folder))
+      .append("\"不是文件夹 (而是")
+      .append(entry == Entry::kLink ? "一个符号链接" : "一个文件或设备")
+      .append("), 备份和保存日志只写在普通的文件夹里");
+  return cause;
 }
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {

@@ -25,7 +25,10 @@ inline constexpr std::size_t kRangesShown = 32;
 
 std::string Hex(Bytes bytes) {
   std::string text;
-  for (const std::uint8_t byte : bytes) text += (text.empty() ? "" : " ") + Format2(byte);
+  for (const std::uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += Format2(byte);
+  }
   return text;
 }
 
@@ -206,8 +209,8 @@ class Comparer {
       std::string shownAfter = field.text(now);
       // Two entries of one name (the gear list has some): the stored numbers tell them apart.
       if (shownBefore == shownAfter) {
-        shownBefore += "(" + NumberToText(before[at]) + ")";
-        shownAfter += "(" + NumberToText(after[at]) + ")";
+        shownBefore.append("(").append(NumberToText(before[at])).append(")");
+        shownAfter.append("(").append(NumberToText(after[at])).append(")");
       }
       Change({region.offset + field.offset, field.length}, index, field.caption,
              std::move(shownBefore), std::move(shownAfter));
