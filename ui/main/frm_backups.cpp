@@ -68,7 +68,6 @@ void FrmBackups::Fill() {
   lstBackups->setCurrentRow(list_.backups.empty() ? -1 : 0);
   ShowChanges(lstBackups->currentRow());
   adjustSize();
-  ShowOutcome(messages_, list_.outcome);
 }
 
 void FrmBackups::ShowChanges(int row) {
@@ -92,6 +91,7 @@ void FrmBackups::RestoreChosen() {
   if (!restorer.restored()) return;
   emit restored();
   Fill();
+  ShowOutcome(messages_, list_.outcome);
 }
 
 }  // namespace osv

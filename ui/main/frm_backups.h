@@ -18,6 +18,10 @@ class FrmBackups : public SkinnedDialog {
  public:
   FrmBackups(Messages& messages, SaveRun& run, std::filesystem::path save, QWidget* parent);
 
+  // The backups listed, and what could not be read (for its opener to show: with no backup to
+  // list, a message alone says so).
+  const editor::BackupList& list() const { return list_; }
+
   QListWidget* lstBackups;
   QPlainTextEdit* txtChanges;
   LabelButton* lbRestore;

@@ -274,6 +274,8 @@ void frmMain::OpenSaveFolder() {
 void frmMain::ShowBackups() {
   if (shownSave().empty()) return;
   FrmBackups backups(messages_, run_, shownSave(), this);
+  Show(backups.list().outcome);
+  if (backups.list().backups.empty()) return;
   // What the save holds now is shown at once, as choosing it again would show it.
   connect(&backups, &FrmBackups::restored, this,
           [this] { Show(editor_.ChooseSave(editor_.state().chosenSave)); });

@@ -178,6 +178,20 @@ TEST_F(SafetyMenuTest, OpensAFolderRemembersItAndOffersItAgain) {
       << "a folder listed by the program itself, not opened by the player, is not remembered";
 }
 
+TEST_F(SafetyMenuTest, ASaveWithoutBackupsIsToldSoAndNoListOpens) {
+  TestWindow& w = Open();
+  ChooseSave("a.osv");
+  std::unique_ptr<QMenu> menu(w.SafetyMenu());
+  QTimer::singleShot(0, [] {
+    if (QWidget* opened = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "a window opened";
+      opened->close();
+    }
+  });
+  Action(*menu, "restoreBackup")->trigger();
+  EXPECT_EQ(messages.last(), "这个存档还没有备份");
+}
+
 // A backup chosen in its window is restored after the question, the main window shows the
 // restored values, and the restore's own backup undoes it.
 TEST_F(SafetyMenuTest, RestoresABackupFromItsWindowAndUndoesThat) {
