@@ -194,8 +194,10 @@ class Comparer {
     const layout::Region region{layout::RecordOffset(index), layout::kRecordSize};
     CharacterRecord::Bytes before{};
     CharacterRecord::Bytes after{};
-    std::ranges::copy(Before(region), before.begin());
-    std::ranges::copy(After(region), after.begin());
+    const Bytes first = Before(region);
+    const Bytes second = After(region);
+    std::copy(first.begin(), first.end(), before.begin());
+    std::copy(second.begin(), second.end(), after.begin());
     if (before == after) return;
     const CharacterRecord was(before);
     const CharacterRecord now(after);
@@ -218,7 +220,7 @@ class Comparer {
   }
 
   void CompareItems() {
-    const auto inventory = [this](Bytes bytes) {
+    const auto inventory = [](Bytes bytes) {
       return DecodeItemSlots(Slice(bytes, layout::kNormalItemSlots)
                                  .first<layout::kNormalItemSlots.length>(),
                              Slice(bytes, layout::kSpecialItemSlots)
