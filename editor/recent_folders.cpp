@@ -30,7 +30,10 @@ RecentFolders::RecentFolders(std::filesystem::path file) : file_(std::move(file)
 }
 
 Outcome RecentFolders::Remember(const std::filesystem::path& folder) {
-  const std::filesystem::path whole = std::filesystem::absolute(folder).lexically_normal();
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(folder, error);
+  if (error) whole = folder;
+  whole = whole.lexically_normal();
   // "dir/" and "dir" are one folder.
   const std::filesystem::path kept =
       whole.has_filename() ? whole : whole.parent_path();

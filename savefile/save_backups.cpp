@@ -50,19 +50,21 @@ std::vector<BackupEntry> ListBackups(const std::filesystem::path& save) {
   };
   std::vector<Found> found;
   std::filesystem::directory_iterator entries(folder, error);
-  const auto fail = [&] {
-    throw Failure(Failure::kFileError,
-                  "无法读取备份文件夹\"" + PathText(folder) + "\": " + DescribeSystemError(error));
-  };
-  if (error) fail();
-  for (const std::filesystem::directory_entry& entry : entries) {
-    if (!entry.is_regular_file(error)) continue;
+  // Stepped with an error code: a folder that cannot be read further is told, not thrown past.
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::directory_entry& entry = *entries;
+    std::error_code kind;
+    if (!entry.is_regular_file(kind)) continue;
     const std::string name = FileDisplayName(entry.path());
     const std::optional<Stamp> stamp = StampOf(name);
     // The name the backups of this save get with this ending: a save whose name merely begins
     // like this one's is another save.
     if (!stamp || FileDisplayName(BesideInBackup(save, stamp->suffix)) != name) continue;
     found.push_back({*stamp, {entry.path(), ShownTime(stamp->digits)}});
+  }
+  if (error) {
+    throw Failure(Failure::kFileError,
+                  "无法读取备份文件夹\"" + PathText(folder) + "\": " + DescribeSystemError(error));
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.stamp.digits != b.stamp.digits) return a.stamp.digits > b.stamp.digits;
@@ -80,13 +82,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
     throw Failure(Failure::kFileError,
                   "无法读取" + what + "\"" + PathText(path) + "\": 不存在或不是文件");
   }
+  // Far more than any save: a file picked by mistake is refused rather than read into memory.
+  constexpr std::uintmax_t kLargest = 16u << 20;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kLargest) {
+    throw Failure(Failure::kFileError, what + "\"" + PathText(path) + "\"有 " +
+                                           std::to_string(size) + " 字节, 太大, 不是存档");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
     throw Failure(Failure::kFileError, "无法打开" + what + "\"" + PathText(path) + "\"");
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure(Failure::kFileError, "无法读取" + what + "\"" + PathText(path) + "\"");
+  if (in.bad()) {
+    throw Failure(Failure::kFileError, "无法读取" + what + "\"" + PathText(path) + "\"");
+  }
   return bytes;
 }
 

@@ -108,6 +108,15 @@ TEST_F(ListBackupsTest, ReadsAWholeFileOrSaysWhichOneItCannot) {
     EXPECT_NE(failure.description().find("gone.osv"), std::string::npos);
   }
   EXPECT_EQ(test::FailureNumber([&] { ReadWholeFile(dir(), "备份"); }), Failure::kFileError);
+  // A file far larger than any save is refused before it is read (sparse, so the test is cheap).
+  const fs::path huge = WriteSave(bytes, "huge.osv");
+  fs::resize_file(huge, (16u << 20) + 1);
+  try {
+    ReadWholeFile(huge, "存档");
+    ADD_FAILURE() << "read a file of 16 MiB and more";
+  } catch (const Failure& failure) {
+    EXPECT_NE(failure.description().find("太大"), std::string::npos) << failure.description();
+  }
 }
 
 }  // namespace
