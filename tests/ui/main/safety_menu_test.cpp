@@ -76,11 +76,11 @@ class SafetyMenuTest : public ::testing::Test {
     save[kElenaLevel + 1] = 0;
     folder.Write("a.osv", save);
     original = save;
-    opened = SetLinkOpener([this](const QUrl& url) { openedUrls << url; });
+    systemOpener = SetLinkOpener([this](const QUrl& url) { openedUrls << url; });
   }
   void TearDown() override {
     window.reset();
-    SetLinkOpener(opened);
+    SetLinkOpener(systemOpener);
   }
 
   TestWindow& Open() {
@@ -123,7 +123,7 @@ class SafetyMenuTest : public ::testing::Test {
   SaveRun saves;
   Bytes original;
   QList<QUrl> openedUrls;
-  LinkOpener opened;
+  LinkOpener systemOpener;
   std::unique_ptr<TestWindow> window;
 };
 
