@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "savefile/failure.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
 #include "savefile/save_file.h"
 
 namespace osv {

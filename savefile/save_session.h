@@ -33,8 +33,9 @@
 #include "savefile/guarded_save.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
 #include "savefile/save_file.h"
+#include "savefile/seen_bytes.h"
 
 namespace osv {
 
@@ -125,7 +126,7 @@ class SaveSession {
   SaveSession& operator=(const SaveSession&) = delete;
 
   // The file's name for messages.
-  std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
+  std::string DisplayName() const { return file_.DisplayName(); }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
   // opened. A session held open ReadOnly only reads; Save opens the file again for writing.
@@ -178,8 +179,6 @@ class SaveSession {
                           const Overwrite& overwrite, GuardedSave::Backup backup);
 
   SaveRun& run_;
-  std::filesystem::path path_;
-  std::string shownAs_;
   SaveFile file_;
   SaveFile::Access heldFor_ = SaveFile::Access::ReadWrite;  // how Open last opened the file
   SeenBytes seen_;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv::editor {

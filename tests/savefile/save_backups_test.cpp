@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
+#include "savefile/backups.h"
 #include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
 

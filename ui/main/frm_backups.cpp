@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "editor/texts.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
 #include "savefile/save_file.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/layout_builder.h"

@@ -29,7 +29,7 @@
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/sheet_fields.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_backups.h"
 #include "ui/main/frm_comparison.h"

@@ -17,7 +17,7 @@
 
 #include "editor/recent_folders.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
 #include "testsupport/gtest_support.h"
 #include "testsupport/recording_messages.h"
 #include "ui/main/frm_backups.h"
