@@ -11,7 +11,7 @@
 #     printing a document of the same shape for the same files;
 # (e) the 20th "osvtool set" of one save within a second against its first (the backup's name).
 #   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; the pairs of (a) run 3x as many,
-#   (d) at 10,000 saves a tenth as many)
+#   (d) at 10,000 saves a fifth as many)
 # A round runs each command of a pair once, in alternating order, through osv_timed_run (wall
 # time around fork and wait, ru_maxrss); the ratio is the median of the rounds' ratios, so that a
 # machine whose speed drifts during the script still compares like with like.
@@ -42,7 +42,7 @@ children=$("$bench/bin/osvedit_first_show" --count-widgets 2>/dev/null)
 "$bench/bin/osvedit_first_show" --list-texts >"$work/texts" 2>/dev/null
 
 # measure NAME ROUNDS CMD_0 CMD_1 [CMD_2]: CMD_1 is the yardstick. Each command is one string of
-# words (no quoting inside). Writes "index wall kib status" lines to $work/NAME.
+# words (no quoting inside). Writes "index wall kib status cpu" lines to $work/NAME.
 measure() {
   local name=$1 count=$2 i k n
   shift 2
@@ -76,11 +76,11 @@ seq -f "$many/s%05g.osv" 1 10000 | xargs "$bench/osv_bench_save"
 ls -U "$many" | sed "s|^|$many/|" >"$work/listed"
 for n in 1 100 10000; do
   files=$(head -n "$n" "$work/listed" | tr '\n' ' ')
-  count=$((n == 10000 ? (rounds + 9) / 10 : rounds))
+  count=$((n == 10000 ? (rounds + 4) / 5 : rounds))
   measure "many$n" "$count" "$build/cli/osvtool show --json $files" \
           "$bench/osv_many_reader $files" "$bench/osv_many_reader -w $files"
 done
-measure manydir $(((rounds + 9) / 10)) "$build/cli/osvtool show --json $many" \
+measure manydir $(((rounds + 4) / 5)) "$build/cli/osvtool show --json $many" \
         "$bench/osv_many_reader $(tr '\n' ' ' <"$work/listed")"
 ours=$("$build/cli/osvtool" show --json $(head -n 100 "$work/listed") | wc -c)
 theirs=$("$bench/osv_many_reader" $(head -n 100 "$work/listed") | wc -c)
@@ -142,14 +142,15 @@ function median(list, n,   i, j, t) {
   }
   return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
 }
-# Reads a file of "index wall kib status" lines: into W[c] and K[c] the median wall time and
-# peak of command c, into wall[c, i] and kib[c, i] its round i; returns the number of commands.
+# Reads a file of "index wall kib status cpu" lines: into W[c] and K[c] the median wall time and
+# peak of command c, into wall[c, i], kib[c, i] and cpu[c, i] its round i; returns the number of
+# commands.
 function summarise(file,   line, f, c, n, i, wl, kl) {
-  delete W; delete K; delete wall; delete kib; delete count
+  delete W; delete K; delete wall; delete kib; delete cpu; delete count
   n = 0
   while ((getline line < file) > 0) {
     split(line, f, " "); c = f[1]
-    count[c]++; wall[c, count[c]] = f[2]; kib[c, count[c]] = f[3]
+    count[c]++; wall[c, count[c]] = f[2]; kib[c, count[c]] = f[3]; cpu[c, count[c]] = f[5]
     if (c + 1 > n) n = c + 1
   }
   close(file)
@@ -162,6 +163,10 @@ function summarise(file,   line, f, c, n, i, wl, kl) {
 # The median of the per-round ratios of command a to command b: wall times, or peaks.
 function timeRatio(a, b,   i, l) {
   for (i = 1; i <= count[a]; i++) l[i] = wall[a, i] / wall[b, i]
+  return median(l, count[a])
+}
+function cpuRatio(a, b,   i, l) {
+  for (i = 1; i <= count[a]; i++) l[i] = cpu[a, i] / cpu[b, i]
   return median(l, count[a])
 }
 function peakRatio(a, b,   i, l) {
@@ -180,6 +185,7 @@ BEGIN {
   printf "  %-36s %11s %11s %7s   %s\n", "figure", "ours", "yardstick", "ratio", "aim"
   shows = summarise(ENVIRON["WORK"] "/show")
   row("(a) osvtool show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.15)
+  row("    same, CPU time (user + system)", "", "", cpuRatio(0, 1), -1, "(for comparison)")
   if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), timeRatio(2, 1), -1)
   showPeak = K[0]; readerPeak = K[1]; showPeakRatio = peakRatio(0, 1)
   summarise(ENVIRON["WORK"] "/json")
@@ -189,6 +195,7 @@ BEGIN {
     summarise(ENVIRON["WORK"] "/many" sizes[i])
     row(sprintf("(d) show --json, %d saves", sizes[i]), ms(W[0]), ms(W[1]), timeRatio(0, 1),
         sizes[i] == 10000 ? 1.3 : 0)
+    row("    same, CPU time (user + system)", "", "", cpuRatio(0, 1), -1, "(for comparison)")
     row("    against one pread a region", ms(W[0]), ms(W[2]), timeRatio(0, 2), -1,
         "(for comparison)")
   }

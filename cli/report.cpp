@@ -32,12 +32,16 @@ class JsonWriter {
 
   explicit JsonWriter(std::ostream& out) : out_(out) {}
 
-  // `key` is one of the document's own names, which need no escapes.
+  // `key` is one of the document's own names, short and in need of no escapes.
   JsonWriter& Key(std::string_view key) {
     Separate();
-    Put('"');
-    Put(key);
-    Put("\": ");
+    char* at = Room(key.size() + 4);
+    *at++ = '"';
+    at = std::copy(key.begin(), key.end(), at);
+    *at++ = '"';
+    *at++ = ':';
+    *at++ = ' ';
+    used_ = static_cast<std::size_t>(at - buffer_.data());
     afterKey_ = true;
     return *this;
   }
@@ -54,9 +58,9 @@ class JsonWriter {
   }
   void Number(int value) {
     Separate();
-    char digits[16];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    constexpr std::size_t kDigits = 12;  // "-2147483648"
+    char* at = Room(kDigits);
+    used_ = static_cast<std::size_t>(std::to_chars(at, at + kDigits, value).ptr - buffer_.data());
   }
   void Text(std::string_view text) {
     Separate();
@@ -78,6 +82,7 @@ class JsonWriter {
 
  private:
   static constexpr std::size_t kBufferSize = 16 * 1024;
+  static constexpr std::size_t kShortText = 256;
 
   struct Level {
     Layout layout;
@@ -96,6 +101,11 @@ class JsonWriter {
   void Put(char c) {
     if (used_ == buffer_.size()) Flush();
     buffer_[used_++] = c;
+  }
+  // Where `count` bytes (far fewer than the buffer holds) may be written now.
+  char* Room(std::size_t count) {
+    if (count > buffer_.size() - used_) Flush();
+    return buffer_.data() + used_;
   }
   void Flush() {
     out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
@@ -130,11 +140,23 @@ class JsonWriter {
 
   void String(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const auto plainByte = [](char c) {
+      return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+    };
+    // Names mostly need no escape: one copy between the quotes.
+    if (text.size() < kShortText && std::all_of(text.begin(), text.end(), plainByte)) {
+      char* at = Room(text.size() + 2);
+      *at++ = '"';
+      at = std::copy(text.begin(), text.end(), at);
+      *at++ = '"';
+      used_ = static_cast<std::size_t>(at - buffer_.data());
+      return;
+    }
     Put('"');
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+      if (plainByte(text[i])) continue;
       const auto c = static_cast<unsigned char>(text[i]);
-      if (c != '"' && c != '\\' && c >= 0x20) continue;
       Put(text.substr(plain, i - plain));
       plain = i + 1;
       switch (c) {
