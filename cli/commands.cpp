@@ -11,6 +11,7 @@
 #include "cli/fields.h"
 #include "cli/json_edits.h"
 #include "cli/report.h"
+#include "cli/safety_commands.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
@@ -30,6 +31,9 @@ constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项..
   set 存档 选项...                          修改主角名, 金钱, 队伍和角色的数值
   items 存档 --add 物品... --remove 编号...  增删物品
   apply 存档 修改.json                      按 JSON 文档修改 (格式同 show --json)
+  diff 存档A 存档B [--json]                 按字段比较两个存档 (退出状态同 cmp)
+  backups 存档 [--full] [--json]            列出存档的备份和恢复它们会改动什么
+  restore 存档 备份 [--force]               用备份覆盖存档 (先备份现在的内容)
 
   osvtool <命令> --help    命令的说明
   osvtool --version        版本
@@ -437,10 +441,13 @@ struct Command {
   std::string_view help;
 };
 
-constexpr std::array<Command, 4> kCommands{{{"show", kShowHelp},
-                                            {"set", kSetHelp},
-                                            {"items", kItemsHelp},
-                                            {"apply", kApplyHelp}}};
+const std::array<Command, 7> kCommands{{{"show", kShowHelp},
+                                        {"set", kSetHelp},
+                                        {"items", kItemsHelp},
+                                        {"apply", kApplyHelp},
+                                        {"diff", kDiffHelp},
+                                        {"backups", kBackupsHelp},
+                                        {"restore", kRestoreHelp}}};
 
 int Dispatch(std::span<const std::string> args, const Run& run) {
   if (args.empty()) throw InputError("缺少命令 (见 osvtool --help)");
@@ -464,6 +471,9 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
   if (first == "show") return Show(words, run);
   if (first == "set") return Set(words, run);
   if (first == "items") return Items(words, run);
+  if (first == "diff") return Diff(words, run.out, run.err);
+  if (first == "backups") return Backups(words, run.saves, run.out, run.err);
+  if (first == "restore") return Restore(words, run.saves, run.out, run.err, run.hooks);
   return Apply(words, run);
 }
 

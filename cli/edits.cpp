@@ -11,6 +11,7 @@
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
+#include "savefile/save_fields.h"
 
 namespace osv::cli {
 namespace {
@@ -213,8 +214,8 @@ void ApplyItemOperation(Inventory& inventory, const ItemOperation& operation) {
 std::vector<std::string> Captions(const SavePlan& plan) {
   std::vector<std::string> captions;
   if (plan.heroName) captions.push_back("主角名");
-  if (plan.money) captions.push_back("金钱");
-  if (plan.party) captions.push_back("队伍");
+  if (plan.money) captions.emplace_back(kMoneyCaption);
+  if (plan.party) captions.emplace_back(kPartyCaption);
   for (const RecordEdit& edit : plan.records) {
     captions.push_back("角色 " + NumberToText(edit.rosterIndex + 1) + " " +
                        Roster()[static_cast<std::size_t>(edit.rosterIndex)]);
@@ -297,12 +298,18 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
 
   const SaveResult result =
       session.Save(plan, request.force ? Overwrite::Always() : Overwrite::Ask());
+  ThrowUnlessSaved(result, session.DisplayName(),
+                   ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+  return Captions(plan);
+}
+
+void ThrowUnlessSaved(const SaveResult& result, const std::string& fileName,
+                      std::string_view declined) {
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
-      return Captions(plan);
+      return;
     case SaveResult::Outcome::Asks:
-      throw InputError(session.DisplayName() +
-                       ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
+      throw InputError(fileName + std::string(declined));
     case SaveResult::Outcome::Refused:
       throw InputError(result.failure->description());
     case SaveResult::Outcome::Failed:

@@ -112,4 +112,9 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
                                     const EditRequest& request, std::ostream& err,
                                     const Hooks& hooks = {});
 
+// Throws for a save or restore that did not write: InputError for one that asks (with
+// `declined`, after the file's name) or was refused, FileError for one that failed.
+void ThrowUnlessSaved(const SaveResult& result, const std::string& fileName,
+                      std::string_view declined);
+
 }  // namespace osv::cli

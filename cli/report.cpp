@@ -16,6 +16,8 @@
 #include "cli/fields.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
+#include "savefile/save_fields.h"
+#include "savefile/sheet_fields.h"
 #include "savefile/save_session.h"
 
 namespace osv::cli {
@@ -294,7 +296,7 @@ void PrintHeading(std::ostream& out, const std::string* path) {
   if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
 }
 
-void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
+void PrintItems(std::ostream& out, std::string_view caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
   for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
@@ -332,13 +334,13 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
 void PrintSave(std::ostream& out, const SaveView& view, const std::string* path) {
   PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
-  out << "金钱: " << NumberToText(view.money) << "\n";
-  out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
+  out << kMoneyCaption << ": " << NumberToText(view.money) << "\n";
+  out << kPartyCaption << " (" << view.party.size() << "/" << layout::kPartySize << "):\n";
   for (const std::uint8_t number : view.party) {
     out << "  " << NumberAndName(number, RosterName(number)) << "\n";
   }
-  PrintItems(out, "普通物品", view.inventory.normal, Inventory::kMaxNormal);
-  PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
+  PrintItems(out, kNormalItemsCaption, view.inventory.normal, Inventory::kMaxNormal);
+  PrintItems(out, kSpecialItemsCaption, view.inventory.special, Inventory::kMaxSpecial);
 }
 
 void PrintCharacter(std::ostream& out, const CharacterView& character, const std::string* path) {
@@ -352,10 +354,10 @@ void PrintCharacter(std::ostream& out, const CharacterView& character, const std
     out << kSheetNumberFields[i].caption << ": " << sheet.*kSheetNumberFields[i].value << "\n";
   }
   for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
-    out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
+    out << kMagicCaption << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
         << "\n";
   }
-  out << "武器等级: " << sheet.weaponLevel << "\n";
+  out << kWeaponLevelCaption << ": " << sheet.weaponLevel << "\n";
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     const int rune = RuneIndex(sheet, slot);
     out << kRuneSlotCaptions[static_cast<std::size_t>(slot)] << ": "

@@ -15,4 +15,38 @@ std::string OverwriteQuestion(std::string_view fileName) {
          "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。";
 }
 
+std::string RestoreQuestion(std::string_view fileName, std::string_view backupTime,
+                            const std::vector<std::string>& changes) {
+  // A question box is no list: the first changes, and how many more.
+  constexpr std::size_t kShown = 12;
+  std::string text = "用 " + std::string(backupTime) + " 的备份恢复存档\"" +
+                     std::string(fileName) + "\"? 恢复会改动:\r";
+  for (std::size_t i = 0; i < changes.size() && i < kShown; ++i) text += changes[i] + "\r";
+  if (changes.size() > kShown) {
+    text += "…… 共 " + std::to_string(changes.size()) + " 处\r";
+  }
+  return text + "恢复之前会先备份存档现在的内容。按[确定]恢复, 按[取消]不恢复。";
+}
+
+std::string BackupsHeading(std::string_view fileName) {
+  return "存档\"" + std::string(fileName) + "\"的备份 (最新的在前), 以及恢复它会改动什么:";
+}
+
+std::string ComparisonHeading(std::string_view fileName, std::string_view otherName) {
+  return "从\"" + std::string(fileName) + "\"到\"" + std::string(otherName) + "\"的不同:";
+}
+
+std::string GoneFoldersNotice(const std::vector<std::string>& folders) {
+  std::string text = "以下最近打开过的文件夹已不存在, 已从列表中去掉:";
+  for (const std::string& folder : folders) text += "\r" + folder;
+  return text;
+}
+
+std::string About(std::string_view title) {
+  return std::string(title) +
+         "\r\r修改存档里的主角名字, 金钱, 队伍, 角色数值和物品。"
+         "\r每次运行第一次写入之前, 都会在存档旁的 backup 文件夹里留一份备份;"
+         " 右键点击标题或存档列表, 可以恢复备份, 或与另一个存档比较。";
+}
+
 }  // namespace osv::text

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace osv::text {
 
@@ -29,6 +30,37 @@ inline constexpr std::string_view kSaved = "保存完成";
 // Item editor (its caption is kItemEditor).
 inline constexpr std::string_view kOpenASaveFirst = "先打开存档文件";
 inline constexpr std::string_view kItemsSaved = "保存完成\r按[确定]回到主修改界面";
+
+// The safety net: the context menu of the title and the save list, its windows and messages.
+inline constexpr std::string_view kOpenFolder = "打开存档文件夹…";
+inline constexpr std::string_view kRecentFolders = "最近的文件夹";
+inline constexpr std::string_view kNoRecentFolders = "(没有)";
+inline constexpr std::string_view kRestoreBackup = "恢复备份…";
+inline constexpr std::string_view kOpenBackupFolder = "打开备份文件夹";
+inline constexpr std::string_view kCompareWith = "与另一个存档比较…";
+inline constexpr std::string_view kAbout = "关于";
+inline constexpr std::string_view kChooseFolder = "选择存档文件夹";
+inline constexpr std::string_view kChooseSave = "选择要比较的存档";
+inline constexpr std::string_view kSaveFilesFilter = "存档 (*.osv *.OSV);;所有文件 (*)";
+inline constexpr std::string_view kBackupsTitle = "备份";
+inline constexpr std::string_view kComparisonTitle = "比较";
+inline constexpr std::string_view kRestore = "恢复";
+inline constexpr std::string_view kShut = "关闭";
+inline constexpr std::string_view kNoBackups = "这个存档还没有备份";
+inline constexpr std::string_view kSame = "两个存档相同";
+inline constexpr std::string_view kRestored = "已恢复";
+inline constexpr std::string_view kBackupSameAsSave = "这个备份与存档相同, 不用恢复";
+
+// The question before backup `backupTime` is written over `fileName`, with what it would change.
+std::string RestoreQuestion(std::string_view fileName, std::string_view backupTime,
+                            const std::vector<std::string>& changes);
+// The backup list's heading and the comparison's: which save, and with what.
+std::string BackupsHeading(std::string_view fileName);
+std::string ComparisonHeading(std::string_view fileName, std::string_view otherName);
+// The message for remembered folders that are gone, one a line.
+std::string GoneFoldersNotice(const std::vector<std::string>& folders);
+// The about box: the title and what the program does.
+std::string About(std::string_view title);
 
 // The main window's title: the program's name and its version.
 std::string Title(std::string_view appTitle, int versionMajor, int versionMinor);

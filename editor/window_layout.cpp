@@ -6,6 +6,7 @@
 
 #include "editor/texts.h"
 #include "savefile/character_record.h"
+#include "savefile/save_fields.h"
 #include "savefile/sheet_fields.h"
 
 namespace osv::editor {
@@ -101,15 +102,15 @@ constexpr Control kMainControls[] = {
     // Four full-width characters at this size run 5 pixels into txtMyName, which would hide
     // part of the last one; closer letters end the caption where the box begins.
     {.name = "Label1(11)", .kind = ControlKind::Label, .place = Px(129, 270),
-     .caption = "主角名字", .font = {10.5, false, false, -1.5}},
-    {.name = "Label1(12)", .kind = ControlKind::Label, .place = Px(270, 270), .caption = "金钱",
+     .caption = kHeroNameCaption, .font = {10.5, false, false, -1.5}},
+    {.name = "Label1(12)", .kind = ControlKind::Label, .place = Px(270, 270), .caption = kMoneyCaption,
      .font = kCaptionFont, .hasColour = true, .colour = {0, 0, 0}},
-    Caption("Label1(13)", "魔法", 111, 156),
+    Caption("Label1(13)", kMagicCaption, 111, 156),
     Caption("Label1(14)", "/", 186, 159),
     Caption("Label1(15)", "/", 186, 180),
     Caption("Label1(16)", "/", 186, 201),
     Caption("Label1(17)", "/", 186, 222),
-    Caption("Label1(18)", "武器等级", 366, 51),
+    Caption("Label1(18)", kWeaponLevelCaption, 366, 51),
     Caption("Label1(19)", kRuneSlotCaptions[0], 366, 75),
     Caption("Label1(20)", kRuneSlotCaptions[1], 366, 96),
     Caption("Label1(21)", kRuneSlotCaptions[2], 366, 117),

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "savefile/backup_folder.h"
@@ -38,17 +38,18 @@ std::string Timestamp(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {
-  if (made_.contains(save.path())) return;
+  if (!made_.contains(save.path())) MakeBackup(save);
+}
+
+void BackupKeeper::MakeBackup(SaveFile& save) {
   auto when = std::chrono::floor<std::chrono::milliseconds>(now_());
   std::filesystem::path backup;
   // The first name from `when` on that no file has: taken names are skipped before any copy is
   // written, not found by writing one.
   const auto takeFreeName = [&] {
     for (std::error_code error;; when += std::chrono::milliseconds(1)) {
-      // Appended, not "." + a temporary: GCC 12 warns falsely (-Wrestrict) on that.
       std::string suffix = ".";
-      suffix += Timestamp(when);
-      suffix += ".bak";
+      suffix.append(Timestamp(when)).append(".bak");
       backup = BesideInBackup(save.path(), suffix);
       if (!std::filesystem::exists(std::filesystem::symlink_status(backup, error))) return;
     }
@@ -68,7 +69,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
     if (result != EEXIST) fail(DescribeSystemError(result));
     takeFreeName();  // another program took the name after it was looked at
   }
-  made_.emplace(save.path(), backup);
+  made_.insert_or_assign(save.path(), backup);
 }
 
 std::filesystem::path BackupKeeper::BackupOf(const std::filesystem::path& save) const {

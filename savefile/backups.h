@@ -1,4 +1,4 @@
-// The whole copies of a save made before its first write in a run.
+// The whole copies of a save made before its first write in a run, and before a restore.
 #pragma once
 
 #include <chrono>
@@ -26,7 +26,10 @@ class BackupKeeper {
   // Failure naming the backup and the cause when it cannot be made, so that the caller writes
   // nothing.
   void EnsureBackup(SaveFile& save);
-  // The copy made for `save` in this run, or an empty path.
+  // The same, also when a copy was made earlier in the run: before a write that replaces the
+  // whole file (a restore), whose state since that copy would otherwise be lost.
+  void MakeBackup(SaveFile& save);
+  // The copy made last for `save` in this run, or an empty path.
   std::filesystem::path BackupOf(const std::filesystem::path& save) const;
 
  private:

@@ -52,7 +52,7 @@ bool GuardedSave::ChangedSince(const SeenBytes& seen) {
   return false;
 }
 
-bool GuardedSave::Write(BackupKeeper& backups) {
+bool GuardedSave::Write(BackupKeeper& backups, Backup backup) {
   // Space first: a save that a full disk refuses leaves no backup behind.
   try {
     file_.ReserveSpace(regions_);
@@ -60,7 +60,11 @@ bool GuardedSave::Write(BackupKeeper& backups) {
     throw Failure(Failure::kFileError, messages::Untouched(failure.description()));
   }
   if (!compared_) compared_ = ReadRegions();
-  backups.EnsureBackup(file_);
+  if (backup == Backup::Always) {
+    backups.MakeBackup(file_);
+  } else {
+    backups.EnsureBackup(file_);
+  }
   const SaveJournal journal(file_, writes_, step_);
   // The last look, right before the first write: the flushes above take milliseconds, and a
   // game that takes no lock may have written in them.

@@ -25,6 +25,11 @@ class SeenBytes;
 
 class GuardedSave {
  public:
+  enum class Backup {
+    FirstWriteOfRun,  // a save: the file as it was before the run's first write
+    Always,           // a restore: the file as it is now, which the restore replaces
+  };
+
   // Locks `file` for making `writes` (a caller may have locked it already, to read under the
   // lock too), or throws Failure (nothing written, nothing left locked). The lock ends with the
   // GuardedSave; `writes` must outlive it. A step of kWholeFile may write any byte of the file.
@@ -38,14 +43,14 @@ class GuardedSave {
   // what it holds now is what Write's last look expects.
   bool ChangedSince(const SeenBytes& seen);
 
-  // Makes sure of the disk space, backs the save up (once a run), journals the regions, looks
-  // once more, makes the writes and makes them last. False, with nothing written, when the last
-  // look finds that another program changed the regions since ChangedSince (or since Write
+  // Makes sure of the disk space, backs the save up (as `backup` says), journals the regions,
+  // looks once more, makes the writes and makes them last. False, with nothing written, when the
+  // last look finds that another program changed the regions since ChangedSince (or since Write
   // began): compare and ask again. Throws Failure when anything fails: before the writes the
   // save is untouched; after a failed write the message says that the old bytes are back or, if
   // even that failed, that the save is partly written and where the backup and the journal
   // (which the next opening replays) are.
-  bool Write(BackupKeeper& backups);
+  bool Write(BackupKeeper& backups, Backup backup = Backup::FirstWriteOfRun);
 
  private:
   // Refuses a save that is no longer the one its path names, or whose size has changed since

@@ -1,5 +1,6 @@
 #include "savefile/item_slots.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -15,24 +16,33 @@ constexpr std::size_t kNormalSlotSize = layout::kNormalSlotSize;
 
 }  // namespace
 
-Inventory GetItemData(SaveFile& file) {
+Inventory DecodeItemSlots(std::span<const std::uint8_t, layout::kNormalItemSlots.length> normal,
+                          std::span<const std::uint8_t, layout::kSpecialItemSlots.length> special) {
   Inventory inventory;
-  bool ended = false;
+  for (std::size_t i = 0; i < Inventory::kMaxNormal; ++i) {
+    const std::uint8_t number = normal[i * kNormalSlotSize];
+    const std::uint8_t category = normal[i * kNormalSlotSize + 1];
+    if (category == 0) break;
+    inventory.normal.push_back(ItemKey::FromNormalSlot(number, category));
+  }
+  for (std::size_t j = 0; j < Inventory::kMaxSpecial && special[j] != 0; ++j) {
+    inventory.special.push_back(ItemKey::FromSpecialSlot(special[j]));
+  }
+  return inventory;
+}
+
+Inventory GetItemData(SaveFile& file) {
+  std::array<std::uint8_t, layout::kNormalItemSlots.length> normal{};
   for (std::size_t i = 0; i < Inventory::kMaxNormal; ++i) {
     const auto slot = i == 0 ? file.ReadAt(layout::kNormalItemSlots.offset, kNormalSlotSize)
                              : file.ReadNext(kNormalSlotSize);
-    const std::uint8_t number = slot[0];
-    const std::uint8_t category = slot[1];
-    ended = ended || category == 0;
-    if (!ended) inventory.normal.push_back(ItemKey::FromNormalSlot(number, category));
+    std::copy(slot.begin(), slot.end(), normal.begin() + static_cast<std::ptrdiff_t>(i * kNormalSlotSize));
   }
-  ended = false;
+  std::array<std::uint8_t, layout::kSpecialItemSlots.length> special{};
   for (std::size_t j = 0; j < Inventory::kMaxSpecial; ++j) {
-    const auto slot = j == 0 ? file.ReadAt(layout::kSpecialItemSlots.offset, 1) : file.ReadNext(1);
-    ended = ended || slot[0] == 0;
-    if (!ended) inventory.special.push_back(ItemKey::FromSpecialSlot(slot[0]));
+    special[j] = (j == 0 ? file.ReadAt(layout::kSpecialItemSlots.offset, 1) : file.ReadNext(1))[0];
   }
-  return inventory;
+  return DecodeItemSlots(normal, special);
 }
 
 std::string_view ListFullMessage(bool special) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct Inventory {
   friend bool operator==(const Inventory&, const Inventory&) = default;
 };
 
+// The two lists' names, as osvtool and a comparison show them.
+inline constexpr std::string_view kNormalItemsCaption = "普通物品";
+inline constexpr std::string_view kSpecialItemsCaption = "特殊物品";
+
 // The refusal for a list that has no room left: the special list when `special`.
 std::string_view ListFullMessage(bool special);
 
@@ -34,6 +39,10 @@ bool AddItem(Inventory& inventory, ItemKey key);
 
 // The refusal for an AddItem of `key` that found its list full.
 std::string_view ListFullMessage(ItemKey key);
+
+// The two lists that the bytes of both regions hold, each ending at its first unused slot.
+Inventory DecodeItemSlots(std::span<const std::uint8_t, layout::kNormalItemSlots.length> normal,
+                          std::span<const std::uint8_t, layout::kSpecialItemSlots.length> special);
 
 // Reads both regions of the open file into two lists, each ending at its first unused slot.
 // Every slot is read, also behind the end of a list, so that a save, which overwrites both

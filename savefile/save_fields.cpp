@@ -47,11 +47,15 @@ void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes) {
   file.WriteAt(layout::kHeroNameField.offset, bytes);
 }
 
-std::int32_t ReadMoney(SaveFile& file) {
-  const auto bytes = file.ReadAt(layout::kMoneyField.offset, 4);
+std::int32_t DecodeMoney(std::span<const std::uint8_t, 4> bytes) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[static_cast<std::size_t>(i)];
   return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ReadMoney(SaveFile& file) {
+  const auto bytes = file.ReadAt(layout::kMoneyField.offset, 4);
+  return DecodeMoney(std::span<const std::uint8_t, 4>(bytes.data(), 4));
 }
 
 void WriteMoney(ByteWriter& file, std::int32_t money) {
@@ -62,16 +66,17 @@ void WriteMoney(ByteWriter& file, std::int32_t money) {
   file.WriteAt(layout::kMoneyField.offset, bytes);
 }
 
+std::vector<std::uint8_t> DecodeParty(std::span<const std::uint8_t, layout::kPartySize> bytes) {
+  return {bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t{0})};
+}
+
 std::vector<std::uint8_t> ReadParty(SaveFile& file) {
-  std::vector<std::uint8_t> members;
-  bool ended = false;
+  std::array<std::uint8_t, layout::kPartySize> bytes{};
   for (int k = 0; k < layout::kPartySize; ++k) {
-    const std::uint8_t byte =
+    bytes[static_cast<std::size_t>(k)] =
         k == 0 ? file.ReadAt(layout::kPartyBytes.offset, 1)[0] : file.ReadNext(1)[0];
-    ended = ended || byte == 0;
-    if (!ended) members.push_back(byte);
   }
-  return members;
+  return DecodeParty(bytes);
 }
 
 void WriteParty(ByteWriter& file, std::span<const std::uint8_t> members) {

@@ -15,6 +15,11 @@ namespace osv {
 class ByteWriter;
 class SaveFile;
 
+// The captions of the fields, as the main window and osvtool name them.
+inline constexpr std::string_view kHeroNameCaption = "主角名字";
+inline constexpr std::string_view kMoneyCaption = "金钱";
+inline constexpr std::string_view kPartyCaption = "队伍";
+
 using HeroNameBytes = std::array<std::uint8_t, layout::kNameBytes>;
 
 // The stored name up to its first NUL byte, as text.
@@ -32,9 +37,13 @@ std::string StoredHeroName(std::string_view name);
 std::string ReadHeroName(SaveFile& file);
 void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes);
 
+// The stored money: signed 32-bit little-endian.
+std::int32_t DecodeMoney(std::span<const std::uint8_t, 4> bytes);
 std::int32_t ReadMoney(SaveFile& file);
 void WriteMoney(ByteWriter& file, std::int32_t money);
 
+// The party's roster numbers up to the first 0 of the six party bytes.
+std::vector<std::uint8_t> DecodeParty(std::span<const std::uint8_t, layout::kPartySize> bytes);
 // The party's roster numbers up to the first 0 or the sixth byte. All six bytes are read, one
 // after another, so that a save, which overwrites all six, can tell whether any changed.
 std::vector<std::uint8_t> ReadParty(SaveFile& file);

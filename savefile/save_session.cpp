@@ -176,6 +176,18 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
     return {SaveResult::Outcome::Refused, failure, std::nullopt};
   }
 
+  const SaveResult result =
+      WriteGuarded(writes, JournalledStep::kSave, overwrite, GuardedSave::Backup::FirstWriteOfRun);
+  if (!result.saved()) return result;
+  for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
+  // What the file now holds is no longer the value read.
+  if (plan.heroName || plan.money || plan.party) fields_.reset();
+  if (plan.inventory) inventory_.reset();
+  return result;
+}
+
+SaveResult SaveSession::WriteGuarded(const PlannedWrites& writes, JournalledStep step,
+                                     const Overwrite& overwrite, GuardedSave::Backup backup) {
   const std::vector<layout::Region> regions = writes.Regions();
   const bool held = file_.IsOpen();
   try {
@@ -185,16 +197,17 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
       // guard refuses the read-only file.)
       if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
       // From here to the last write no other writer of ours can come between.
-      GuardedSave guard(file_, writes);
+      GuardedSave guard(file_, writes, step);
       // Only bytes that were read can be compared; writing any other would overwrite blindly.
       if (!seen_.Covers(regions)) {
         throw Failure(Failure::kFileError,
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
       // A change that the last look before the first write finds is compared and asked about
-      // as well; an answer given for other bytes than the file now holds asks again.
+      // as well.
       for (;;) {
-        if (guard.ChangedSince(seen_) && !overwrite.always_) {
+        const bool changed = guard.ChangedSince(seen_);
+        if (changed && !overwrite.always_) {
           OverwriteToken found;
           for (const layout::Region& region : regions) {
             found.regions_.insert(found.regions_.end(), {region.offset, region.length});
@@ -204,18 +217,50 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
           }
           if (found != overwrite.token_) return found;
         }
-        if (guard.Write(run_.backups)) return std::nullopt;
+        if (guard.Write(run_.backups, backup)) return std::nullopt;
       }
     });
     if (asks) return {SaveResult::Outcome::Asks, std::nullopt, std::move(asks)};
   } catch (const std::exception& failure) {
     return {SaveResult::Outcome::Failed, AsFailure(failure), std::nullopt};
   }
-  for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
-  // What the file now holds is no longer the value read.
-  if (plan.heroName || plan.money || plan.party) fields_.reset();
-  if (plan.inventory) inventory_.reset();
   return {SaveResult::Outcome::Saved, std::nullopt, std::nullopt};
+}
+
+std::vector<std::uint8_t> SaveSession::ReadWhole() {
+  return WithFile([this] {
+    return file_.ReadAt(0, static_cast<std::size_t>(file_.CurrentSize()));
+  });
+}
+
+SaveResult SaveSession::Restore(std::span<const std::uint8_t> backup, const Overwrite& overwrite) {
+  const auto size = static_cast<std::int64_t>(backup.size());
+  std::int64_t current = 0;
+  try {
+    current = WithFile([this] { return file_.CurrentSize(); });
+  } catch (const std::exception& failure) {
+    return {SaveResult::Outcome::Failed, AsFailure(failure), std::nullopt};
+  }
+  // A restore only ever writes in place: a file of another length would need cutting or
+  // extending, which no save does.
+  if (size != current) {
+    return {SaveResult::Outcome::Refused,
+            Failure(Failure::kFileError, "备份有 " + std::to_string(size) + " 字节, 存档\"" +
+                                             DisplayName() + "\"有 " + std::to_string(current) +
+                                             " 字节, 长度不同, 不能恢复。存档没有被修改。"),
+            std::nullopt};
+  }
+  PlannedWrites whole;
+  whole.WriteAt(0, backup);
+  const SaveResult result =
+      WriteGuarded(whole, JournalledStep::kWholeFile, overwrite, GuardedSave::Backup::Always);
+  if (result.saved()) {
+    // Every part read before now holds the backup's bytes.
+    records_.clear();
+    fields_.reset();
+    inventory_.reset();
+  }
+  return result;
 }
 
 }  // namespace osv

@@ -24,11 +24,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "savefile/character_record.h"
 #include "savefile/failure.h"
+#include "savefile/guarded_save.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/backups.h"
@@ -155,6 +157,16 @@ class SaveSession {
   // Writes `plan`. Never throws: the result tells what happened.
   SaveResult Save(const SavePlan& plan, const Overwrite& overwrite = Overwrite::Ask());
 
+  // Every byte of the file as it is now, all of them noted as read. Throws Failure.
+  std::vector<std::uint8_t> ReadWhole();
+  // Writes `backup`, the whole bytes of a backup of this save, over the file, behind the guards
+  // of Save, after a new backup of the file as it is now (so that the restore can be undone).
+  // The file must have been read whole (ReadWhole) so that a change by another program since is
+  // caught, which Asks as for Save. A backup whose length differs from the file's is Refused,
+  // nothing written. Never throws.
+  SaveResult Restore(std::span<const std::uint8_t> backup,
+                     const Overwrite& overwrite = Overwrite::Ask());
+
  private:
   // Runs `use` with the file open, opening and closing it around the call unless it is held.
   template <typename Use>
@@ -162,6 +174,9 @@ class SaveSession {
   // Opens the file and puts back what an interrupted earlier save left (for which a file asked
   // for reading only is opened for writing too).
   void OpenFile(SaveFile::Access access);
+  // The writes of Save and Restore behind the write guards; `step` tells how far they reach.
+  SaveResult WriteGuarded(const PlannedWrites& writes, JournalledStep step,
+                          const Overwrite& overwrite, GuardedSave::Backup backup);
 
   SaveRun& run_;
   SaveFile file_;

@@ -47,6 +47,8 @@ inline constexpr int kMagicRightBox = kMagicLeftBox + CharacterRecord::kMagicRow
 inline constexpr int kWeaponLevelBox = kMagicRightBox + CharacterRecord::kMagicRows;
 inline constexpr int kSheetBoxCount = kWeaponLevelBox + 1;
 inline constexpr std::string_view kMagicKey = "magic";
+inline constexpr std::string_view kMagicCaption = "魔法";
+inline constexpr std::string_view kWeaponLevelCaption = "武器等级";
 inline constexpr std::string_view kWeaponLevelKey = "weapon_level";
 
 inline constexpr std::array<std::string_view, CharacterRecord::kRuneSlots> kRuneSlotKeys{

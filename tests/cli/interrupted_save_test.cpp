@@ -47,6 +47,8 @@ class InterruptedSaveTest : public CliTest {
     }
     Put(original_, layout::kNormalItemSlots.offset + 12, Bytes{0x00, 0x00});
     Put(original_, layout::kSpecialItemSlots.offset, Bytes{0x18, 0x19, 0x00});
+    // A backup to restore: another save of the same length.
+    WriteFileBytes(dir() / "wanted.osv", RandomSave());
     const std::string json = R"({"money": 77, "party": [4, 5], "items": {"normal": ["[0902]"]}})";
     WriteFileBytes(dir() / "edits.json", Bytes(json.begin(), json.end()));
   }
@@ -60,7 +62,8 @@ class InterruptedSaveTest : public CliTest {
         {"items", Save(), "--add", "[0904]", "--remove", "[0901]"},
         {"set", Save(), "--name", "张三", "--money", "1234", "--party", "1,2,3", "--character", "1",
          "--level", "99"},
-        {"apply", Save(), (dir() / "edits.json").string()}};
+        {"apply", Save(), (dir() / "edits.json").string()},
+        {"restore", Save(), (dir() / "wanted.osv").string()}};
     std::vector<std::pair<std::vector<std::string>, Bytes>> withResults;
     for (auto& command : commands) {
       Restore();
@@ -117,8 +120,9 @@ TEST_F(InterruptedSaveTest, AKilledSaveIsTheOldSaveOrTheWholeEditAfterTheNextOpe
       EXPECT_FALSE(fs::exists(Journal()));
     }
     EXPECT_LT(k, kMostWrites) << "never got past the writes";
-    // Kills during the writes of the save itself were among them, not only before.
-    EXPECT_GE(recovered, 3) << Joined(command);
+    // Kills during the writes of the save itself were among them, not only before (a restore
+    // writes the save in one piece).
+    EXPECT_GE(recovered, command[0] == "restore" ? 1 : 3) << Joined(command);
     std::printf("%s: killed at writes 1 to %d, %d of them put back from the journal\n",
                 Joined(command).c_str(), k - 1, recovered);
   }

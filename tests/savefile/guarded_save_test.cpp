@@ -246,11 +246,13 @@ TEST_F(GuardedSaveTest, AChangeWhileTheOverwriteQuestionIsOpenIsAskedAboutAgain)
   SavePlan plan;
   plan.money = "5";
   plan.heroName = "AB";
-  const SaveResult first = session.Save(plan, Overwrite::Ask());
-  ASSERT_EQ(first.outcome, SaveResult::Outcome::Asks);
-  test::WriteFileBytes(path_, game);  // while the question is open
-  const SaveResult second = session.Save(plan, Overwrite::IfStill(*first.token));
-  EXPECT_EQ(second.outcome, SaveResult::Outcome::Asks);
+  const SaveResult asked = session.Save(plan);
+  ASSERT_EQ(asked.outcome, SaveResult::Outcome::Asks);
+  test::WriteFileBytes(path_, game);
+  // Yes to the question about the money: the name the game wrote since is asked about anew.
+  const SaveResult again = session.Save(plan, Overwrite::IfStill(*asked.token));
+  EXPECT_EQ(again.outcome, SaveResult::Outcome::Asks);
+  EXPECT_NE(again.token, asked.token);
   EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), game));
   EXPECT_FALSE(std::filesystem::exists(Journal()));
 }

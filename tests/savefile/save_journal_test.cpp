@@ -108,7 +108,7 @@ class SaveJournalTest : public test::TempDirTest {
     session.ReadFields();
     SavePlan plan;
     plan.money = "99";
-    const SaveResult result = session.Save(plan, Overwrite::Ask());
+    const SaveResult result = session.Save(plan);
     return result.failure ? result.failure->description() : "";
   }
 

@@ -452,5 +452,82 @@ TEST_F(SaveSessionTest, HoldsTheFileOnlyWhenAskedAndOneSaveARunAtATime) {
   EXPECT_EQ(test::FailureNumber([&] { c.ReadFields(); }), 0);
 }
 
+// A backup written over the save whole, behind the same guards as a save, after a backup of
+// the save as it is then; restoring that backup undoes the restore.
+TEST_F(SaveSessionTest, RestoresABackupAndCanUndoThat) {
+  const Bytes original = OriginalSave(21);
+  const Bytes wanted = OriginalSave(22);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  session.ReadWhole();
+  ASSERT_TRUE(session.Restore(wanted).saved());
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), wanted));
+  const auto madeBefore = run.backups.BackupOf(path);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(madeBefore), original));
+  // Reads after the restore see its bytes.
+  EXPECT_EQ(session.ReadWhole(), wanted);
+
+  ASSERT_TRUE(session.Restore(test::ReadFileBytes(madeBefore)).saved());
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), original));
+  // The undoing made a backup of its own: the restored state is not lost either.
+  EXPECT_NE(run.backups.BackupOf(path), madeBefore);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(run.backups.BackupOf(path)), wanted));
+}
+
+// A save earlier in the run made the run's backup; a restore still keeps what that save wrote.
+TEST_F(SaveSessionTest, ARestoreAfterASaveBacksUpTheSavedState) {
+  const Bytes original = OriginalSave(23);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  SavePlan plan = kMoney(session);
+  ASSERT_TRUE(session.Save(plan).saved());
+  const Bytes saved = test::ReadFileBytes(path);
+  session.ReadWhole();
+  ASSERT_TRUE(session.Restore(original).saved());
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(run.backups.BackupOf(path)), saved));
+}
+
+TEST_F(SaveSessionTest, ARestoreOverAnOutsideChangeAsksAndWritesOnlyWhenAnswered) {
+  const Bytes original = OriginalSave(24);
+  const Bytes wanted = OriginalSave(25);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  session.ReadWhole();
+  // Another program saves a byte that no field covers.
+  const Bytes changed = ChangeMeanwhile(path, original, 12);
+  const SaveResult asks = session.Restore(wanted);
+  ASSERT_EQ(asks.outcome, SaveResult::Outcome::Asks);
+  ASSERT_TRUE(asks.token.has_value());
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), changed));
+  EXPECT_FALSE(HasBackup());
+
+  ASSERT_TRUE(session.Restore(wanted, Overwrite::IfStill(*asks.token)).saved());
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), wanted));
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(run.backups.BackupOf(path)), changed));
+}
+
+// Only a backup of the save's own length can be written in place; a file not read whole cannot be
+// compared first. Either way nothing is written and no backup made.
+TEST_F(SaveSessionTest, RefusesABackupOfAnotherLengthOrAFileNotReadWhole) {
+  const Bytes original = OriginalSave(26);
+  const auto path = Write(original);
+  Bytes longer = OriginalSave(27);
+  longer.push_back(0);
+  const Bytes shorter(longer.begin(), longer.end() - 2);
+  for (const Bytes& backup : {longer, shorter}) {
+    SaveSession session(run, path);
+    session.ReadWhole();
+    const SaveResult result = session.Restore(backup);
+    EXPECT_EQ(result.outcome, SaveResult::Outcome::Refused);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_NE(result.failure->description().find("长度不同"), std::string::npos);
+  }
+  SaveSession unread(run, path);
+  unread.ReadFields();
+  EXPECT_EQ(unread.Restore(OriginalSave(27)).outcome, SaveResult::Outcome::Failed);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), original));
+  EXPECT_FALSE(HasBackup());
+}
+
 }  // namespace
 }  // namespace osv

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QShortcut>
 #include <QDropEvent>
 #include <QIcon>
 #include <QLabel>
@@ -14,6 +17,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -24,7 +29,10 @@
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/sheet_fields.h"
+#include "savefile/backup_folder.h"
 #include "ui/items/frm_item_editor.h"
+#include "ui/main/frm_backups.h"
+#include "ui/main/frm_comparison.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/drop_down_list.h"
@@ -106,9 +114,12 @@ void frmMain::BuildControls() {
   }
   lbMe = built.Get<QLabel>("lbMe");
   lbMe->installEventFilter(this);
+  // The window's pixels stay as designed: the safety net's commands live in a context menu.
+  lbMe->setContextMenuPolicy(Qt::CustomContextMenu);
   lbMini = built.Get<LabelButton>("lbMini");
   lbClose = built.Get<LabelButton>("lbClose");
   cbSavedFiles = built.Get<DropDownList>("cbSavedFiles");
+  cbSavedFiles->setContextMenuPolicy(Qt::CustomContextMenu);
   txtMyName = built.Get<QLineEdit>("txtMyName");
   txtMoney = built.Get<QLineEdit>("txtMoney");
   moneyLimit_ = new TypingLimit(txtMoney, editor::ControlNamed(Layout(), "txtMoney").maxLength);
@@ -192,6 +203,113 @@ void frmMain::ConnectHandlers() {
           [] { OpenLink(QString::fromUtf8(settings::kForumUrl)); });
   connect(lbItemEditor, &LabelButton::clicked, this,
           [this] { OpenItemEditor(messages_, run_, shownSave(), *this); });
+  for (QWidget* owner : std::initializer_list<QWidget*>{lbMe, cbSavedFiles}) {
+    connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
+      std::unique_ptr<QMenu> menu(SafetyMenu());
+      menu->exec(owner->mapToGlobal(at));
+    });
+  }
+  auto* openFolder = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+  connect(openFolder, &QShortcut::activated, this, &frmMain::OpenSaveFolder);
+}
+
+QMenu* frmMain::SafetyMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("safetyMenu"));
+  menu->setFont(font());
+  const auto add = [menu](QMenu& to, std::string_view caption, const char* name) {
+    QAction* action = to.addAction(ToQString(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  QAction* open = add(*menu, text::kOpenFolder, "openFolder");
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(open, &QAction::triggered, this, &frmMain::OpenSaveFolder);
+  QMenu* recent = menu->addMenu(ToQString(text::kRecentFolders));
+  recent->setObjectName(QStringLiteral("recentFolders"));
+  if (recent_ != nullptr) Show(recent_->LeaveOutGone());
+  if (recent_ == nullptr || recent_->folders().empty()) {
+    add(*recent, text::kNoRecentFolders, "noRecentFolder")->setEnabled(false);
+  } else {
+    for (const std::filesystem::path& folder : recent_->folders()) {
+      QAction* action = recent->addAction(ToQString(PathText(folder)));
+      connect(action, &QAction::triggered, this, [this, folder] { ShowAndRemember(folder); });
+    }
+  }
+  menu->addSeparator();
+  const bool saveShown = !shownSave().empty();
+  QAction* restore = add(*menu, text::kRestoreBackup, "restoreBackup");
+  restore->setEnabled(saveShown);
+  connect(restore, &QAction::triggered, this, &frmMain::ShowBackups);
+  QAction* folder = add(*menu, text::kOpenBackupFolder, "openBackupFolder");
+  folder->setEnabled(saveShown);
+  connect(folder, &QAction::triggered, this, &frmMain::OpenBackupFolder);
+  QAction* compare = add(*menu, text::kCompareWith, "compareWith");
+  compare->setEnabled(saveShown);
+  connect(compare, &QAction::triggered, this, &frmMain::CompareWithAnotherSave);
+  menu->addSeparator();
+  connect(add(*menu, text::kAbout, "about"), &QAction::triggered, this, &frmMain::ShowAbout);
+  return menu;
+}
+
+std::filesystem::path frmMain::ChooseFolder() {
+  const QString chosen = QFileDialog::getExistingDirectory(
+      this, ToQString(text::kChooseFolder), QString::fromStdU16String(saveDir().u16string()),
+      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  return chosen.toStdU16String();
+}
+
+std::filesystem::path frmMain::ChooseOtherSave() {
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, ToQString(text::kChooseSave), QString::fromStdU16String(saveDir().u16string()),
+      ToQString(text::kSaveFilesFilter), nullptr, QFileDialog::DontUseNativeDialog);
+  return chosen.toStdU16String();
+}
+
+void frmMain::OpenSaveFolder() {
+  const std::filesystem::path folder = ChooseFolder();
+  if (!folder.empty()) ShowAndRemember(folder);
+}
+
+void frmMain::ShowBackups() {
+  if (shownSave().empty()) return;
+  FrmBackups backups(messages_, run_, shownSave(), this);
+  Show(backups.list().outcome);
+  if (backups.list().backups.empty()) return;
+  // What the save holds now is shown at once, as choosing it again would show it.
+  connect(&backups, &FrmBackups::restored, this,
+          [this] { Show(editor_.ChooseSave(editor_.state().chosenSave)); });
+  backups.exec();
+}
+
+void frmMain::OpenBackupFolder() {
+  if (shownSave().empty()) return;
+  const std::filesystem::path folder = BackupFolderOf(shownSave());
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    Show(editor::Outcome{{{std::string(text::kNoBackups), editor::Icon::Information}}, {}, false});
+    return;
+  }
+  OpenFolder(folder);
+}
+
+void frmMain::CompareWithAnotherSave() {
+  if (shownSave().empty()) return;
+  const std::filesystem::path other = ChooseOtherSave();
+  if (other.empty()) return;
+  const editor::Comparison comparison = editor::Compare(shownSave(), other);
+  if (comparison.lines.empty()) {
+    Show(comparison.outcome);
+    return;
+  }
+  FrmComparison window(comparison, this);
+  window.exec();
+}
+
+void frmMain::ShowAbout() {
+  messages_.Show(ToQString(text::About(text::Title(settings::kAppTitle, settings::kVersionMajor,
+                                                   settings::kVersionMinor))),
+                 MessageIcon::Information, MessageButtons::Ok);
 }
 
 void frmMain::SetUpShell() {
@@ -218,6 +336,12 @@ bool frmMain::ShowSaves(const std::filesystem::path& given) {
   const bool listed = !outcome.refused;
   Show(std::move(outcome));
   return listed;
+}
+
+bool frmMain::ShowAndRemember(const std::filesystem::path& given) {
+  if (!ShowSaves(given)) return false;
+  if (recent_ != nullptr) Show(recent_->Remember(editor_.state().folder));
+  return true;
 }
 
 void frmMain::Show(editor::Outcome outcome) {
@@ -332,7 +456,7 @@ void frmMain::dropEvent(QDropEvent* event) {
   const QString path = DroppedPath(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  ShowSaves(std::filesystem::path(path.toStdU16String()));
+  ShowAndRemember(std::filesystem::path(path.toStdU16String()));
 }
 
 void frmMain::imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons) {

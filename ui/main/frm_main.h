@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor/main_editor.h"
+#include "editor/recent_folders.h"
 #include "savefile/character_record.h"
 #include "savefile/layout.h"
 #include "savefile/save_session.h"
@@ -21,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 
 namespace osv {
 
@@ -48,6 +50,11 @@ class frmMain : public QWidget {
   // Lists the folder `given` names (or the folder of the save file it names, and chooses that
   // file). A path that cannot be used is reported and changes nothing. Returns whether it could.
   bool ShowSaves(const std::filesystem::path& given);
+  // The folders opened last, offered in the context menu; a folder the player opens (from the
+  // menu, with Ctrl+O or by a drop) joins them. Without them (tests) nothing is remembered.
+  void SetRecentFolders(editor::RecentFolders* recent) { recent_ = recent; }
+  // The context menu of lbMe and cbSavedFiles, built as it stands now; the caller owns it.
+  QMenu* SafetyMenu();
 
   const editor::MainEditor& editor() const { return editor_; }
   // The shown save, or an empty path.
@@ -90,6 +97,10 @@ class frmMain : public QWidget {
   // Moves the window with the mouse until the button is released; tests replace it, since
   // no offscreen window can be moved.
   virtual void StartDrag();
+  // The system's dialogs for a folder to list and a save to compare with; empty when cancelled.
+  // Tests replace them.
+  virtual std::filesystem::path ChooseFolder();
+  virtual std::filesystem::path ChooseOtherSave();
 
  private:
   void BuildControls();
@@ -103,6 +114,13 @@ class frmMain : public QWidget {
   void imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons);
   void lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons);
   void lbClose_Click();
+  void OpenSaveFolder();
+  // ShowSaves, and the folder remembered among the recent ones once it is listed.
+  bool ShowAndRemember(const std::filesystem::path& given);
+  void ShowBackups();
+  void OpenBackupFolder();
+  void CompareWithAnotherSave();
+  void ShowAbout();
   void PressPartyLabel(int index);
   void ReleasePartyLabel(int index);
 
@@ -111,6 +129,7 @@ class frmMain : public QWidget {
   editor::MainEditor editor_;
   TypingLimit* moneyLimit_ = nullptr;
   bool rendering_ = false;  // the texts set while rendering are the editor's own
+  editor::RecentFolders* recent_ = nullptr;
 };
 
 }  // namespace osv

@@ -112,6 +112,10 @@ void OpenLink(const QString& address) {
   CurrentOpener()(url);
 }
 
+void OpenFolder(const std::filesystem::path& folder) {
+  CurrentOpener()(QUrl::fromLocalFile(QString::fromStdU16String(folder.u16string())));
+}
+
 QCursor HandCursor() { return HandCursorFrom(skin::kHandCursor.pixmap()); }
 
 QCursor HandCursorFrom(const QPixmap& picture) {

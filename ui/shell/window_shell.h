@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QString>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
 #include <span>
 
@@ -84,6 +85,9 @@ LinkOpener SetLinkOpener(LinkOpener opener);
 // Opens an absolute http or https address with the opener; anything else is ignored. Whether the
 // system managed to open it is not examined.
 void OpenLink(const QString& address);
+
+// Opens a local folder in the system's file manager, with the same opener.
+void OpenFolder(const std::filesystem::path& folder);
 
 // The banners' 32 × 32 monochrome hand cursor, from resources/hand.cur.
 QCursor HandCursor();

@@ -10,10 +10,7 @@ need Xvfb xdotool openbox
 
 work=$(mktemp -d) || exit 1
 start_display "$work" 1024x768x24
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null; wait $wm 2>/dev/null; cleanup' EXIT
-sleep 0.5
+start_window_manager "$work"
 start_editor "$work" "$osvedit" "$make_demo_saves"
 
 place() { xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*,[0-9]*\).*/\1/p'; }

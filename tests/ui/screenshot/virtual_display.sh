@@ -2,12 +2,14 @@
 # editor with demo saves beside it, and cleans both up on exit.
 #   need TOOL...                      exit 77 (skipped) unless every tool is installed
 #   start_display WORK SCREEN [ARGS]  Xvfb on a free display, exported as DISPLAY
+#   start_window_manager WORK         openbox on that display, stopped on exit
 #   start_editor WORK OSVEDIT MAKE_DEMO_SAVES
 #                                     the editor on its own program folder; sets app, window
 #   within TENTHS COMMAND...          waits up to TENTHS tenths of a second for COMMAND to pass
-server='' app='' work=''
+server='' app='' work='' wm=''
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
   [ -n "$work" ] && rm -rf "$work"
 }
@@ -42,6 +44,12 @@ start_display() {
     echo "Xvfb did not start"; cat "$display_work/xvfb.log"; exit 1; }
   DISPLAY=:$(head -n 1 "$display_work/display")
   export DISPLAY
+}
+
+start_window_manager() {
+  openbox >"$1/openbox.log" 2>&1 &
+  wm=$!
+  sleep 0.5
 }
 
 # During a full parallel test run the first window has been seen to take more than 20 s.
