@@ -186,7 +186,7 @@ std::vector<OptionRule> SetRules() {
                                 {"magic", Arity::One, Repeat::Any},
                                 {"rune", Arity::One, Repeat::Any},
                                 {"armour", Arity::One, Repeat::Any}};
-  for (const SheetNumberField& field : kNumberFields) {
+  for (const SheetNumberField& field : kSheetNumberFields) {
     rules.push_back({field.option, Arity::One, Repeat::Any});
   }
   return rules;
@@ -261,9 +261,10 @@ EditRequest SetRequest(const ParsedArgs& args) {
   EditRequest request;
   for (const Option& option : args.options) {
     const std::string label = "--" + option.name;
-    const auto field = std::find_if(kNumberFields.begin(), kNumberFields.end(),
-                                    [&](const SheetNumberField& f) { return f.option == option.name; });
-    const bool isField = field != kNumberFields.end() || option.name == "magic" ||
+    const auto field =
+        std::find_if(kSheetNumberFields.begin(), kSheetNumberFields.end(),
+                     [&](const SheetNumberField& f) { return f.option == option.name; });
+    const bool isField = field != kSheetNumberFields.end() || option.name == "magic" ||
                          option.name == "rune" || option.name == "armour";
     if (isField && request.characters.empty()) {
       throw InputError(label + ": 须写在指定角色的 --character 之后");
@@ -287,7 +288,7 @@ EditRequest SetRequest(const ParsedArgs& args) {
       request.characters.push_back({});
       request.characters.back().index = index;
       request.characters.back().label = option.Shown();
-    } else if (field != kNumberFields.end()) {
+    } else if (field != kSheetNumberFields.end()) {
       RequireWholeNumber(option.value, option.Shown());
       PutOnce(request.characters.back().numbers, &*field, Given{label, option.value});
     } else if (option.name == "magic") {

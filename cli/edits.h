@@ -48,7 +48,7 @@ struct MagicEdit {
 struct CharacterEdit {
   int index = -1;  // roster index
   std::string label;  // what named the character, for messages
-  std::map<const SheetNumberField*, Given> numbers;  // a row of kNumberFields -> text
+  std::map<const SheetNumberField*, Given> numbers;  // a row of kSheetNumberFields -> text
   std::map<int, MagicEdit> magic;  // row 0..3
   std::map<int, Given> runes;     // slot -> rune index text
   std::map<int, Given> armour;    // slot -> gear index text

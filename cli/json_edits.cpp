@@ -75,7 +75,7 @@ Given ValueOrMember(const Json& json, const std::string& pointer, std::string_vi
 CharacterEdit CharacterFromJson(const Json& json, const std::string& pointer) {
   RequireObject(json, pointer);
   std::vector<std::string_view> known{"number", "name", "magic", "weapon_level", "runes", "armour"};
-  for (const SheetNumberField& field : kNumberFields) known.push_back(field.key);
+  for (const SheetNumberField& field : kSheetNumberFields) known.push_back(field.key);
   for (const auto& item : json.items()) {
     if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
       Refuse(Child(pointer, item.key()), "未知的键");
@@ -93,7 +93,7 @@ CharacterEdit CharacterFromJson(const Json& json, const std::string& pointer) {
   } else {
     Refuse(Child(pointer, "number"), "缺少");
   }
-  for (const SheetNumberField& field : kNumberFields) {
+  for (const SheetNumberField& field : kSheetNumberFields) {
     if (const auto value = json.find(field.key); value != json.end()) {
       edit.numbers[&field] = ValueText(*value, Child(pointer, field.key));
     }

@@ -231,7 +231,7 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kNumberFields) {
+  for (const SheetNumberField& field : kSheetNumberFields) {
     json.Key(field.key).Number(SheetNumber(sheet.*field.value));
   }
   json.Key("magic").Open('[', Layout::Inline);
@@ -318,8 +318,8 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";
   out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
-  for (std::size_t i = kSheetWords.size(); i < kNumberFields.size(); ++i) {
-    out << kNumberFields[i].caption << ": " << sheet.*kNumberFields[i].value << "\n";
+  for (std::size_t i = kSheetWordCount; i < kSheetNumberFields.size(); ++i) {
+    out << kSheetNumberFields[i].caption << ": " << sheet.*kSheetNumberFields[i].value << "\n";
   }
   for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
     out << "魔法" << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "savefile/character_record.h"
+#include "savefile/sheet_fields.h"
 #include "savefile/conversions.h"
 
 namespace {
@@ -58,11 +59,9 @@ SheetValues Override(SheetValues sheet, std::string_view text) {
   Lines lines(text);
   std::string_view line;
   std::vector<std::string*> values;
-  for (const auto field : osv::kSheetWords) values.push_back(&(sheet.*field));
-  for (const auto field : osv::kSheetAttributes) values.push_back(&(sheet.*field));
-  for (auto& row : sheet.magic) values.push_back(&row.left);
-  for (auto& row : sheet.magic) values.push_back(&row.right);
-  values.push_back(&sheet.weaponLevel);
+  for (int box = 0; box < osv::kSheetBoxCount; ++box) {
+    values.push_back(&osv::SheetBoxValue(sheet, box));
+  }
   for (std::string* value : values) {
     if (lines.Next(line)) *value = line;
   }
@@ -90,15 +89,16 @@ void CheckFields(const SheetValues& sheet, const CharacterRecord& out, const Det
       CharacterRecord::Word::Level, CharacterRecord::Word::Exp, CharacterRecord::Word::LifeLeft,
       CharacterRecord::Word::LifeRight};
   for (std::size_t i = 0; i < std::size(kWords); ++i) {
-    const double expected = std::nearbyint(Parsed(sheet.*osv::kSheetWords[i]));
+    const double expected = std::nearbyint(Parsed(sheet.*osv::kSheetNumberFields[i].value));
     OSV_REQUIRE(out.word(kWords[i]) == expected, "each word comes from its own box",
                 detail() + " word " + std::to_string(i));
   }
   for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
     const auto field = static_cast<CharacterRecord::Attribute>(
         static_cast<int>(CharacterRecord::Attribute::Power) + i);
-    const double expected =
-        std::nearbyint(Parsed(sheet.*osv::kSheetAttributes[static_cast<std::size_t>(i)]));
+    const auto& text =
+        sheet.*osv::kSheetNumberFields[osv::kSheetWordCount + static_cast<std::size_t>(i)].value;
+    const double expected = std::nearbyint(Parsed(text));
     OSV_REQUIRE(out.attribute(field) == expected, "each attribute comes from its own box",
                 detail() + " attribute " + std::to_string(i));
   }

@@ -5,13 +5,20 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/save_file.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv {
 namespace {
 
 constexpr std::array kWords{CharacterRecord::Word::Level, CharacterRecord::Word::Exp,
                             CharacterRecord::Word::LifeLeft, CharacterRecord::Word::LifeRight};
-static_assert(kWords.size() == kSheetWords.size());
+static_assert(kWords.size() == kSheetWordCount);
+
+// The text of number field `i` of the table; the words come first, then the attributes.
+template <typename Sheet>
+auto& Field(Sheet& sheet, std::size_t i) {
+  return sheet.*kSheetNumberFields[i].value;
+}
 
 CharacterRecord::Attribute AttributeAt(std::size_t i) {
   return static_cast<CharacterRecord::Attribute>(
@@ -56,10 +63,10 @@ std::string UnlistedGearCaption(int byte) { return "[未知 " + NumberToText(byt
 SheetValues FillSheet(const CharacterRecord& record) {
   SheetValues sheet;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    sheet.*kSheetWords[i] = NumberToText(record.word(kWords[i]));
+    Field(sheet, i) = NumberToText(record.word(kWords[i]));
   }
-  for (std::size_t i = 0; i < kSheetAttributes.size(); ++i) {
-    sheet.*kSheetAttributes[i] = NumberToText(record.attribute(AttributeAt(i)));
+  for (std::size_t i = 0; i < CharacterRecord::kAttributeCount; ++i) {
+    Field(sheet, kSheetWordCount + i) = NumberToText(record.attribute(AttributeAt(i)));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     const std::uint8_t pair = record.magicPair(row);
@@ -86,10 +93,11 @@ SheetValues FillSheet(const CharacterRecord& record) {
 CharacterRecord ComposeRecord(const SheetValues& sheet, const CharacterRecord& read) {
   CharacterRecord record = read;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    record.setWord(kWords[i], NarrowToInt16(ParseNumber(sheet.*kSheetWords[i])));
+    record.setWord(kWords[i], NarrowToInt16(ParseNumber(Field(sheet, i))));
   }
-  for (std::size_t i = 0; i < kSheetAttributes.size(); ++i) {
-    record.setAttribute(AttributeAt(i), NarrowToByte(ParseNumber(sheet.*kSheetAttributes[i])));
+  for (std::size_t i = 0; i < CharacterRecord::kAttributeCount; ++i) {
+    record.setAttribute(AttributeAt(i),
+                        NarrowToByte(ParseNumber(Field(sheet, kSheetWordCount + i))));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     // The range check applies to the composed byte only: a right number above 15 carries.

@@ -103,14 +103,6 @@ struct SheetValues {
   std::array<ArmourSlotValue, CharacterRecord::kArmourSlots> armour;
 };
 
-// The sheet values of the four words and of the seven attributes, in record order.
-inline constexpr std::array<std::string SheetValues::*, 4> kSheetWords{
-    &SheetValues::level, &SheetValues::exp, &SheetValues::lifeLeft, &SheetValues::lifeRight};
-inline constexpr std::array<std::string SheetValues::*, CharacterRecord::kAttributeCount>
-    kSheetAttributes{&SheetValues::power,        &SheetValues::magicPower, &SheetValues::defence,
-                     &SheetValues::magicDefence, &SheetValues::skill,      &SheetValues::speed,
-                     &SheetValues::luck};
-
 // The caption of rune index `index`: its RuneList name, or a mark that it is unknown.
 std::string RuneCaption(int index);
 // The caption of an armour byte without a gear entry.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "editor/texts.h"
 #include "savefile/character_record.h"
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
@@ -162,7 +163,7 @@ val OpenSave(const std::string& name, int roster) {
 
 val ReadCharacter(int roster) {
   try {
-    if (!MainSession()) throw std::runtime_error("请打开存档");
+    if (!MainSession()) throw std::runtime_error(std::string(text::kOpenASave));
     return Sheet(MainSession()->ReadCharacter(roster));
   } catch (const std::exception& failure) {
     return Failed(failure);
@@ -195,7 +196,7 @@ val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
 
 // Saves the main window's values: plan = {roster (-1: none), sheet, heroName, money, party}.
 val SaveMain(const val& plan, bool overwrite) {
-  if (!MainSession()) return Failed(std::runtime_error("请打开存档"));
+  if (!MainSession()) return Failed(std::runtime_error(std::string(text::kOpenASave)));
   SavePlan edits;
   const int roster = plan["roster"].as<int>();
   if (roster >= 0) edits.records.push_back({roster, SheetFrom(plan["sheet"])});
@@ -246,7 +247,7 @@ val OpenInventory(const std::string& name) {
 }
 
 val SaveInventory(const val& inventory, bool overwrite) {
-  if (!ItemSession()) return Failed(std::runtime_error("先打开存档文件"));
+  if (!ItemSession()) return Failed(std::runtime_error(std::string(text::kOpenASaveFirst)));
   SavePlan plan;
   plan.inventory = InventoryFrom(inventory);
   return Outcome(*ItemSession(), plan, overwrite);

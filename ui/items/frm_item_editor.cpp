@@ -10,11 +10,14 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
+#include "editor/texts.h"
+#include "editor/window_layout.h"
 #include "savefile/conversions.h"
 #include "ui/shell/drop_down_list.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
+#include "ui/shell/layout_builder.h"
 #include "ui/shell/messages.h"
 #include "ui/shell/overwrite_question.h"
 #include "ui/shell/palette.h"
@@ -25,36 +28,9 @@
 namespace osv {
 namespace {
 
-constexpr QSize kWindowSize{534, 366};
-const QColor kBackground{128, 0, 0};
-const QColor kListBackground{255, 192, 128};
-const QColor kSaveColour{0, 255, 0};
-const QColor kCloseColour{255, 0, 0};
+const editor::WindowLayout& Layout() { return editor::ItemEditorLayout(); }
 
-constexpr double kListPoints = 9;
-constexpr double kSavePoints = 12;
-constexpr double kClosePoints = 14.25;
-
-// Outline rectangles in twips, as the skin was designed.
-constexpr std::array<QRectF, 5> kImage1Twips{{
-    {180, 135, 7620, 465},
-    {630, 540, 240, 4830},
-    {855, 1440, 1140, 420},
-    {855, 4095, 1140, 420},
-    {1980, 630, 5820, 4650},
-}};
-
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QListWidget* MakeList(QWidget* parent, const QRect& geometry) {
-  auto* list = new QListWidget(parent);
-  list->setGeometry(geometry);
-  SetFieldColour(*list, kListBackground);
-  list->setFont(SongFont(kListPoints));
-  return list;
-}
+QString Text(std::string_view utf8) { return ToQString(utf8); }
 
 bool IsChooseKey(const QKeyEvent& event) {
   return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
@@ -66,23 +42,21 @@ bool IsChooseKey(const QKeyEvent& event) {
 frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
                              const std::filesystem::path& savePath, QWidget* parent)
     : QDialog(parent), messages_(messages), run_(run), session_(run, savePath) {
-  setWindowTitle(QStringLiteral("物品编辑器"));
-  SetUpSkinnedWindow(*this, kWindowSize, kBackground);
-  auto* background = new ImageControl(this);
-  background->setGeometry(0, 0, kWindowSize.width(), kWindowSize.height());
-  background->setPicture(skin::kItemEditorBackground, true);
+  setWindowTitle(Text(text::kItemEditor));
+  SetUpSkinnedWindow(*this, PixelPlace(Layout().size).size(), ToQColor(Layout().background));
+  const BuiltControls built = BuildLayout(*this, Layout());
 
-  std::array<OutlineImage, kImage1Twips.size()> outline;
+  std::array<OutlineImage, std::tuple_size_v<decltype(Image1)>> outline;
   for (std::size_t k = 0; k < Image1.size(); ++k) {
-    Image1[k] = new QLabel(this);
+    const std::string name = editor::ElementName("Image1", static_cast<int>(k));
+    Image1[k] = built.Get<QLabel>(name);
     Image1[k]->installEventFilter(this);
-    outline[k] = {Image1[k], TwipsToPixels(kImage1Twips[k])};
+    const editor::PixelRect place = editor::ControlNamed(Layout(), name).place.Pixels();
+    outline[k] = {Image1[k], {place.left, place.top, place.width, place.height}};
   }
   ShapeWindow(*this, outline);
 
-  Combo1 = new DropDownList(this);
-  Combo1->setGeometry(339, 54, 169, 20);
-  Combo1->setEditable(true);
+  Combo1 = built.Get<QComboBox>("Combo1");
   // Typed text only ever chooses one of the nine rows; it never becomes a row of its own.
   Combo1->setInsertPolicy(QComboBox::NoInsert);
   for (const ItemCategoryRow& row : ItemCategory()) Combo1->addItem(Text(std::string(row.caption)));
@@ -90,10 +64,10 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   Combo1->lineEdit()->clear();
   connect(Combo1, &QComboBox::activated, this, &frmItemEditor::Combo1_Click);
 
-  lstItemAll = MakeList(this, {339, 81, 169, 254});
+  lstItemAll = built.Get<QListWidget>("lstItemAll");
   for (const std::string& entry : ItemCatalogue()) lstItemAll->addItem(Text(entry));
-  lstItem = MakeList(this, {144, 54, 184, 134});
-  lstItemEx = MakeList(this, {144, 201, 184, 134});
+  lstItem = built.Get<QListWidget>("lstItem");
+  lstItemEx = built.Get<QListWidget>("lstItemEx");
   // Only a click or Enter/Space acts; moving through a list with the arrow keys never adds or
   // removes anything.
   for (QListWidget* list : {lstItemAll, lstItem, lstItemEx}) list->installEventFilter(this);
@@ -104,16 +78,9 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   connect(lstItemEx, &QListWidget::clicked, this,
           [this](const QModelIndex& index) { RemoveEntry(lstItemEx, index.row()); });
 
-  lbSave = new LabelButton(QStringLiteral("保存"), this);
-  lbSave->setGeometry(417, 15, 50, 16);
-  lbSave->setFont(SongFont(kSavePoints, true));
-  SetTextColour(*lbSave, kSaveColour);
+  lbSave = built.Get<LabelButton>("lbSave");
   connect(lbSave, &LabelButton::clicked, this, &frmItemEditor::lbSave_Click);
-
-  lbClose = new LabelButton(QStringLiteral("X"), this);
-  lbClose->setGeometry(501, 15, 10, 22);
-  lbClose->setFont(SongFont(kClosePoints, true));
-  SetTextColour(*lbClose, kCloseColour);
+  lbClose = built.Get<LabelButton>("lbClose");
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
 
   session_.Open();
@@ -198,7 +165,7 @@ void frmItemEditor::lbSave_Click() {
     messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
     return;
   }
-  if (messages_.Show(QStringLiteral("保存完成\r按[确定]回到主修改界面"), MessageIcon::Information,
+  if (messages_.Show(Text(text::kItemsSaved), MessageIcon::Information,
                      MessageButtons::OkCancel) == MessageAnswer::Ok) {
     accept();
   }
@@ -212,7 +179,7 @@ void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
 void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow) {
   if (savePath.empty()) {
-    messages.Show(QStringLiteral("先打开存档文件"), MessageIcon::Information);
+    messages.Show(Text(text::kOpenASaveFirst), MessageIcon::Information);
     return;
   }
   // Read before the main window hides, so that a save that cannot be read is reported over it.

@@ -21,6 +21,7 @@
 
 #include "savefile/character_record.h"
 #include "savefile/save_session.h"
+#include "savefile/sheet_fields.h"
 #include "ui/shell/drop_down_list.h"
 
 class QComboBox;
@@ -39,13 +40,10 @@ class frmMain : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 537;
-  static constexpr int kHeight = 297;
   static constexpr int kLabel1Count = 28;  // indices 23 and 24 are unused
   // The sheet's boxes: words and attributes 0..10, magic rows left 11..14 and right 15..18,
   // the weapon level 19.
-  static constexpr int kText1Count = 20;
-  static constexpr int kPartyLimit = 6;
+  static constexpr int kText1Count = kSheetBoxCount;
   static constexpr int kImgUrlCount = 10;
   static constexpr int kBannerCount = 5;  // imgURL(0) to imgURL(4)
   // Property of a banner that holds its web address.
@@ -99,9 +97,7 @@ class frmMain : public QWidget {
  private:
   enum PartyCommand { kAdd = 0, kRemove = 1, kReplace = 2 };
 
-  void BuildSkin();
   void BuildControls();
-  void SetTabOrder();
   void ConnectHandlers();
   void Load(const std::filesystem::path& saveDir);
   void SetUpShell();

@@ -1,0 +1,114 @@
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "editor/window_layout.h"
+
+namespace osv::editor {
+namespace {
+
+constexpr std::string_view kKinds[] = {"image",    "label",         "labelButton", "textBox",
+                                       "dropDown", "editableCombo", "listBox"};
+constexpr std::string_view kCursors[] = {"default", "hand", "move"};
+
+void Quoted(std::ostream& out, std::string_view text) {
+  out << '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out << '\\' << c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out << "\\u00" << kHex[(c >> 4) & 0xF] << kHex[c & 0xF];
+    } else {
+      out << c;
+    }
+  }
+  out << '"';
+}
+
+void Rect(std::ostream& out, const DesignRect& rect) {
+  out << '[' << rect.left << ',' << rect.top << ',' << rect.width << ',' << rect.height << ']';
+}
+
+void Rgb(std::ostream& out, const Colour& colour) {
+  out << '[' << int{colour.red} << ',' << int{colour.green} << ',' << int{colour.blue} << ']';
+}
+
+void FontJson(std::ostream& out, const Font& font) {
+  out << "{\"points\":" << font.points << ",\"bold\":" << (font.bold ? "true" : "false")
+      << ",\"underline\":" << (font.underline ? "true" : "false")
+      << ",\"letterSpacing\":" << font.letterSpacing << '}';
+}
+
+void ControlJson(std::ostream& out, const Control& control) {
+  out << "{\"name\":";
+  Quoted(out, control.name);
+  out << ",\"kind\":";
+  Quoted(out, kKinds[static_cast<int>(control.kind)]);
+  out << ",\"place\":";
+  Rect(out, control.place);
+  out << ",\"caption\":";
+  Quoted(out, control.caption);
+  out << ",\"font\":";
+  FontJson(out, control.font);
+  out << ",\"colour\":";
+  if (control.hasColour) {
+    Rgb(out, control.colour);
+  } else {
+    out << "null";
+  }
+  out << ",\"cursor\":";
+  Quoted(out, kCursors[static_cast<int>(control.cursor)]);
+  out << ",\"picture\":";
+  Quoted(out, PictureFile(control.picture));
+  out << ",\"stretched\":" << (control.stretched ? "true" : "false") << ",\"tooltip\":";
+  Quoted(out, control.tooltip);
+  out << ",\"maxLength\":" << control.maxLength
+      << ",\"limitsTypingOnly\":" << (control.limitsTypingOnly ? "true" : "false")
+      << ",\"readOnly\":" << (control.readOnly ? "true" : "false")
+      << ",\"hidden\":" << (control.hidden ? "true" : "false")
+      << ",\"boxed\":" << (control.boxed ? "true" : "false") << '}';
+}
+
+void WindowJson(std::ostream& out, const WindowLayout& window) {
+  out << "{\"size\":";
+  Rect(out, window.size);
+  out << ",\"background\":";
+  Rgb(out, window.background);
+  out << ",\"backgroundPicture\":";
+  Quoted(out, PictureFile(window.backgroundPicture));
+  out << ",\"backgroundStretched\":" << (window.backgroundStretched ? "true" : "false")
+      << ",\"font\":";
+  FontJson(out, window.font);
+  out << ",\"controls\":[";
+  const char* separator = "";
+  for (const Control& control : window.controls) {
+    out << separator << '\n';
+    ControlJson(out, control);
+    separator = ",";
+  }
+  out << "],\"tabOrder\":[";
+  separator = "";
+  for (const std::string_view name : window.tabOrder) {
+    out << separator;
+    Quoted(out, name);
+    separator = ",";
+  }
+  out << "]}";
+}
+
+}  // namespace
+
+std::string WindowLayoutJson() {
+  std::ostringstream out;
+  out << "{\"twipsPerPixel\":" << kTwipsPerPixel << ",\n";
+  for (const WindowLayout* window : {&MainWindowLayout(), &ItemEditorLayout()}) {
+    Quoted(out, window->name);
+    out << ':';
+    WindowJson(out, *window);
+    out << (window == &MainWindowLayout() ? ",\n" : "}\n");
+  }
+  return out.str();
+}
+
+}  // namespace osv::editor
