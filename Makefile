@@ -132,20 +132,28 @@ check-package: package
 	$(call INSTALL_PACKAGES,lintian desktop-file-utils appstream shared-mime-info strace)
 	packaging/check_package.sh $(PACKAGE_DIR)
 
-# Windows (README, "Windows"): the core, osvtool and their tests cross-built with mingw-w64 and
-# run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship.
+# Windows (README, "Windows"): the core, osvtool, the editor's windows (win32/) and their tests
+# cross-built with mingw-w64 and run under Wine through CTest; the windows' tests drive the
+# program on a virtual X display. The skin's pixels, the demo saves and the Linux editor the
+# screenshots are compared with come from a build for this machine in $(WINDOWS_DIR)-host.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
-                    nlohmann-json3-dev
+                    nlohmann-json3-dev g++ qt6-base-dev libgtest-dev fonts-arphic-uming xvfb \
+                    xauth xdotool x11-utils
 WINDOWS_DIR ?= build-windows
-BUILD_DIRS += $(WINDOWS_DIR)
+WINDOWS_HOST_DIR := $(WINDOWS_DIR)-host
+BUILD_DIRS += $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
 
 .PHONY: build-windows check-windows package-windows
 
 build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
+	$(call CMAKE_CONFIGURE,$(WINDOWS_HOST_DIR)) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_HOST_DIR) --parallel --target osv_embed_pictures \
+	  osv_make_demo_saves osvedit osv_screenshot_check osv_picture_check
 	$(call CMAKE_CONFIGURE,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DOSV_BUILD_UI=OFF -DOSV_WERROR=$(WERROR)
+	  -DCMAKE_BUILD_TYPE=Release -DOSV_BUILD_UI=OFF -DOSV_WERROR=$(WERROR) \
+	  -DOSV_HOST_BUILD_DIR=$(CURDIR)/$(WINDOWS_HOST_DIR)
 	cmake --build $(WINDOWS_DIR) --parallel
 
 # Wine's server is stopped afterwards whatever the outcome; it would linger a minute otherwise.
@@ -153,19 +161,23 @@ check-windows: build-windows
 	@cd $(WINDOWS_DIR) && ctest --output-on-failure --parallel $$(nproc); status=$$?; \
 	$(WINE_SERVER) -k 2>/dev/null; exit $$status
 
-# A portable ZIP of osvtool: one program file that needs no DLLs, and its manual. The unpacked
-# copy is run once under Wine, alone in its folder.
+# The ZIP a player unpacks beside the game's saves: osvedit.exe and osvtool.exe, which need no
+# DLLs, an empty save folder, a read-me in Chinese and osvtool's manual. The unpacked copy is run
+# once under Wine, alone in its folder.
 package-windows: build-windows
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(WINDOWS_DIR)/CMakeCache.txt); \
-	name=osvtool-$$version-windows-x86_64; stage=$(WINDOWS_DIR)/package; \
-	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name $$stage/unpacked && \
+	name=osvedit-$$version-windows; stage=$(WINDOWS_DIR)/package; \
+	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name/save $$stage/unpacked && \
+	x86_64-w64-mingw32-strip -o $$stage/$$name/osvedit.exe $(WINDOWS_DIR)/bin/osvedit.exe && \
 	x86_64-w64-mingw32-strip -o $$stage/$$name/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
-	cp cli/README.md $$stage/$$name/ && \
+	cp win32/读我.txt $$stage/$$name/ && cp cli/README.md $$stage/$$name/osvtool.md && \
 	(cd $$stage && cmake -E tar cf ../$$name.zip --format=zip $$name) && \
 	(cd $$stage/unpacked && cmake -E tar xf ../../$$name.zip) && \
 	shown=$$(cmake/run_under_wine.sh $(CURDIR)/$(WINDOWS_DIR)/wine-prefix \
 	  $$stage/unpacked/$$name/osvtool.exe --version); \
-	$(WINE_SERVER) -k 2>/dev/null; rm -rf $$stage; \
+	$(WINE_SERVER) -k 2>/dev/null; \
+	[ -d $$stage/unpacked/$$name/save ] || { echo "package-windows: no save folder"; exit 1; }; \
+	rm -rf $$stage; \
 	[ "$$shown" = "osvtool $$version" ] || \
 	  { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
 	echo "package-windows: $(WINDOWS_DIR)/$$name.zip"

@@ -1,0 +1,70 @@
+# Shared by the Windows program's tests: sourced, never run. The program under Wine on a private
+# virtual X server (virtual_display.sh), in a Wine prefix of the tests' own in which "宋体" and
+# SimSun are a CJK font of the system's.
+#   start_wine PREFIX                   the prefix, made on first use, served on this display
+#   start_osvedit PROGRAM_DIR [ARG...]  osvedit.exe of PROGRAM_DIR under Wine; sets window
+#   find_window WIDTH HEIGHT            prints the visible window of that size, if any
+#   origin WINDOW                       sets X and Y to the window's top-left corner
+#   click WINDOW X Y [BUTTON]           a click at window coordinates
+. "$(dirname "$0")/../ui/screenshot/virtual_display.sh"
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+prefix=''
+stop_wine() {
+  [ -n "$prefix" ] && WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null
+  cleanup
+}
+trap stop_wine EXIT
+export WINEDEBUG=-all
+
+# Wine's desktop process serves the display it started on, so a prefix serves one test at a
+# time (the tests hold one lock) and its server ends with each test.
+start_wine() {
+  prefix=$1
+  export WINEPREFIX="$prefix"
+  mkdir -p "$prefix"
+  if [ ! -f "$prefix/.osv-fonts" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 </dev/null
+    key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    for name in 宋体 SimSun; do
+      "$wine" reg add "$key" /v "$name" /d "AR PL UMing CN" /f >/dev/null 2>&1 </dev/null || {
+        echo "cannot set the font substitution"; exit 1; }
+    done
+    "$wineserver" -w
+    touch "$prefix/.osv-fonts"
+  fi
+  setsid "$wineserver" -p5 </dev/null >/dev/null 2>&1
+}
+
+find_window() {
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+
+start_osvedit() {
+  program_dir=$1; shift
+  "$wine" "$program_dir/osvedit.exe" "$@" </dev/null >>"$work/wine.log" 2>&1 &
+  app=$!
+  # Wine may replace the X window of a new window once while it sets the window up: the one
+  # found twice half a second apart is the one that stays.
+  window='' seen=''
+  for _ in $(seq 200); do
+    window=$(find_window 537 297) && [ "$window" = "$seen" ] && break
+    seen=$window window=''
+    sleep 0.5
+  done
+  [ -n "$window" ] || { echo "the editor's window did not appear"; cat "$work/wine.log"; exit 1; }
+}
+
+origin() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+}
+
+click() {
+  origin "$1"
+  xdotool mousemove --sync $((X + $2)) $((Y + $3)) click "${4:-1}"
+}
