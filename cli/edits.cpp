@@ -296,11 +296,11 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
   if (hooks.afterCompose) hooks.afterCompose();
 
   const SaveResult result =
-      session.Save(plan, [&](const std::string&) { return request.force; });
+      session.Save(plan, request.force ? Overwrite::Always() : Overwrite::Ask());
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
       return Captions(plan);
-    case SaveResult::Outcome::Declined:
+    case SaveResult::Outcome::Asks:
       throw InputError(session.DisplayName() +
                        ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 --force)");
     case SaveResult::Outcome::Refused:

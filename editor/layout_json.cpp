@@ -1,7 +1,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "editor/texts.h"
 #include "editor/window_layout.h"
 
 namespace osv::editor {
@@ -10,6 +12,14 @@ namespace {
 constexpr std::string_view kKinds[] = {"image",    "label",         "labelButton", "textBox",
                                        "dropDown", "editableCombo", "listBox"};
 constexpr std::string_view kCursors[] = {"default", "hand", "move"};
+
+// The windows' messages by the names a frontend takes them by.
+constexpr std::pair<std::string_view, std::string_view> kMessages[] = {
+    {"partyFull", text::kPartyFull},         {"openASave", text::kOpenASave},
+    {"valueTooLarge", text::kValueTooLarge}, {"saved", text::kSaved},
+    {"openASaveFirst", text::kOpenASaveFirst}, {"itemsSaved", text::kItemsSaved},
+    {"versionWord", text::kVersionWord},
+};
 
 void Quoted(std::ostream& out, std::string_view text) {
   out << '"';
@@ -101,7 +111,16 @@ void WindowJson(std::ostream& out, const WindowLayout& window) {
 
 std::string WindowLayoutJson() {
   std::ostringstream out;
-  out << "{\"twipsPerPixel\":" << kTwipsPerPixel << ",\n";
+  out << "{\"twipsPerPixel\":" << kTwipsPerPixel << ",\n\"messages\":{";
+  const char* separator = "";
+  for (const auto& [name, message] : kMessages) {
+    out << separator;
+    Quoted(out, name);
+    out << ':';
+    Quoted(out, message);
+    separator = ",";
+  }
+  out << "},\n";
   for (const WindowLayout* window : {&MainWindowLayout(), &ItemEditorLayout()}) {
     Quoted(out, window->name);
     out << ':';

@@ -124,7 +124,8 @@ std::string ElementName(std::string_view array, int index);
 std::string_view PictureFile(Picture picture);
 
 // Both windows' layouts as one JSON object {"frmMain": {...}, "frmItemEditor": {...}}, places in
-// twips, for frontends that read the tables as data.
+// twips, with the windows' fixed messages ({"messages": {"saved": ...}}), for frontends that read
+// the tables as data.
 std::string WindowLayoutJson();
 
 }  // namespace osv::editor

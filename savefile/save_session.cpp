@@ -167,7 +167,7 @@ SavePlan SaveSession::WithoutUnchanged(const SavePlan& plan) const {
   return changes;
 }
 
-SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite) {
+SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
   // Every value converts before the file is touched, so that a bad one writes nothing.
   PlannedWrites writes;
   std::vector<std::pair<int, CharacterRecord>> composed;
@@ -188,13 +188,13 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
     if (plan.party) WriteParty(writes, PartyBytes(*plan.party));
     if (plan.inventory) PutItemData(writes, *plan.inventory);
   } catch (const Failure& failure) {
-    return {SaveResult::Outcome::Refused, failure};
+    return {SaveResult::Outcome::Refused, failure, std::nullopt};
   }
 
   const std::vector<layout::Region> regions = writes.Regions();
   const bool held = file_.IsOpen();
   try {
-    const bool declined = WithFile([&] {
+    std::optional<OverwriteToken> asks = WithFile([&]() -> std::optional<OverwriteToken> {
       // A file held for reading only is made writable here; the comparison below catches a
       // writer that came between in the moment its lock changed hands. (Where that fails, the
       // guard refuses the read-only file.)
@@ -206,19 +206,28 @@ SaveResult SaveSession::Save(const SavePlan& plan, const OverwriteQuestion& askO
         throw Failure(Failure::kFileError,
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
-      if (seen_.ChangedWithin(file_, regions) && !askOverwrite(DisplayName())) return true;
+      if (!overwrite.always_ && seen_.ChangedWithin(file_, regions)) {
+        OverwriteToken found;
+        for (const layout::Region& region : regions) {
+          found.regions_.insert(found.regions_.end(), {region.offset, region.length});
+          const auto now =
+              ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
+          found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+        }
+        if (found != overwrite.token_) return found;
+      }
       guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
-      return false;
+      return std::nullopt;
     });
-    if (declined) return {SaveResult::Outcome::Declined, std::nullopt};
+    if (asks) return {SaveResult::Outcome::Asks, std::nullopt, std::move(asks)};
   } catch (const std::exception& failure) {
-    return {SaveResult::Outcome::Failed, AsFailure(failure)};
+    return {SaveResult::Outcome::Failed, AsFailure(failure), std::nullopt};
   }
   for (auto& [index, record] : composed) records_.insert_or_assign(index, std::move(record));
   // What the file now holds is no longer the value read.
   if (plan.heroName || plan.money || plan.party) fields_.reset();
   if (plan.inventory) inventory_.reset();
-  return {SaveResult::Outcome::Saved, std::nullopt};
+  return {SaveResult::Outcome::Saved, std::nullopt, std::nullopt};
 }
 
 }  // namespace osv

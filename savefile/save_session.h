@@ -5,21 +5,23 @@
 //   SaveFields fields = session.ReadFields();            // hero name, money, party
 //   CharacterRecord record = session.ReadCharacter(5);   // one roster character's record
 //   Inventory items = session.ReadInventory();           // both item lists
-//   SaveResult result = session.Save(plan, askOverwrite);
+//   SaveResult result = session.Save(plan);              // may ask, see Overwrite
 //
 // Each call opens the file and closes it again before it returns, unless the caller keeps it
 // open with Open() until Close() (the item editor from its load to its close, osvtool for one
 // command). The session remembers every byte it read or wrote. Save converts and range-checks
 // the whole plan, works out every byte it is going to write, and only then touches the file, in
 // one order for every caller, behind the write guards of GuardedSave: the writers' lock and the
-// same-file check, the outside-change comparison over all of those bytes (the caller answers
-// whether to overwrite), then the disk space, the run's backup, the journal of the old bytes,
-// the writes.
+// same-file check, the outside-change comparison over all of those bytes, then the disk space,
+// the run's backup, the journal of the old bytes, the writes. Where the comparison finds that
+// another program changed those bytes, Save writes nothing and answers Asks with a token of what
+// it found; the lock ends with the call, so no lock is held while the player thinks. Saving again
+// with that token overwrites only if the file still holds what the token saw; otherwise it asks
+// again with a new token.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,22 +67,53 @@ struct SavePlan {
   bool empty() const { return !heroName && !money && !party && records.empty() && !inventory; }
 };
 
+// What a save found in the bytes it was about to overwrite when another program had changed
+// them since they were read: the regions and the bytes they held then.
+class OverwriteToken {
+ public:
+  bool operator==(const OverwriteToken&) const = default;
+
+ private:
+  friend class SaveSession;
+  std::vector<std::int64_t> regions_;  // offset and length of each
+  std::vector<std::uint8_t> bytes_;
+};
+
+// How a save treats bytes that another program changed since they were read.
+class Overwrite {
+ public:
+  // Writes nothing and asks (the usual case).
+  static Overwrite Ask() { return Overwrite(); }
+  // The player's yes to a question: overwrites only what the token saw.
+  static Overwrite IfStill(OverwriteToken token) { return Overwrite(std::move(token)); }
+  // Whatever the file holds now (osvtool --force).
+  static Overwrite Always() {
+    Overwrite always;
+    always.always_ = true;
+    return always;
+  }
+
+ private:
+  friend class SaveSession;
+  Overwrite() = default;
+  explicit Overwrite(OverwriteToken token) : token_(std::move(token)) {}
+  std::optional<OverwriteToken> token_;
+  bool always_ = false;
+};
+
 struct SaveResult {
   enum class Outcome {
-    Saved,     // every write done
-    Declined,  // the file changed since it was read and the caller chose not to overwrite
-    Refused,   // a value of the plan did not convert; the file was not opened
-    Failed,    // the file, its guard or its backup failed; `failure` tells what stays written
+    Saved,    // every write done
+    Asks,     // another program changed the bytes since they were read; nothing written
+    Refused,  // a value of the plan did not convert; the file was not opened
+    Failed,   // the file, its guard or its backup failed; `failure` tells what stays written
   };
   Outcome outcome = Outcome::Saved;
-  std::optional<Failure> failure;  // set when Refused or Failed
+  std::optional<Failure> failure;      // set when Refused or Failed
+  std::optional<OverwriteToken> token;  // set when Asks: the answer Overwrite::IfStill takes
 
   bool saved() const { return outcome == Outcome::Saved; }
 };
-
-// Asked only when bytes about to be overwritten changed since they were read; true overwrites.
-// Gets the file's name for its message.
-using OverwriteQuestion = std::function<bool(const std::string& fileName)>;
 
 class SaveSession {
  public:
@@ -118,7 +151,7 @@ class SaveSession {
   SavePlan WithoutUnchanged(const SavePlan& plan) const;
 
   // Writes `plan`. Never throws: the result tells what happened.
-  SaveResult Save(const SavePlan& plan, const OverwriteQuestion& askOverwrite);
+  SaveResult Save(const SavePlan& plan, const Overwrite& overwrite = Overwrite::Ask());
 
  private:
   // Runs `use` with the file open, opening and closing it around the call unless it is held.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 #include <filesystem>
+#include <optional>
 
 #include "savefile/save_folder.h"
 #include "savefile/save_session.h"
@@ -24,9 +25,18 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QString::fromUtf8(osv::settings::kAppId));
   osv::SetUpApplication();
   osv::QtMessages messages;
-  const osv::SaveLocation start = osv::StartSaveFolder(
-      PathOf(QCoreApplication::applicationDirPath()),
-      PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+  const QStringList arguments = QCoreApplication::arguments();
+  const bool given = arguments.size() > 1;
+  // A folder or save that can be used is where the window starts: then no other folder is
+  // looked for, and none is made that is not used.
+  std::optional<osv::SaveLocation> named;
+  if (given) named = osv::LocateSaves(PathOf(arguments.at(1)));
+  const osv::SaveLocation start =
+      named && named->problem.empty()
+          ? *named
+          : osv::StartSaveFolder(
+                PathOf(QCoreApplication::applicationDirPath()),
+                PathOf(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
   osv::SaveRun saves;
   osv::frmMain window(messages, saves, start.folder);
   messages.setParent(&window);
@@ -35,7 +45,6 @@ int main(int argc, char** argv) {
     messages.Show(QString::fromStdString(start.problem), osv::MessageIcon::Critical,
                   osv::MessageButtons::Ok);
   }
-  const QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() > 1) window.ShowSaves(PathOf(arguments.at(1)));
+  if (given) window.ShowSaves(PathOf(arguments.at(1)));
   return app.exec();
 }

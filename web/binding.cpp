@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,17 +172,21 @@ val ReadCharacter(int roster) {
 }
 
 // What a save came to: "saved"; "changed" (the file changed since it was read, and the page is
-// to ask before it saves again with `overwrite`); "overflow" (a value out of range); "failure"
+// to ask before it saves again with `overwrite`, which overwrites only what it asked about); "overflow" (a value out of range); "failure"
 // with the failure's own words.
 val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
-  const SaveResult saved = session.Save(plan, [overwrite](const std::string&) { return overwrite; });
+  // The answer to the last question overwrites only what that question saw.
+  static std::optional<OverwriteToken> asked;
+  const SaveResult saved =
+      session.Save(plan, overwrite && asked ? Overwrite::IfStill(*asked) : Overwrite::Ask());
+  asked = saved.token;
   val result = val::object();
   result.set("message", std::string());
   switch (saved.outcome) {
     case SaveResult::Outcome::Saved:
       result.set("outcome", std::string("saved"));
       break;
-    case SaveResult::Outcome::Declined:
+    case SaveResult::Outcome::Asks:
       result.set("outcome", std::string("changed"));
       result.set("message", session.DisplayName());
       break;

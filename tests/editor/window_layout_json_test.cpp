@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "editor/texts.h"
 #include "editor/window_layout.h"
 
 namespace osv::editor {
@@ -26,6 +27,8 @@ TEST(WindowLayoutJson, CarriesEveryControlAsTheTablesHoldIt) {
     EXPECT_EQ(shown["tabOrder"].size(), window->tabOrder.size());
   }
   EXPECT_EQ(layout["frmMain"]["controls"][0]["picture"], "banner0.jpg");
+  // A carriage return breaks the line of a message; it survives the escaping.
+  EXPECT_EQ(layout["messages"]["itemsSaved"], text::kItemsSaved);
 }
 
 }  // namespace

@@ -50,12 +50,6 @@ Bytes ChangeMeanwhile(const std::filesystem::path& path, Bytes save, std::int64_
   return save;
 }
 
-// Never asked: fails the test if the session asks.
-const OverwriteQuestion kNotAsked = [](const std::string& name) {
-  ADD_FAILURE() << "asked to overwrite " << name;
-  return false;
-};
-
 // Reads what a plan part replaces and gives the plan for it.
 using Prepare = std::function<SavePlan(SaveSession&)>;
 
@@ -112,19 +106,13 @@ TEST_F(SaveSessionTest, AsksBeforeOverwritingAnyByteThatChangedAndOnlyThen) {
       SaveSession session(run, path);
       const SavePlan plan = c.prepare(session);
       const Bytes meanwhile = ChangeMeanwhile(path, original, offset);
-      int asked = 0;
-      const SaveResult declined = session.Save(plan, [&](const std::string& name) {
-        ++asked;
-        EXPECT_EQ(name, "test.osv");
-        EXPECT_FALSE(HasBackup()) << "the backup came before the question";
-        return false;
-      });
-      EXPECT_EQ(declined.outcome, SaveResult::Outcome::Declined);
-      EXPECT_EQ(asked, 1);
+      const SaveResult asks = session.Save(plan);
+      EXPECT_EQ(asks.outcome, SaveResult::Outcome::Asks);
+      ASSERT_TRUE(asks.token.has_value());
       EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), meanwhile));
-      EXPECT_FALSE(HasBackup()) << "a declined save made a backup";
+      EXPECT_FALSE(HasBackup()) << "a save that asks made a backup";
 
-      const SaveResult forced = session.Save(plan, [](const std::string&) { return true; });
+      const SaveResult forced = session.Save(plan, Overwrite::IfStill(*asks.token));
       EXPECT_EQ(forced.outcome, SaveResult::Outcome::Saved);
       EXPECT_TRUE(test::SameBytes(BackupBytes(path), meanwhile));
     }
@@ -134,11 +122,53 @@ TEST_F(SaveSessionTest, AsksBeforeOverwritingAnyByteThatChangedAndOnlyThen) {
       SaveSession session(run, path);
       const SavePlan plan = c.prepare(session);
       const Bytes meanwhile = ChangeMeanwhile(path, original, offset);
-      EXPECT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+      EXPECT_EQ(session.Save(plan).outcome, SaveResult::Outcome::Saved);
       EXPECT_EQ(test::ReadFileBytes(path)[static_cast<std::size_t>(offset)],
                 meanwhile[static_cast<std::size_t>(offset)]);
     }
   }
+}
+
+// The answer to a question overwrites only the file it was asked about: one that another program
+// changed again meanwhile asks again, and no lock is held while the question waits.
+TEST_F(SaveSessionTest, AnAnswerOverwritesOnlyWhatItsQuestionSaw) {
+  const Bytes original = OriginalSave(3);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  session.Open();  // held open, as the item editor holds its save
+  const SavePlan plan = kMoney(session);
+  ChangeMeanwhile(path, original, 5834);
+  const SaveResult first = session.Save(plan);
+  ASSERT_EQ(first.outcome, SaveResult::Outcome::Asks);
+
+  SaveRun otherRun;
+  SaveSession other(otherRun, path);
+  EXPECT_EQ(test::FailureNumber([&] { other.HoldForWriting(); }), 0)
+      << "a lock outlived the question";
+  other.Close();
+
+  const Bytes again = ChangeMeanwhile(path, ChangeMeanwhile(path, original, 5834), 5835);
+  const SaveResult second = session.Save(plan, Overwrite::IfStill(*first.token));
+  EXPECT_EQ(second.outcome, SaveResult::Outcome::Asks);
+  ASSERT_TRUE(second.token.has_value());
+  EXPECT_NE(*second.token, *first.token);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), again));
+  EXPECT_FALSE(HasBackup());
+
+  const SaveResult third = session.Save(plan, Overwrite::IfStill(*second.token));
+  EXPECT_EQ(third.outcome, SaveResult::Outcome::Saved);
+  EXPECT_EQ(test::ReadFileBytes(path)[5834], 5);
+  EXPECT_TRUE(test::SameBytes(BackupBytes(path), again));
+}
+
+TEST_F(SaveSessionTest, OverwritingAlwaysWritesOverAnyOutsideChange) {
+  const Bytes original = OriginalSave(4);
+  const auto path = Write(original);
+  SaveSession session(run, path);
+  const SavePlan plan = kName(session);
+  ChangeMeanwhile(path, original, 6674);
+  EXPECT_EQ(session.Save(plan, Overwrite::Always()).outcome, SaveResult::Outcome::Saved);
+  EXPECT_EQ(test::ReadFileBytes(path)[6674], 'A');
 }
 
 // Each plan part writes its bytes at the offsets the game uses, and nothing else changes.
@@ -178,7 +208,7 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
     SCOPED_TRACE(c.what);
     const auto path = Write(original);
     SaveSession session(run, path);
-    const SaveResult result = session.Save(c.prepare(session), kNotAsked);
+    const SaveResult result = session.Save(c.prepare(session));
     ASSERT_EQ(result.outcome, SaveResult::Outcome::Saved);
     Bytes expected = original;
     test::Put(expected, static_cast<std::int64_t>(c.at), c.bytes);
@@ -258,7 +288,7 @@ TEST_F(SaveSessionTest, LeavesOutOfAPlanThePartsThatWouldChangeNothing) {
   EXPECT_EQ(left.records[0].rosterIndex, 0);
 
   // What a save wrote is no longer the value read: nothing is left out until it is read again.
-  ASSERT_TRUE(session.Save(with([](SavePlan& p) { p.heroName = "B"; }), kNotAsked).saved());
+  ASSERT_TRUE(session.Save(with([](SavePlan& p) { p.heroName = "B"; })).saved());
   EXPECT_TRUE(session.WithoutUnchanged(with([](SavePlan& p) { p.heroName = "B"; })).heroName);
   session.ReadFields();
   EXPECT_FALSE(session.WithoutUnchanged(with([](SavePlan& p) { p.heroName = "B"; })).heroName);
@@ -304,7 +334,7 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
     plan.inventory = inventory;
     c.spoil(plan);
     const Bytes before = test::ReadFileBytes(path);
-    const SaveResult result = reader.Save(plan, kNotAsked);
+    const SaveResult result = reader.Save(plan);
     EXPECT_EQ(result.outcome, SaveResult::Outcome::Refused);
     ASSERT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.failure->number(), c.failure);
@@ -315,7 +345,7 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
   std::filesystem::remove(path);
   SavePlan plan;
   plan.money = "1e10";
-  EXPECT_EQ(reader.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Refused);
+  EXPECT_EQ(reader.Save(plan).outcome, SaveResult::Outcome::Refused);
 }
 
 // Only bytes that were read can be compared, so a save never writes a region it did not read.
@@ -341,7 +371,7 @@ TEST_F(SaveSessionTest, RefusesToWriteARegionItNeverRead) {
     SaveSession session(run, path);
     SavePlan plan;
     c.make(session, plan);
-    const SaveResult result = session.Save(plan, kNotAsked);
+    const SaveResult result = session.Save(plan);
     EXPECT_NE(result.outcome, SaveResult::Outcome::Saved);
     EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path), original));
     EXPECT_FALSE(HasBackup());
@@ -359,11 +389,11 @@ TEST_F(SaveSessionTest, OwnWritesAreNotTakenForAnOutsideChangeAndBackUpOnceARun)
   plan.money = "77";
   plan.party = std::vector<int>{4, 5, 6, 7, 8, 9};
   plan.inventory = Inventory{};
-  ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  ASSERT_EQ(session.Save(plan).outcome, SaveResult::Outcome::Saved);
   const Bytes first = test::ReadFileBytes(path);
   // The second save composes over the record as written, not as first read.
   plan.records.front().sheet.exp = "3";
-  ASSERT_EQ(session.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  ASSERT_EQ(session.Save(plan).outcome, SaveResult::Outcome::Saved);
   EXPECT_EQ(test::ReadFileBytes(path)[2734], 3);
   EXPECT_NE(test::ReadFileBytes(path), first);
   EXPECT_TRUE(test::SameBytes(BackupBytes(path), original));
@@ -375,7 +405,7 @@ TEST_F(SaveSessionTest, OwnWritesAreNotTakenForAnOutsideChangeAndBackUpOnceARun)
   again.ReadFields();
   money.money = "1";
   const Bytes beforeLater = test::ReadFileBytes(path);
-  ASSERT_EQ(again.Save(money, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  ASSERT_EQ(again.Save(money).outcome, SaveResult::Outcome::Saved);
   EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(later.backups.BackupOf(path)), beforeLater));
 }
 
@@ -385,7 +415,7 @@ TEST_F(SaveSessionTest, FailsWithTheBackupsWordsAndWritesNothingWhenNoBackupCanB
   test::WriteFileBytes(dir() / "backup", Bytes{1});  // a file where the folder should be
   SaveSession session(run, path);
   SavePlan plan = kMoney(session);
-  const SaveResult result = session.Save(plan, kNotAsked);
+  const SaveResult result = session.Save(plan);
   EXPECT_EQ(result.outcome, SaveResult::Outcome::Failed);
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_NE(result.failure->description().find("存档没有被修改"), std::string::npos);
@@ -408,7 +438,7 @@ TEST_F(SaveSessionTest, HoldsTheFileOnlyWhenAskedAndOneSaveARunAtATime) {
   EXPECT_TRUE(a.IsOpen());
   EXPECT_NE(test::FailureNumber([&] { b.ReadFields(); }), 0);
   SavePlan plan = kMoney(a);
-  EXPECT_EQ(a.Save(plan, kNotAsked).outcome, SaveResult::Outcome::Saved);
+  EXPECT_EQ(a.Save(plan).outcome, SaveResult::Outcome::Saved);
   EXPECT_TRUE(a.IsOpen());
 
   run.openSave.CloseAll();

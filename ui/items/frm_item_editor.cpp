@@ -7,22 +7,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QWindow>
-#include <memory>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "editor/texts.h"
 #include "editor/window_layout.h"
-#include "savefile/conversions.h"
-#include "ui/shell/drop_down_list.h"
-#include "ui/shell/fonts.h"
-#include "ui/shell/image_control.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/layout_builder.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/overwrite_question.h"
-#include "ui/shell/palette.h"
-#include "ui/shell/recovery_notice.h"
-#include "ui/shell/skin_pictures.h"
+#include "ui/shell/outcome_view.h"
 #include "ui/shell/window_shell.h"
 
 namespace osv {
@@ -37,11 +30,16 @@ bool IsChooseKey(const QKeyEvent& event) {
          event.key() == Qt::Key_Space;
 }
 
+void ShowEntries(QListWidget& list, const std::vector<std::string>& entries) {
+  list.clear();
+  for (const std::string& entry : entries) list.addItem(Text(entry));
+}
+
 }  // namespace
 
-frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
-                             const std::filesystem::path& savePath, QWidget* parent)
-    : QDialog(parent), messages_(messages), run_(run), session_(run, savePath) {
+frmItemEditor::frmItemEditor(Messages& messages, std::unique_ptr<editor::ItemEditor> editor,
+                             QWidget* parent)
+    : QDialog(parent), messages_(messages), editor_(std::move(editor)) {
   setWindowTitle(Text(text::kItemEditor));
   SetUpSkinnedWindow(*this, PixelPlace(Layout().size).size(), ToQColor(Layout().background));
   const BuiltControls built = BuildLayout(*this, Layout());
@@ -59,7 +57,7 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   Combo1 = built.Get<QComboBox>("Combo1");
   // Typed text only ever chooses one of the nine rows; it never becomes a row of its own.
   Combo1->setInsertPolicy(QComboBox::NoInsert);
-  for (const ItemCategoryRow& row : ItemCategory()) Combo1->addItem(Text(std::string(row.caption)));
+  for (const ItemCategoryRow& row : ItemCategory()) Combo1->addItem(Text(row.caption));
   Combo1->setCurrentIndex(-1);
   Combo1->lineEdit()->clear();
   connect(Combo1, &QComboBox::activated, this, &frmItemEditor::Combo1_Click);
@@ -68,32 +66,39 @@ frmItemEditor::frmItemEditor(Messages& messages, SaveRun& run,
   for (const std::string& entry : ItemCatalogue()) lstItemAll->addItem(Text(entry));
   lstItem = built.Get<QListWidget>("lstItem");
   lstItemEx = built.Get<QListWidget>("lstItemEx");
-  // Only a click or Enter/Space acts; moving through a list with the arrow keys never adds or
-  // removes anything.
+  // Moving through a list with the arrow keys never adds or removes anything; see eventFilter
+  // for the keys that do.
   for (QListWidget* list : {lstItemAll, lstItem, lstItemEx}) list->installEventFilter(this);
-  connect(lstItemAll, &QListWidget::clicked, this,
-          [this](const QModelIndex& index) { lstItemAll_Click(index.row()); });
-  connect(lstItem, &QListWidget::clicked, this,
-          [this](const QModelIndex& index) { RemoveEntry(lstItem, index.row()); });
-  connect(lstItemEx, &QListWidget::clicked, this,
-          [this](const QModelIndex& index) { RemoveEntry(lstItemEx, index.row()); });
+  connect(lstItemAll, &QListWidget::clicked, this, [this](const QModelIndex& index) {
+    ShowOutcome(messages_, editor_->AddItem(index.row()));
+    Render();
+  });
+  const std::pair<QListWidget*, editor::ItemList> inventoryLists[] = {
+      {lstItem, editor::ItemList::Normal}, {lstItemEx, editor::ItemList::Special}};
+  for (const auto& [list, which] : inventoryLists) {
+    connect(list, &QListWidget::clicked, this, [this, which](const QModelIndex& index) {
+      editor_->RemoveItem(which, index.row());
+      Render();
+    });
+  }
 
   lbSave = built.Get<LabelButton>("lbSave");
   connect(lbSave, &LabelButton::clicked, this, &frmItemEditor::lbSave_Click);
   lbClose = built.Get<LabelButton>("lbClose");
   connect(lbClose, &LabelButton::clicked, this, &QDialog::reject);
-
-  session_.Open();
-  ShowRecoveryNotice(messages_, session_);
-  inventory_ = session_.ReadInventory();
-  ShowLists();
+  Render();
 }
 
-frmItemEditor::~frmItemEditor() { session_.Close(); }
+frmItemEditor::~frmItemEditor() = default;
 
 void frmItemEditor::done(int result) {
-  run_.openSave.CloseAll();
+  editor_->Close();
   QDialog::done(result);
+}
+
+void frmItemEditor::Render() {
+  ShowEntries(*lstItem, editor_->state().normal);
+  ShowEntries(*lstItemEx, editor_->state().special);
 }
 
 bool frmItemEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -106,69 +111,38 @@ bool frmItemEditor::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (event->type() == QEvent::KeyPress && IsChooseKey(*static_cast<QKeyEvent*>(event))) {
-    if (watched == lstItemAll) {
-      lstItemAll_Click(lstItemAll->currentRow());
-      return true;
-    }
-    if (watched == lstItem || watched == lstItemEx) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  if (watched == lstItemAll && IsChooseKey(key)) {
+    ShowOutcome(messages_, editor_->AddItem(lstItemAll->currentRow()));
+    Render();
+    return true;
+  }
+  if (watched == lstItem || watched == lstItemEx) {
+    // Only Delete removes the current line: a stray Space or Enter must not lose an item.
+    if (key.key() == Qt::Key_Delete) {
       auto* list = static_cast<QListWidget*>(watched);
-      RemoveEntry(list, list->currentRow());
+      editor_->RemoveItem(list == lstItem ? editor::ItemList::Normal : editor::ItemList::Special,
+                          list->currentRow());
+      Render();
       return true;
     }
+    if (IsChooseKey(key)) return true;
   }
   return QDialog::eventFilter(watched, event);
 }
 
 void frmItemEditor::Combo1_Click(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= ItemCategory().size()) return;
-  SkipClick = true;
-  const int first = ItemCategory()[static_cast<std::size_t>(row)].firstIndex;
+  editor_->JumpToCategory(row);
+  const int first = editor_->state().catalogueRow;
+  if (first < 0) return;
   lstItemAll->setCurrentRow(first);
   lstItemAll->scrollToItem(lstItemAll->item(first), QAbstractItemView::PositionAtTop);
-  SkipClick = false;
-}
-
-void frmItemEditor::lstItemAll_Click(int index) {
-  if (SkipClick || index < 0) return;
-  const auto catalogueIndex = static_cast<std::size_t>(index);
-  const ItemKey key = ItemCatalogueKey(catalogueIndex);
-  if (!AddItem(inventory_, key)) {
-    messages_.Show(Text(ListFullMessage(key)), MessageIcon::Information);
-    return;
-  }
-  ShowLists();
-}
-
-void frmItemEditor::RemoveEntry(QListWidget* list, int index) {
-  auto& entries = list == lstItem ? inventory_.normal : inventory_.special;
-  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
-  entries.erase(entries.begin() + index);
-  ShowLists();
-}
-
-void frmItemEditor::ShowLists() {
-  const auto show = [](QListWidget* list, const std::vector<ItemKey>& keys) {
-    list->clear();
-    for (const ItemKey key : keys) list->addItem(Text(ItemEntryText(key)));
-  };
-  show(lstItem, inventory_.normal);
-  show(lstItemEx, inventory_.special);
 }
 
 void frmItemEditor::lbSave_Click() {
-  SavePlan plan;
-  plan.inventory = inventory_;
-  const SaveResult result = SaveAskingToOverwrite(messages_, session_, plan);
-  if (result.outcome == SaveResult::Outcome::Declined) return;
-  if (!result.saved()) {
-    messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
-    return;
-  }
-  if (messages_.Show(Text(text::kItemsSaved), MessageIcon::Information,
-                     MessageButtons::OkCancel) == MessageAnswer::Ok) {
-    accept();
-  }
+  ShowOutcome(messages_, editor_->Save(), [this](bool ok) { return editor_->Answer(ok); });
+  if (editor_->state().closed) accept();
 }
 
 void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
@@ -178,22 +152,15 @@ void frmItemEditor::Image1_MouseDown(int /*index*/, Qt::MouseButton button,
 
 void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow) {
-  if (savePath.empty()) {
-    messages.Show(Text(text::kOpenASaveFirst), MessageIcon::Information);
-    return;
-  }
   // Read before the main window hides, so that a save that cannot be read is reported over it.
-  std::unique_ptr<frmItemEditor> editor;
-  try {
-    editor = std::make_unique<frmItemEditor>(messages, run, savePath);
-  } catch (const Failure& failure) {
-    messages.Show(Text(failure.description()), MessageIcon::Critical);
-    return;
-  }
+  editor::Outcome opening;
+  std::unique_ptr<editor::ItemEditor> opened = editor::ItemEditor::Open(run, savePath, opening);
+  ShowOutcome(messages, std::move(opening));
+  if (!opened) return;
+  frmItemEditor window(messages, std::move(opened));
   const QPoint place = mainWindow.pos();
   mainWindow.hide();
-  editor->exec();
-  editor.reset();
+  window.exec();
   // The window manager places a window shown again anew unless the window asks for its place;
   // moved only by the player, it has never asked (and a move to where it stands asks nothing).
   if (QWindow* handle = mainWindow.windowHandle()) handle->setPosition(place);

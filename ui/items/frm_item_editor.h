@@ -1,13 +1,14 @@
-// The item editor: the chosen save's two inventory lists, edited against the item catalogue.
-// It opens the save when it is built and holds it open until it goes away; every way of closing
-// it closes the file, and only the save label writes.
+// The item editor window: a view over the editor's ItemEditor, which holds the save open from
+// its opening to its close and decides what each event does. The window builds its controls
+// from its layout, turns clicks and keys into the editor's commands and renders its lists.
 #pragma once
 
 #include <QDialog>
 #include <array>
 #include <filesystem>
+#include <memory>
 
-#include "savefile/item_slots.h"
+#include "editor/item_editor.h"
 #include "savefile/save_session.h"
 
 class QComboBox;
@@ -23,13 +24,12 @@ class frmItemEditor : public QDialog {
   Q_OBJECT
 
  public:
-  // Opens `savePath` and reads its inventory; throws Failure (nothing shown, file closed) when
-  // the save cannot be opened or read. `run` is the program's save state.
-  frmItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
+  // A window over the opened `editor`; it closes the editor's save when it is done.
+  frmItemEditor(Messages& messages, std::unique_ptr<editor::ItemEditor> editor,
                 QWidget* parent = nullptr);
   ~frmItemEditor() override;
 
-  const Inventory& inventory() const { return inventory_; }
+  const Inventory& inventory() const { return editor_->inventory(); }
 
   QComboBox* Combo1;
   QListWidget* lstItemAll;
@@ -46,22 +46,17 @@ class frmItemEditor : public QDialog {
 
  private:
   void Combo1_Click(int row);
-  void lstItemAll_Click(int index);
-  void RemoveEntry(QListWidget* list, int index);
   void lbSave_Click();
   void Image1_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons);
-  void ShowLists();
+  void Render();
 
   Messages& messages_;
-  SaveRun& run_;
-  SaveSession session_;
-  Inventory inventory_;
-  bool SkipClick = false;
+  std::unique_ptr<editor::ItemEditor> editor_;
 };
 
-// Opens the item editor over `mainWindow`: refuses with "先打开存档文件" without a chosen save,
-// and with the failure's description when the save cannot be read; otherwise hides the main
-// window while the editor runs modally and shows it again afterwards, where it was.
+// Opens the item editor on `savePath` over `mainWindow`: refuses without a chosen save, and with
+// the failure's description when the save cannot be read; otherwise hides the main window while
+// the editor runs modally and shows it again afterwards, where it was.
 void OpenItemEditor(Messages& messages, SaveRun& run, const std::filesystem::path& savePath,
                     QWidget& mainWindow);
 

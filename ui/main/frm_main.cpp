@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QStringList>
 #include <algorithm>
 #include <exception>
@@ -23,7 +25,6 @@
 #include "savefile/save_folder.h"
 #include "savefile/sheet_fields.h"
 #include "ui/items/frm_item_editor.h"
-#include "ui/main/save_path.h"
 #include "ui/main/typing_limit.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/drop_down_list.h"
@@ -33,9 +34,8 @@
 #include "ui/shell/layout_builder.h"
 #include "ui/shell/list_box.h"
 #include "ui/shell/messages.h"
-#include "ui/shell/overwrite_question.h"
+#include "ui/shell/outcome_view.h"
 #include "ui/shell/palette.h"
-#include "ui/shell/recovery_notice.h"
 #include "ui/shell/skin_pictures.h"
 #include "ui/shell/window_shell.h"
 
@@ -72,17 +72,13 @@ void GetArray(const BuiltControls& built, std::string_view array, std::array<Wid
 
 frmMain::frmMain(Messages& messages, SaveRun& run, const std::filesystem::path& saveDir,
                  QWidget* parent)
-    : QWidget(parent), messages_(messages), run_(run) {
+    : QWidget(parent), messages_(messages), run_(run), editor_(run, saveDir) {
   const ApplicationFontScope buildFont(SongFont(Layout().font.points));
-  unlistedArmour_.fill(-1);
   BuildControls();
   ConnectHandlers();
   setAcceptDrops(true);
-  Load(saveDir);
-}
-
-const std::string& frmMain::runeStoredNumber(int slot) const {
-  return runeNumbers_[static_cast<std::size_t>(slot)];
+  SetUpShell();
+  Render();
 }
 
 void frmMain::BuildControls() {
@@ -140,39 +136,62 @@ void frmMain::BuildControls() {
 }
 
 void frmMain::ConnectHandlers() {
-  connect(cbSavedFiles, &QComboBox::activated, this, &frmMain::ChooseSaveFile);
-  connect(cbmyMan, &QComboBox::activated, this, [this] { ChooseCharacter(); });
-  connect(cbWZ, &QComboBox::activated, this, &frmMain::ChooseRune);
+  connect(cbSavedFiles, &QComboBox::activated, this,
+          [this](int index) { Show(editor_.ChooseSave(index)); });
+  connect(cbmyMan, &QComboBox::activated, this,
+          [this](int index) { Show(editor_.ChooseCharacter(index)); });
+  connect(cbWZ, &QComboBox::activated, this, [this](int index) {
+    editor_.ChooseRune(index);
+    Render();
+  });
   for (int k = 0; k < static_cast<int>(lbWZ.size()); ++k) {
-    connect(lbWZ[static_cast<std::size_t>(k)], &LabelButton::clicked, this,
-            [this, k] { ClickRuneSlot(k); });
+    connect(lbWZ[static_cast<std::size_t>(k)], &LabelButton::clicked, this, [this, k] {
+      editor_.ClickRuneSlot(k);
+      Render();
+    });
   }
   for (int k = 0; k < static_cast<int>(cbZB.size()); ++k) {
-    connect(cbZB[static_cast<std::size_t>(k)], &QComboBox::activated, this,
-            [this, k] { ChooseArmour(k); });
+    connect(cbZB[static_cast<std::size_t>(k)], &QComboBox::activated, this, [this, k](int index) {
+      editor_.ChooseArmour(k, index);
+      Render();
+    });
   }
+  for (int k = 0; k < kText1Count; ++k) {
+    connect(Text1[static_cast<std::size_t>(k)], &QLineEdit::textChanged, this,
+            [this, k](const QString& text) {
+              if (!rendering_) editor_.EditBox(k, Utf8(text));
+            });
+  }
+  connect(txtMyName, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!rendering_) editor_.EditHeroName(Utf8(text));
+  });
+  connect(txtMoney, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!rendering_) editor_.EditMoney(Utf8(text));
+  });
+  constexpr editor::PartyCommand kPartyCommands[] = {
+      editor::PartyCommand::Add, editor::PartyCommand::Remove, editor::PartyCommand::Replace};
+  static_assert(std::size(kPartyCommands) == std::tuple_size_v<decltype(lbManEditor)>);
   for (int k = 0; k < static_cast<int>(lbManEditor.size()); ++k) {
     LabelButton* label = lbManEditor[static_cast<std::size_t>(k)];
-    connect(label, &LabelButton::clicked, this, [this, k] { RunPartyCommand(k); });
+    const editor::PartyCommand command = kPartyCommands[k];
+    connect(label, &LabelButton::clicked, this,
+            [this, command] { Show(editor_.RunPartyCommand(command)); });
     connect(label, &LabelButton::pressed, this, [this, k] { PressPartyLabel(k); });
     connect(label, &LabelButton::released, this, [this, k] { ReleasePartyLabel(k); });
   }
-  connect(lstCurMan, &QListWidget::itemClicked, this, &frmMain::ChoosePartyMember);
-  connect(lbSave, &LabelButton::clicked, this, &frmMain::Save);
+  connect(lstCurMan, &QListWidget::itemClicked, this, [this](QListWidgetItem* line) {
+    Show(editor_.ChoosePartyLine(lstCurMan->row(line)));
+  });
+  // A press on one line and a release on another chooses nothing: the highlight goes back to
+  // the chosen line once the list has handled the release.
+  lstCurMan->viewport()->installEventFilter(this);
+  connect(lbSave, &LabelButton::clicked, this, [this] { Show(editor_.Save()); });
   connect(lbMini, &LabelButton::clicked, this, &QWidget::showMinimized);
   connect(lbClose, &LabelButton::clicked, this, &frmMain::lbClose_Click);
   connect(lbFocum, &LabelButton::clicked, this,
           [] { OpenLink(QString::fromUtf8(settings::kForumUrl)); });
   connect(lbItemEditor, &LabelButton::clicked, this,
-          [this] { OpenItemEditor(messages_, run_, SavePath(), *this); });
-}
-
-void frmMain::Load(const std::filesystem::path& saveDir) {
-  SetUpShell();
-  SaveDir = saveDir / "";
-  lbMe->setText(Text(text::Title(settings::kAppTitle, settings::kVersionMajor,
-                                 settings::kVersionMinor)));
-  ListSaveFiles();
+          [this] { OpenItemEditor(messages_, run_, shownSave(), *this); });
 }
 
 void frmMain::SetUpShell() {
@@ -186,193 +205,84 @@ void frmMain::SetUpShell() {
   ShapeWindow(*this, outline);
   for (DropDownList* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
   for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
+  lbMe->setText(Text(text::Title(settings::kAppTitle, settings::kVersionMajor,
+                                 settings::kVersionMinor)));
 }
 
-void frmMain::ListSaveFiles() {
-  cbSavedFiles->clear();
-  savedFileNames_ = osv::ListSaveFiles(SaveDir);
-  shownFile_ = -1;
-  for (const std::filesystem::path& name : savedFileNames_) {
-    // The shown save keeps its entry when its folder is listed again.
-    if (SaveDir / name == SavePath()) shownFile_ = cbSavedFiles->count();
-    cbSavedFiles->addItem(Text(FileDisplayName(name)));
-  }
-  cbSavedFiles->setCurrentIndex(shownFile_);
+const std::string& frmMain::runeStoredNumber(int slot) const {
+  return editor_.state().sheet.runes[static_cast<std::size_t>(slot)].storedNumber;
 }
 
 bool frmMain::ShowSaves(const std::filesystem::path& given) {
-  const SaveLocation location = LocateSaves(given);
-  if (!location.problem.empty()) {
-    messages_.Show(Text(location.problem), MessageIcon::Critical);
-    return false;
-  }
-  SaveDir = location.folder / "";
-  ListSaveFiles();
-  if (!location.file.empty()) {
-    const auto listed = std::find(savedFileNames_.begin(), savedFileNames_.end(), location.file);
-    const int index = static_cast<int>(listed - savedFileNames_.begin());
-    cbSavedFiles->setCurrentIndex(index);
-    ChooseSaveFile(index);
-  }
-  return true;
+  editor::Outcome outcome = editor_.ListSaves(given);
+  const bool listed = !outcome.refused;
+  Show(std::move(outcome));
+  return listed;
 }
 
-void frmMain::ChooseSaveFile(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= savedFileNames_.size()) return;
-  const std::filesystem::path path = SaveDir / savedFileNames_[static_cast<std::size_t>(index)];
-  auto session = std::make_unique<SaveSession>(run_, path);
-  SaveFields fields;
-  try {
-    fields = session->ReadFields();
-    ShowRecoveryNotice(messages_, *session);
-  } catch (const std::exception& failure) {
-    ReportReadFailure(failure);
-    cbSavedFiles->setCurrentIndex(shownFile_);
-    return;
-  }
-  // The shown character comes from the new file too, or the choice does not happen at all.
-  std::optional<CharacterRecord> record;
-  if (RecordPos != 0) {
-    record = ReadCharacter(*session, recordIndex_);
-    if (!record) {
-      cbSavedFiles->setCurrentIndex(shownFile_);
-      return;
-    }
-  }
-
-  SavePath() = path;
-  session_ = std::move(session);
-  shownFile_ = index;
-  txtMyName->setText(Text(fields.heroName));
-  moneyLimit_->SetText(Text(NumberToText(fields.money)));
-  lstCurMan->clear();
-  for (const std::uint8_t number : fields.party) {
-    const bool listed = number <= cbmyMan->count();
-    AddPartyLine(listed ? cbmyMan->itemText(number - 1) : Text(NumberToText(number)), number);
-  }
-  if (record) ShowRecord(*record);
+void frmMain::Show(editor::Outcome outcome) {
+  ShowOutcome(messages_, std::move(outcome), [this](bool ok) { return editor_.Answer(ok); });
+  Render();
 }
 
-void frmMain::ChooseCharacter() {
-  const int index = cbmyMan->currentIndex();
-  if (index < 0) return;
-  if (session_) {
-    const std::optional<CharacterRecord> record = ReadCharacter(*session_, index);
-    if (!record) {
-      cbmyMan->setCurrentIndex(shownRoster_);
-      return;
-    }
-    ShowRecord(*record);
+void frmMain::Render() {
+  const editor::MainState& state = editor_.state();
+  const QScopedValueRollback<bool> rendering(rendering_, true);
+  const QStringList saves = Texts(state.saves);
+  QStringList listed;
+  for (int i = 0; i < cbSavedFiles->count(); ++i) listed << cbSavedFiles->itemText(i);
+  if (listed != saves) {
+    cbSavedFiles->clear();
+    cbSavedFiles->addItems(saves);
   }
-  RecordPos = layout::RecordOffset(index);
-  recordIndex_ = index;
-  shownRoster_ = index;
-}
-
-std::optional<CharacterRecord> frmMain::ReadCharacter(SaveSession& session, int index) {
-  try {
-    CharacterRecord record = session.ReadCharacter(index);
-    ShowRecoveryNotice(messages_, session);
-    return record;
-  } catch (const std::exception& failure) {
-    ReportReadFailure(failure);
-    return std::nullopt;
-  }
-}
-
-void frmMain::ShowRecord(const CharacterRecord& record) {
-  cbWZ->hide();
-  const SheetValues sheet = FillSheet(record);
+  cbSavedFiles->setCurrentIndex(state.chosenSave);
+  if (txtMyName->text() != Text(state.heroName)) txtMyName->setText(Text(state.heroName));
+  if (txtMoney->text() != Text(state.money)) moneyLimit_->SetText(Text(state.money));
+  cbmyMan->setCurrentIndex(state.roster);
   for (int box = 0; box < kText1Count; ++box) {
-    Text1[static_cast<std::size_t>(box)]->setText(Text(SheetBoxValue(sheet, box)));
+    QLineEdit* shown = Text1[static_cast<std::size_t>(box)];
+    const QString value = Text(SheetBoxValue(state.sheet, box));
+    if (shown->text() != value) shown->setText(value);
   }
   for (std::size_t k = 0; k < lbWZ.size(); ++k) {
-    lbWZ[k]->setText(Text(sheet.runes[k].caption));
-    runeNumbers_[k] = sheet.runes[k].storedNumber;
+    lbWZ[k]->setText(Text(state.sheet.runes[k].caption));
   }
   for (std::size_t k = 0; k < cbZB.size(); ++k) {
-    const ArmourSlotValue& armour = sheet.armour[k];
-    cbZB[k]->setCurrentIndex(armour.selected);
-    cbZB[k]->setPlaceholderText(armour.selected < 0 ? Text(UnlistedGearCaption(armour.unlistedByte))
-                                                    : QString());
-    unlistedArmour_[k] = armour.unlistedByte;
+    cbZB[k]->setCurrentIndex(state.sheet.armour[k].selected);
+    cbZB[k]->setPlaceholderText(Text(state.ArmourCaption(static_cast<int>(k))));
   }
+  if (state.pickerShown) {
+    cbWZ->move(lbWZ[static_cast<std::size_t>(state.pickerSlot)]->pos());
+    cbWZ->setCurrentIndex(state.pickerChoice);
+    cbWZ->show();
+    cbWZ->raise();
+  } else {
+    cbWZ->hide();
+  }
+  RenderParty();
 }
 
-SheetValues frmMain::SheetOnScreen() const {
-  SheetValues sheet;
-  for (int box = 0; box < kText1Count; ++box) {
-    SheetBoxValue(sheet, box) = Utf8(Text1[static_cast<std::size_t>(box)]->text());
+void frmMain::RenderParty() {
+  const editor::MainState& state = editor_.state();
+  bool same = lstCurMan->count() == static_cast<int>(state.party.size());
+  for (int i = 0; same && i < lstCurMan->count(); ++i) {
+    same = lstCurMan->item(i)->text() == Text(state.party[static_cast<std::size_t>(i)].text);
   }
-  for (std::size_t k = 0; k < lbWZ.size(); ++k) {
-    sheet.runes[k] = {Utf8(lbWZ[k]->text()), runeNumbers_[k]};
+  if (!same) {
+    lstCurMan->clear();
+    for (const editor::PartyLine& line : state.party) lstCurMan->addItem(Text(line.text));
   }
-  for (std::size_t k = 0; k < cbZB.size(); ++k) {
-    sheet.armour[k] = {cbZB[k]->currentIndex(), unlistedArmour_[k]};
-  }
-  return sheet;
-}
-
-void frmMain::ClickRuneSlot(int index) {
-  const std::string& stored = runeStoredNumber(index);
-  if (stored.empty()) return;
-  cbWZ->show();
-  cbWZ->raise();
-  RuneSlot = index;
-  cbWZ->move(lbWZ[static_cast<std::size_t>(index)]->pos());
-  int entry = -1;
-  try {
-    entry = TextToInt16(stored);
-  } catch (const Failure&) {
-    // Only the window writes stored numbers, always as digits; select nothing if one is not.
-  }
-  cbWZ->setCurrentIndex(entry < cbWZ->count() ? entry : -1);
-}
-
-void frmMain::ChooseRune(int index) {
-  if (index < 0) return;
-  const auto slot = static_cast<std::size_t>(RuneSlot);
-  lbWZ[slot]->setText(Text(RuneCaption(index)));
-  runeNumbers_[slot] = NumberToText(index);
-}
-
-void frmMain::ChooseArmour(int index) {
-  const auto slot = static_cast<std::size_t>(index);
-  unlistedArmour_[slot] = -1;
-  cbZB[slot]->setPlaceholderText(QString());
-}
-
-void frmMain::RunPartyCommand(int index) {
-  QListWidgetItem* selected = lstCurMan->currentItem();
-  if (selected != nullptr && !selected->isSelected()) selected = nullptr;
-  const int roster = cbmyMan->currentIndex();
-  switch (index) {
-    case kAdd:
-      if (lstCurMan->count() >= layout::kPartySize) {
-        messages_.Show(ToQString(text::kPartyFull), MessageIcon::Information);
-        return;
-      }
-      if (roster < 0) return;
-      AddPartyLine(cbmyMan->currentText(), roster + 1);
-      return;
-    case kRemove:
-      if (lstCurMan->count() == 1 || selected == nullptr) return;
-      delete lstCurMan->takeItem(lstCurMan->row(selected));
-      // As after any removal, no line is selected until the user picks one.
-      lstCurMan->setCurrentRow(-1);
-      return;
-    case kReplace:
-      if (roster < 0 || selected == nullptr) return;
-      selected->setText(cbmyMan->currentText());
-      selected->setData(Qt::UserRole, roster + 1);
-      return;
-    default:
-      return;
+  if (state.partyLine < 0) {
+    lstCurMan->setCurrentRow(-1);
+    lstCurMan->clearSelection();
+  } else {
+    lstCurMan->setCurrentRow(state.partyLine);
   }
 }
 
 void frmMain::PressPartyLabel(int index) {
-  SetTextColour(*lbManEditor[static_cast<std::size_t>(index)], ToQColor(editor::kPressedCaptionColour));
+  SetTextColour(*lbManEditor[static_cast<std::size_t>(index)],
+                ToQColor(editor::kPressedCaptionColour));
 }
 
 void frmMain::ReleasePartyLabel(int index) {
@@ -380,53 +290,13 @@ void frmMain::ReleasePartyLabel(int index) {
                 palette().color(QPalette::ButtonText));
 }
 
-void frmMain::ChoosePartyMember(QListWidgetItem* line) {
-  if (line == nullptr) return;
-  // The line's own number, not its text: two roster entries share one name.
-  const int number = line->data(Qt::UserRole).toInt();
-  const int index = number >= 1 && number <= cbmyMan->count() ? number - 1 : -1;
-  cbmyMan->setCurrentIndex(index);
-  if (index < 0) {
-    shownRoster_ = -1;
-    return;
-  }
-  ChooseCharacter();
-}
-
-void frmMain::AddPartyLine(const QString& text, int rosterNumber) {
-  auto* line = new QListWidgetItem(text);
-  line->setData(Qt::UserRole, rosterNumber);
-  lstCurMan->addItem(line);
-}
-
-void frmMain::Save() {
-  if (!session_) {
-    messages_.Show(ToQString(text::kOpenASave), MessageIcon::Information);
-    return;
-  }
-  SavePlan plan;
-  if (RecordPos != 0) plan.records.push_back({recordIndex_, SheetOnScreen()});
-  plan.heroName = Utf8(txtMyName->text());
-  plan.money = Utf8(txtMoney->text());
-  plan.party.emplace();
-  for (int i = 0; i < lstCurMan->count(); ++i) {
-    plan.party->push_back(lstCurMan->item(i)->data(Qt::UserRole).toInt());
-  }
-  const SaveResult result = SaveAskingToOverwrite(messages_, *session_, plan);
-  if (result.outcome == SaveResult::Outcome::Declined) return;
-  if (!result.saved()) {
-    if (result.failure->number() == Failure::kOverflow) {
-      messages_.Show(ToQString(text::kValueTooLarge), MessageIcon::Information);
-    } else {
-      messages_.Show(Text(result.failure->description()), MessageIcon::Critical);
-    }
-    return;
-  }
-  txtMyName->setText(Text(ShownHeroName(Utf8(txtMyName->text()))));
-  messages_.Show(ToQString(text::kSaved), MessageIcon::Information);
-}
-
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (lstCurMan != nullptr && watched == lstCurMan->viewport()) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      QTimer::singleShot(0, this, [this] { RenderParty(); });
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, event);
   const auto* mouse = static_cast<const QMouseEvent*>(event);
   if (watched == lbMe) {
@@ -477,10 +347,6 @@ void frmMain::lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons) {
 void frmMain::lbClose_Click() {
   // Ends the program as it stands: nothing is saved and nothing is asked.
   QCoreApplication::quit();
-}
-
-void frmMain::ReportReadFailure(const std::exception& failure) {
-  messages_.Show(Text(failure.what()), MessageIcon::Critical);
 }
 
 }  // namespace osv

@@ -1,25 +1,18 @@
-// The main editor window. Its load step lists the ".osv" files of the save folder it is given;
-// a folder or save file named later (on the command line, or dropped onto the window) replaces
-// the listing, and a file is then chosen as a pick in the list would choose it. Choosing a file reads the hero name, the money and the party into the window;
-// choosing a character (in the roster selector or by a party line) reads that character's
-// record onto the sheet. Edits stay on the controls until "保存" checks every value and only then
-// writes the record, the name, the money and the party back in place. Every file access opens
-// and closes the file within the handler; a read that fails keeps what the window showed before,
-// so values of one file or character never reach another. The window is skinned: pictures in the
-// imgURL controls cut its outline, the title label drags it, and five banners open web pages.
+// The main editor window: a view over the editor's MainEditor, which holds its behaviour and
+// state. It builds its controls from the window's layout, turns their events into the editor's
+// commands, shows what each command gives back and renders the editor's state again. What stays
+// here is the toolkit's part: the skin and outline, dragging, decoding drops, typing limits.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "editor/main_editor.h"
 #include "savefile/character_record.h"
+#include "savefile/layout.h"
 #include "savefile/save_session.h"
 #include "savefile/sheet_fields.h"
 #include "ui/shell/drop_down_list.h"
@@ -28,7 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 
 namespace osv {
 
@@ -57,12 +49,17 @@ class frmMain : public QWidget {
   // file). A path that cannot be used is reported and changes nothing. Returns whether it could.
   bool ShowSaves(const std::filesystem::path& given);
 
+  const editor::MainEditor& editor() const { return editor_; }
+  // The shown save, or an empty path.
+  const std::filesystem::path& shownSave() const { return editor_.shownSave(); }
   // The listed folder followed by a separator.
-  const std::filesystem::path& saveDir() const { return SaveDir; }
+  std::filesystem::path saveDir() const { return editor_.state().folder / ""; }
   // Offset of the shown character's record; 0 while none is chosen.
-  std::int32_t recordPos() const { return RecordPos; }
+  std::int32_t recordPos() const {
+    return editor_.recordIndex() < 0 ? 0 : layout::RecordOffset(editor_.recordIndex());
+  }
   // The rune slot that the picker edits.
-  int runeSlot() const { return RuneSlot; }
+  int runeSlot() const { return editor_.state().pickerSlot; }
   // The number a rune slot keeps beside its caption (decimal text; empty before any record).
   const std::string& runeStoredNumber(int slot) const;
 
@@ -80,7 +77,7 @@ class frmMain : public QWidget {
   std::array<LabelButton*, CharacterRecord::kRuneSlots> lbWZ;
   QComboBox* cbWZ;
   std::array<DropDownList*, CharacterRecord::kArmourSlots> cbZB;
-  QListWidget* lstCurMan;
+  QListWidget* lstCurMan = nullptr;
   std::array<LabelButton*, 3> lbManEditor;
   LabelButton* lbFocum;
   LabelButton* lbItemEditor;
@@ -95,53 +92,25 @@ class frmMain : public QWidget {
   virtual void StartDrag();
 
  private:
-  enum PartyCommand { kAdd = 0, kRemove = 1, kReplace = 2 };
-
   void BuildControls();
   void ConnectHandlers();
-  void Load(const std::filesystem::path& saveDir);
   void SetUpShell();
-  void ListSaveFiles();
+  // Shows what a command gave back, answering its questions, then renders the state.
+  void Show(editor::Outcome outcome);
+  void Render();
+  void RenderParty();
 
-  // Handlers.
   void imgURL_MouseDown(int index, Qt::MouseButton button, Qt::MouseButtons buttons);
   void lbMe_MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons);
   void lbClose_Click();
-  void ChooseSaveFile(int index);
-  void ChooseCharacter();
-  void ClickRuneSlot(int index);
-  void ChooseRune(int index);
-  void ChooseArmour(int index);
-  void RunPartyCommand(int index);
   void PressPartyLabel(int index);
   void ReleasePartyLabel(int index);
-  void ChoosePartyMember(QListWidgetItem* line);
-  void Save();
-
-  // Reads the record of roster index `index`, or reports the failure and gives nothing.
-  std::optional<CharacterRecord> ReadCharacter(SaveSession& session, int index);
-  void ShowRecord(const CharacterRecord& record);
-  SheetValues SheetOnScreen() const;
-  void AddPartyLine(const QString& text, int rosterNumber);
-  void ReportReadFailure(const std::exception& failure);
 
   Messages& messages_;
   SaveRun& run_;
+  editor::MainEditor editor_;
   TypingLimit* moneyLimit_ = nullptr;
-  std::filesystem::path SaveDir;
-  std::int32_t RecordPos = 0;
-  int recordIndex_ = -1;  // the roster index whose record RecordPos points at
-  int RuneSlot = 0;
-  // The chosen save, with the bytes this window read or wrote; null until a file is chosen.
-  std::unique_ptr<SaveSession> session_;
-  std::array<std::string, CharacterRecord::kRuneSlots> runeNumbers_;
-  // Armour bytes without a gear entry, kept until the player picks an entry (-1: none).
-  std::array<int, CharacterRecord::kArmourSlots> unlistedArmour_;
-  // File names behind the entries of cbSavedFiles, in the same order.
-  std::vector<std::filesystem::path> savedFileNames_;
-  // The selections that the window's values belong to; a failed read goes back to them.
-  int shownFile_ = -1;
-  int shownRoster_ = -1;
+  bool rendering_ = false;  // the texts set while rendering are the editor's own
 };
 
 }  // namespace osv

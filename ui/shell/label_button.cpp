@@ -21,4 +21,9 @@ void LabelButton::mouseReleaseEvent(QMouseEvent* event) {
   if (click) emit clicked();
 }
 
+void LabelButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  leftPressed_ = false;
+  event->accept();
+}
+
 }  // namespace osv

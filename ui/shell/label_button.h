@@ -1,5 +1,6 @@
 // A label that acts as a button: it reports presses and releases with their button, and a click
-// when the left button is pressed and released over it.
+// when the left button is pressed and released over it. The second press of a double-click
+// clicks nothing, as a label's double-click raises one click only.
 #pragma once
 
 #include <QLabel>
@@ -21,6 +22,7 @@ class LabelButton : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool leftPressed_ = false;

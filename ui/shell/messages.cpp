@@ -37,11 +37,17 @@ MessageAnswer QtMessages::Show(const QString& text, MessageIcon icon, MessageBut
   // Texts break lines with a bare carriage return, which Qt does not render as a break.
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-  QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Information,
-                  AppTitle(), shown,
-                  buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                      : QMessageBox::Ok,
+  const QMessageBox::Icon shownIcon = icon == MessageIcon::Critical  ? QMessageBox::Critical
+                                      : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                     : QMessageBox::Information;
+  QMessageBox box(shownIcon, AppTitle(), shown,
+                  buttons == MessageButtons::Ok ? QMessageBox::Ok
+                                                : QMessageBox::Ok | QMessageBox::Cancel,
                   Owner(parent_));
+  if (buttons == MessageButtons::OkCancelDefaultCancel) {
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+  }
   // A box sizes itself to its text alone, and the window manager then cuts a longer title.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
     grid->addItem(new QSpacerItem(MessageBoxMinimumWidth(box.windowTitle()), 0,

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace osv {
 
-enum class MessageIcon { Information, Critical };
-enum class MessageButtons { Ok, OkCancel };
+enum class MessageIcon { Information, Warning, Critical };
+// OkCancelDefaultCancel: Return answers Cancel, for a question whose OK may lose something.
+enum class MessageButtons { Ok, OkCancel, OkCancelDefaultCancel };
 enum class MessageAnswer { Ok, Cancel };
 
 class Messages {

@@ -73,7 +73,9 @@ class ItemEditorTest : public test::TempDirTest {
  protected:
   std::unique_ptr<frmItemEditor> OpenEditor(const Bytes& save) {
     path_ = WriteSave(save);
-    auto editor = std::make_unique<frmItemEditor>(messages_, saves_, path_);
+    editor::Outcome opening;
+    auto editor = std::make_unique<frmItemEditor>(messages_,
+                                                  editor::ItemEditor::Open(saves_, path_, opening));
     editor->show();
     return editor;
   }
@@ -140,7 +142,9 @@ TEST_F(ItemEditorTest, ClickAddsSpecialAndNormalEntriesToTheirListsEvenTwice) {
   EXPECT_TRUE(messages_.shown.empty());
 }
 
-TEST_F(ItemEditorTest, ArrowKeysOnlyMoveTheSelectionWhileEnterAndSpaceAct) {
+// Enter and Space add the catalogue's current entry; in the inventory lists only Delete removes,
+// so that a stray key loses no item.
+TEST_F(ItemEditorTest, ArrowKeysOnlyMoveTheSelectionAndOnlyDeleteRemoves) {
   auto editor = OpenEditor(SaveWithItems(4, {0x01, 0x09, 0x02, 0x09}, {0x24}));
   editor->lstItemAll->setFocus();
   editor->lstItemAll->setCurrentRow(0);
@@ -156,8 +160,17 @@ TEST_F(ItemEditorTest, ArrowKeysOnlyMoveTheSelectionWhileEnterAndSpaceAct) {
   EXPECT_EQ(editor->lstItem->count(), 3);
   EXPECT_EQ(editor->lstItem->item(2)->text().toStdString(), ItemCatalogue()[2]);
   editor->lstItem->setCurrentRow(0);
-  QTest::keyClick(editor->lstItem, Qt::Key_Space);  // removes the selected entry
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    QTest::keyClick(editor->lstItem, key);
+    QTest::keyClick(editor->lstItemEx, key);
+  }
+  EXPECT_EQ(editor->lstItem->count(), 3);
+  EXPECT_EQ(editor->lstItemEx->count(), 1);
+  QTest::keyClick(editor->lstItem, Qt::Key_Delete);  // removes the current entry
   EXPECT_EQ(Entries(*editor->lstItem).first().toStdString(), "[0902]特效药");
+  editor->lstItemEx->setCurrentRow(0);
+  QTest::keyClick(editor->lstItemEx, Qt::Key_Delete);
+  EXPECT_EQ(editor->lstItemEx->count(), 0);
 }
 
 TEST_F(ItemEditorTest, EachLimitRefusesWithItsMessageWhileTheOtherListStillTakesEntries) {
@@ -263,7 +276,8 @@ TEST_F(ItemEditorTest, ASaveChangedByAnotherProgramAsksBeforeOverwriting) {
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_TRUE(messages_.last().contains(QStringLiteral("test.osv")));
-  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancel);
+  EXPECT_EQ(messages_.lastButtons(), MessageButtons::OkCancelDefaultCancel);
+  EXPECT_EQ(messages_.lastIcon(), MessageIcon::Warning);
   EXPECT_EQ(FileBytes(), changedByGame);
 
   messages_.answers = {MessageAnswer::Ok, MessageAnswer::Cancel};

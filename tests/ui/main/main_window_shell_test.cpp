@@ -22,7 +22,6 @@
 #include "testsupport/gtest_support.h"
 #include "testsupport/recording_messages.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/save_path.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/label_button.h"
 #include "ui/shell/window_shell.h"
@@ -77,7 +76,6 @@ class MainWindowShellTest : public ::testing::Test {
   ~MainWindowShellTest() override {
     SetLinkOpener(previousOpener_);
     window.reset();
-    SavePath().clear();
   }
 
   CountingDrags& Open() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -19,7 +20,6 @@
 #include "savefile/layout.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/save_path.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/label_button.h"
 
@@ -49,10 +49,8 @@ Bytes RecordBytes(const Bytes& file, int rosterIndex) {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { SavePath().clear(); }
   void TearDown() override {
     window.reset();
-    SavePath().clear();
   }
 
   frmMain& Open() {
@@ -130,7 +128,7 @@ TEST_F(MainWindowTest, LoadShowsTitleAndListsOnlyOrdinarySaveFilesUnchosen) {
   for (int i = 0; i < w.cbSavedFiles->count(); ++i) listed << w.cbSavedFiles->itemText(i);
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(w.cbSavedFiles->currentIndex(), -1);
-  EXPECT_TRUE(SavePath().empty());
+  EXPECT_TRUE(w.shownSave().empty());
   EXPECT_EQ(w.txtMyName->text(), QString());
   EXPECT_EQ(w.lstCurMan->count(), 0);
   EXPECT_TRUE(messages.shown.empty());
@@ -267,10 +265,9 @@ TEST_F(MainWindowTest, ChoosingAFileShowsItsNameMoneyAndParty) {
     save.name(c.nameBytes).money(c.money).party(c.party);
     save.bytes[layout::kPartyBytes.end()] = 9;  // a seventh byte is never read
     folder.Write("case.osv", save);
-    SavePath().clear();
     frmMain& w = Open();
     ChooseFile("case.osv");
-    EXPECT_EQ(SavePath(), folder.path() / "save" / "case.osv");
+    EXPECT_EQ(w.shownSave(), folder.path() / "save" / "case.osv");
     EXPECT_EQ(w.txtMyName->text(), c.name);
     EXPECT_EQ(w.txtMoney->text(), c.moneyText);
     EXPECT_EQ(Lines(w.lstCurMan), c.lines);
@@ -294,7 +291,7 @@ TEST_F(MainWindowTest, ChoosingAFileAgainReadsItAgainAndDropsEdits) {
   EXPECT_EQ(w.txtMyName->text(), "Bob");
   EXPECT_EQ(w.txtMoney->text(), "20");
   EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(2)});
-  EXPECT_EQ(SavePath().filename(), "b.osv");
+  EXPECT_EQ(w.shownSave().filename(), "b.osv");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,22 +318,23 @@ TEST_F(MainWindowTest, ANamedSaveFileIsListedWithItsFolderAndChosenAsAPickWould)
   EXPECT_EQ(w.saveDir(), other / "");
   EXPECT_EQ(Listed(w.cbSavedFiles), (QStringList{"x.osv", "y.osv"}));
   EXPECT_EQ(w.cbSavedFiles->currentText(), "y.osv");
-  EXPECT_EQ(SavePath(), other / "y.osv");
+  EXPECT_EQ(w.shownSave(), other / "y.osv");
   EXPECT_EQ(w.txtMyName->text(), "Yan");
   EXPECT_EQ(w.txtMoney->text(), "77");
   EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(1)});
   const std::int16_t level = SampleRecord(7).word(CharacterRecord::Word::Level);
   EXPECT_EQ(w.Text1[0]->text(), QString::number(level));
 
-  // The shown save keeps its entry when its folder is named again; another folder chooses none
-  // and the shown save stays the one a save writes.
+  // The shown save keeps its entry when its folder is named again; a folder without it clears
+  // the screen, so that no command acts on a file the list does not show.
   EXPECT_TRUE(w.ShowSaves(other));
   EXPECT_EQ(w.cbSavedFiles->currentText(), "y.osv");
   EXPECT_TRUE(w.ShowSaves(folder.saveDir()));
   EXPECT_EQ(Listed(w.cbSavedFiles), QStringList{"a.osv"});
   EXPECT_EQ(w.cbSavedFiles->currentIndex(), -1);
-  EXPECT_EQ(SavePath(), other / "y.osv");
-  EXPECT_EQ(w.txtMyName->text(), "Yan");
+  EXPECT_TRUE(w.shownSave().empty());
+  EXPECT_EQ(w.txtMyName->text(), "");
+  EXPECT_EQ(w.lstCurMan->count(), 0);
   ChooseFile("a.osv");
   EXPECT_EQ(w.txtMyName->text(), "Ann");
   EXPECT_TRUE(messages.shown.empty());
@@ -359,7 +357,7 @@ TEST_F(MainWindowTest, APathThatCannotBeListedIsReportedAndChangesNothing) {
     EXPECT_EQ(w.saveDir(), folder.saveDir() / "");
     EXPECT_EQ(Listed(w.cbSavedFiles), QStringList{"a.osv"});
     EXPECT_EQ(w.cbSavedFiles->currentText(), "a.osv");
-    EXPECT_EQ(SavePath(), folder.saveDir() / "a.osv");
+    EXPECT_EQ(w.shownSave(), folder.saveDir() / "a.osv");
     EXPECT_EQ(w.txtMyName->text(), "Ann");
   }
 }
@@ -385,7 +383,7 @@ TEST_F(MainWindowTest, ADroppedSaveFileIsChosenAsANamedOneIs) {
   const QUrl x = QUrl::fromLocalFile(Q((other / "x.osv").string()));
   EXPECT_FALSE(Drop(w, {x, x}));  // one file at a time
   EXPECT_FALSE(Drop(w, {QUrl("https://example.com/x.osv")}));
-  EXPECT_TRUE(SavePath().empty());
+  EXPECT_TRUE(w.shownSave().empty());
 
   EXPECT_TRUE(Drop(w, {x}));
   EXPECT_EQ(w.saveDir(), other / "");
@@ -646,14 +644,14 @@ TEST_F(PartyTest, RemoveNeedsASelectedLineAndLeavesTheLastMember) {
   frmMain& w = OpenWithParty({1, 2, 3, 0, 0, 0});
   Remove();
   EXPECT_EQ(w.lstCurMan->count(), 3);
-  w.lstCurMan->setCurrentRow(0);
+  ClickPartyLine(0);
   Remove();
   EXPECT_EQ(Lines(w.lstCurMan), (QStringList{RosterName(1), RosterName(2)}));
   Remove();  // the removal left no line selected
   EXPECT_EQ(w.lstCurMan->count(), 2);
-  w.lstCurMan->setCurrentRow(1);
+  ClickPartyLine(1);
   Remove();
-  w.lstCurMan->setCurrentRow(0);
+  ClickPartyLine(0);
   Remove();
   EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(1)});
 
@@ -667,12 +665,8 @@ TEST_F(PartyTest, ReplaceNeedsALineAndACharacter) {
   Replace();  // no line selected
   EXPECT_EQ(w.lstCurMan->item(1)->text(), RosterName(1));
 
-  w.cbmyMan->setCurrentIndex(-1);
-  w.lstCurMan->setCurrentRow(1);
-  Replace();  // no character chosen
-  EXPECT_EQ(w.lstCurMan->item(1)->text(), RosterName(1));
-
-  w.cbmyMan->setCurrentIndex(20);
+  ClickPartyLine(1);
+  ChooseCharacter(20);
   Replace();
   EXPECT_EQ(Lines(w.lstCurMan), (QStringList{RosterName(0), RosterName(20), RosterName(2)}));
   Save();
@@ -729,6 +723,28 @@ TEST_F(PartyTest, ClickingALineChoosesExactlyThatLinesCharacter) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// A press on one line and a release on another chooses nothing; the highlight goes back to the
+// chosen line, which "-" then removes (it removed the highlighted one).
+TEST_F(PartyTest, APressAndAReleaseOnDifferentLinesLeaveTheHighlightOnTheChosenLine) {
+  frmMain& w = OpenWithParty({1, 2, 3, 0, 0, 0});
+  ClickPartyLine(1);
+  QListWidget* list = w.lstCurMan;
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  const QPoint last = list->visualItemRect(list->item(2)).center();
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(last), list->viewport()->mapToGlobal(QPointF(last)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &drag);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, last);
+  QApplication::processEvents();
+  EXPECT_EQ(list->currentRow(), 1);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->row(list->selectedItems().front()), 1);
+  EXPECT_EQ(w.cbmyMan->currentIndex(), 1);
+  Remove();
+  EXPECT_EQ(Lines(list), (QStringList{RosterName(0), RosterName(2)}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save command
 
@@ -750,6 +766,7 @@ TEST_F(MainWindowTest, SaveWritesRecordNameMoneyAndParty) {
   folder.Write("a.osv", original);
   frmMain& w = Open();
   ChooseFile("a.osv");
+  ClickPartyLine(0);
   ChooseCharacter(7);
   w.Text1[0]->setText("50");
   w.Text1[4]->setText("&HFF");
@@ -757,7 +774,6 @@ TEST_F(MainWindowTest, SaveWritesRecordNameMoneyAndParty) {
   w.Text1[15]->setText("20");  // the right number carries: 1 * 16 + 20 = 0x24
   w.txtMyName->setText("Al");
   w.txtMoney->setText("-7");
-  w.lstCurMan->setCurrentRow(0);
   Remove();
   Save();
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -817,7 +833,6 @@ TEST_F(MainWindowTest, ValueThatDoesNotFitWritesNothing) {
     SCOPED_TRACE(c.label);
     folder.Write("a.osv", original);
     messages.shown.clear();
-    SavePath().clear();
     frmMain& w = Open();
     ChooseFile("a.osv");
     ChooseCharacter(4);
@@ -856,14 +871,14 @@ TEST_F(MainWindowTest, FileThatCannotBeWrittenGivesItsDescription) {
 
 TEST_F(MainWindowTest, PartyLinesAreWrittenAsTheNumbersTheyStandFor) {
   folder.Write("a.osv", SaveBytes(4).party({81, 5, 200, 80, 0, 0}));
-  frmMain& w = Open();
+  Open();
   ChooseFile("a.osv");
   Save();
   EXPECT_EQ(Slice(folder.Read("a.osv"), layout::kPartyBytes), (Bytes{81, 5, 200, 80, 0, 0}));
 
+  ClickPartyLine(1);
   ChooseCharacter(80);
   Add();
-  w.lstCurMan->setCurrentRow(1);
   Replace();
   Save();
   EXPECT_EQ(Slice(folder.Read("a.osv"), layout::kPartyBytes), (Bytes{81, 81, 200, 80, 81, 0}));
@@ -877,7 +892,6 @@ TEST_F(MainWindowTest, SaveWithNothingEditedChangesOnlyNamePaddingAndPartyTail) 
       SaveBytes original(seed, layout::kMinimumFileSize);
       original.name(std::string("AB\0\0", 4)).party({3, 4, 0, 9, 9, 9});
       folder.Write("a.osv", original);
-      SavePath().clear();
       frmMain& w = Open();
       ChooseFile("a.osv");
       if (character >= 0) ChooseCharacter(character);
@@ -915,7 +929,7 @@ TEST_F(MainWindowTest, FileThatCannotBeReadKeepsThePreviousFile) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
   EXPECT_TRUE(messages.shown[0].text.contains("short.osv"));
-  EXPECT_TRUE(SavePath().empty());
+  EXPECT_TRUE(w.shownSave().empty());
   EXPECT_EQ(w.cbSavedFiles->currentIndex(), -1);
 
   ChooseFile("good.osv");
@@ -930,7 +944,7 @@ TEST_F(MainWindowTest, FileThatCannotBeReadKeepsThePreviousFile) {
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
     EXPECT_TRUE(messages.shown[0].text.contains(QString::fromLatin1(bad)))
         << messages.shown[0].text.toStdString();
-    EXPECT_EQ(SavePath().filename(), "good.osv");
+    EXPECT_EQ(w.shownSave().filename(), "good.osv");
     EXPECT_EQ(w.cbSavedFiles->currentIndex(), goodIndex);
     EXPECT_EQ(w.txtMyName->text(), "Ann");
     EXPECT_EQ(Lines(w.lstCurMan), QStringList{RosterName(1)});

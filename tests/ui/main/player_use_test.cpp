@@ -26,7 +26,6 @@
 #include "testsupport/save_bytes.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/save_path.h"
 #include "ui/shell/drop_down_list.h"
 #include "ui/shell/label_button.h"
 
@@ -50,10 +49,8 @@ std::vector<NamedList> DropDownLists(frmMain& w) {
 
 class PlayerUseTest : public ::testing::Test {
  protected:
-  void SetUp() override { SavePath().clear(); }
   void TearDown() override {
     window.reset();
-    SavePath().clear();
   }
 
   // The window with "a.osv" chosen: a party of roster 0, 5 and 9, each with a record of its own.
@@ -99,13 +96,13 @@ TEST_F(PlayerUseTest, WheelOverAnUnfocusedDropDownChangesNothing) {
   EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("77"));
   EXPECT_EQ(w.recordPos(), layout::RecordOffset(5));
   EXPECT_EQ(w.lbWZ[1]->text(), Q(RuneCaption(SampleRecord(5).rune(1))));
-  EXPECT_EQ(Q(SavePath().filename().string()), QStringLiteral("a.osv"));
+  EXPECT_EQ(Q(w.shownSave().filename().string()), QStringLiteral("a.osv"));
   EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(PlayerUseTest, WheelOverTheItemEditorsUnfocusedCategoryListChangesNothing) {
-  OpenWithSave();
-  frmItemEditor editor(messages, saves, SavePath());
+  editor::Outcome opening;
+  frmItemEditor editor(messages, editor::ItemEditor::Open(saves, OpenWithSave().shownSave(), opening));
   editor.show();
   editor.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));

@@ -12,7 +12,6 @@
 #include "safety_fixture.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/save_path.h"
 #include "ui/shell/label_button.h"
 
 namespace osv::test {
@@ -289,7 +288,7 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
       if (!notMade.empty()) break;
       ChooseFile(kHero);
       checkOutcome();
-      EXPECT_EQ(SavePath(), savePathOf(fails ? kSpare : kHero));
+      EXPECT_EQ(w.shownSave(), savePathOf(fails ? kSpare : kHero));
       EXPECT_EQ(w.cbSavedFiles->currentText().toStdString(), fails ? kSpare : kHero);
       break;
     case kShow:

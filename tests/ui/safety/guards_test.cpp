@@ -125,7 +125,9 @@ TEST_F(GuardTest, ChangeInsideWhatTheWindowWritesIsOverwrittenOnlyAfterOk) {
 
       ASSERT_FALSE(messages.shown.empty());
       const auto& question = messages.shown.front();
-      EXPECT_EQ(question.buttons, MessageButtons::OkCancel);
+      // A warning whose default keeps the game's change: Return must not overwrite it.
+      EXPECT_EQ(question.buttons, MessageButtons::OkCancelDefaultCancel);
+      EXPECT_EQ(question.icon, MessageIcon::Warning);
       EXPECT_TRUE(question.text.contains(QString::fromStdString(save)))
           << question.text.toStdString();
       if (!ok) {

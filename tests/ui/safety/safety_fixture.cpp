@@ -16,7 +16,6 @@
 #include "catalogue/catalogue.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
-#include "ui/main/save_path.h"
 #include "ui/shell/label_button.h"
 
 #ifndef _WIN32
@@ -123,7 +122,6 @@ void PrintTo(const PathState& state, std::ostream* out) {
 // ---------------------------------------------------------------------------------------------
 
 void WindowsTest::SetUp() {
-  SavePath().clear();
   std::random_device random;
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
@@ -143,7 +141,6 @@ void WindowsTest::TearDown() {
   // A modal editor left by a failed assertion would keep the next test's loop.
   if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   main_.reset();
-  SavePath().clear();
   for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) (*undo)();
   undo_.clear();
   std::error_code ignored;
@@ -166,7 +163,6 @@ frmMain& WindowsTest::OpenMain() {
 
 void WindowsTest::CloseMain() {
   main_.reset();
-  SavePath().clear();
 }
 
 void WindowsTest::ChooseFile(const std::string& name) {
@@ -235,7 +231,7 @@ bool WindowsTest::WithItemEditor(const std::function<void(frmItemEditor&)>& use)
     if (editor->isVisible()) editor->reject();
   });
   drive.start(0);
-  OpenItemEditor(messages, saveRun, SavePath(), *main_);
+  OpenItemEditor(messages, saveRun, main_->shownSave(), *main_);
   return opened;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <vector>
 
@@ -92,6 +94,28 @@ TEST_F(LabelButtonTest, ClicksOnlyForALeftPressAndReleaseInside) {
     Run(c.steps);
     EXPECT_EQ(clicks_, c.clicks) << c.name;
   }
+}
+
+// A double-click is a click and then a double-click event, as the system reports one: the
+// label's command runs once ("+" added the character twice).
+TEST_F(LabelButtonTest, ADoubleClickClicksOnce) {
+  // What the window system delivers for a double-click: press, release, press, double-click,
+  // release.
+  const QPointF at(kInside);
+  const auto send = [&](QEvent::Type type) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, button_.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&button_, &event);
+  };
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+    send(type);
+  }
+  EXPECT_EQ(clicks_, 1);
+  Run({{Action::Press, Qt::LeftButton, kInside}, {Action::Release, Qt::LeftButton, kInside}});
+  EXPECT_EQ(clicks_, 2) << "the next single click counts again";
 }
 
 TEST_F(LabelButtonTest, ReportsEachPressAndReleaseWithItsButton) {

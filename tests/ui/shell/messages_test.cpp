@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
@@ -58,13 +59,20 @@ TEST(QtMessages, ButtonsReadChineseAndTheBoxIsWideEnoughForItsTitle) {
     MessageIcon icon;
     MessageButtons buttons;
     QStringList texts;
+    QMessageBox::Icon shownIcon;
+    QMessageBox::StandardButton byDefault;  // what Return answers
   };
   const QStringList ok{QStringLiteral("确定")};
   const QStringList okCancel{QStringLiteral("确定"), QStringLiteral("取消")};
   const Case cases[] = {
-      {"information", MessageIcon::Information, MessageButtons::Ok, ok},
-      {"question", MessageIcon::Information, MessageButtons::OkCancel, okCancel},
-      {"error", MessageIcon::Critical, MessageButtons::Ok, ok},
+      {"information", MessageIcon::Information, MessageButtons::Ok, ok, QMessageBox::Information,
+       QMessageBox::Ok},
+      {"question", MessageIcon::Information, MessageButtons::OkCancel, okCancel,
+       QMessageBox::Information, QMessageBox::Ok},
+      {"warning that keeps what is there", MessageIcon::Warning,
+       MessageButtons::OkCancelDefaultCancel, okCancel, QMessageBox::Warning, QMessageBox::Cancel},
+      {"error", MessageIcon::Critical, MessageButtons::Ok, ok, QMessageBox::Critical,
+       QMessageBox::Ok},
   };
   QWidget window;
   window.show();
@@ -78,6 +86,11 @@ TEST(QtMessages, ButtonsReadChineseAndTheBoxIsWideEnoughForItsTitle) {
       QStringList expected = c.texts;
       expected.sort();
       EXPECT_EQ(shown, expected);
+      EXPECT_EQ(box.icon(), c.shownIcon);
+      QAbstractButton* const cancel = box.button(QMessageBox::Cancel);
+      const bool cancelsByDefault =
+          cancel != nullptr && static_cast<QAbstractButton*>(box.defaultButton()) == cancel;
+      EXPECT_EQ(cancelsByDefault, c.byDefault == QMessageBox::Cancel);
       EXPECT_EQ(box.windowTitle(), AppTitle());
       const int titleWidth = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle());
       EXPECT_GE(box.width(), MessageBoxMinimumWidth(box.windowTitle()));
