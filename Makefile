@@ -150,7 +150,7 @@ build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
 	$(call CMAKE_CONFIGURE,$(WINDOWS_HOST_DIR)) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_HOST_DIR) --parallel --target osv_embed_pictures \
-	  osv_make_demo_saves osvedit osv_screenshot_check osv_picture_check
+	  osv_make_demo_saves osvedit osvtool osv_screenshot_check osv_picture_check
 	$(call CMAKE_CONFIGURE,$(WINDOWS_DIR)) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DOSV_BUILD_UI=OFF -DOSV_WERROR=$(WERROR) \
 	  -DOSV_HOST_BUILD_DIR=$(CURDIR)/$(WINDOWS_HOST_DIR)

@@ -207,6 +207,8 @@ void SkinnedWindow::CreateControl(Built& built, int id) {
     }
     case editor::ControlKind::ListBox:
       make(WC_LISTBOXW, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE, height);
+      SetWindowSubclass(built.child, &ListProcedure, static_cast<UINT_PTR>(id),
+                        reinterpret_cast<DWORD_PTR>(this));
       return;
   }
 }
@@ -268,6 +270,29 @@ void SkinnedWindow::SetEntries(std::string_view name, const std::vector<std::str
   InvalidateRect(child, nullptr, TRUE);
 }
 
+std::vector<std::string> SkinnedWindow::Entries(std::string_view name) const {
+  HWND child = Child(name);
+  const bool list = Design(name).kind == editor::ControlKind::ListBox;
+  const int count =
+      static_cast<int>(SendMessageW(child, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  std::vector<std::string> entries;
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length =
+        SendMessageW(child, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(child, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    entries.push_back(Utf8(text));
+  }
+  return entries;
+}
+
+void SkinnedWindow::SetCueText(std::string_view name, std::string_view utf8) {
+  const std::wstring text = Wide(utf8);
+  SendMessageW(Child(name), CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void SkinnedWindow::SetChoice(std::string_view name, int index) {
   const bool list = Design(name).kind == editor::ControlKind::ListBox;
   SendMessageW(Child(name), list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -276,6 +301,41 @@ void SkinnedWindow::SetChoice(std::string_view name, int index) {
 int SkinnedWindow::Choice(std::string_view name) const {
   const bool list = Design(name).kind == editor::ControlKind::ListBox;
   return static_cast<int>(SendMessageW(Child(name), list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+}
+
+void SkinnedWindow::SetShown(std::string_view name, bool shown) {
+  ShowWindow(Child(name), shown ? SW_SHOWNA : SW_HIDE);
+}
+
+LRESULT CALLBACK SkinnedWindow::ListProcedure(HWND list, UINT message, WPARAM w, LPARAM l,
+                                              UINT_PTR id, DWORD_PTR self) {
+  auto* window = reinterpret_cast<SkinnedWindow*>(self);
+  const editor::Control& design =
+      *window->controls_[static_cast<std::size_t>(static_cast<int>(id) - kFirstChildId)].design;
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Return reaches the list instead of the window's default command.
+      if (l != 0 && reinterpret_cast<const MSG*>(l)->message == WM_KEYDOWN &&
+          reinterpret_cast<const MSG*>(l)->wParam == VK_RETURN) {
+        return DLGC_WANTALLKEYS;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (window->OnListKey(design, w)) return 0;
+      break;
+    case WM_CHAR:
+      if (w == L' ' || w == L'\r') return 0;  // taken, or not, at their key press
+      break;
+    case WM_LBUTTONUP: {
+      const LRESULT result = DefSubclassProc(list, message, w, l);
+      const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, l);
+      if (HIWORD(hit) == 0) window->OnListClick(design, LOWORD(hit));
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, w, l);
 }
 
 SkinnedWindow::Built* SkinnedWindow::PaintedAt(POINT point) {

@@ -38,8 +38,12 @@ class SkinnedWindow {
   void SetText(std::string_view name, std::string_view utf8);
   std::string Text(std::string_view name) const;
   void SetEntries(std::string_view name, const std::vector<std::string>& entries);
+  std::vector<std::string> Entries(std::string_view name) const;
+  // What a drop-down's closed field shows while nothing is chosen.
+  void SetCueText(std::string_view name, std::string_view utf8);
   void SetChoice(std::string_view name, int index);  // -1: none
   int Choice(std::string_view name) const;
+  void SetShown(std::string_view name, bool shown);
 
   // Runs the system's message loop until the program's end is asked for.
   static int RunMessageLoop();
@@ -58,6 +62,10 @@ class SkinnedWindow {
   virtual void OnClick(const editor::Control& /*control*/) {}
   // A notification (WM_COMMAND code) of a system control.
   virtual void OnNotify(const editor::Control& /*control*/, UINT /*code*/) {}
+  // A list box's own mouse and keys: the left button released over its entry `index`, and a
+  // key pressed in it; return true for a key the window took.
+  virtual void OnListClick(const editor::Control& /*list*/, int /*index*/) {}
+  virtual bool OnListKey(const editor::Control& /*list*/, WPARAM /*key*/) { return false; }
   // Anything else the window receives; return true when handled.
   virtual bool OnMessage(UINT /*message*/, WPARAM /*w*/, LPARAM /*l*/, LRESULT& /*result*/) {
     return false;
@@ -79,6 +87,8 @@ class SkinnedWindow {
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM w, LPARAM l,
+                                        UINT_PTR id, DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void CreateControl(Built& built, int id);
   void Paint();

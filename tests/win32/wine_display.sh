@@ -16,7 +16,6 @@ stop_wine() {
   cleanup
 }
 trap stop_wine EXIT
-export WINEDEBUG=-all
 
 # Wine's desktop process serves the display it started on, so a prefix serves one test at a
 # time (the tests hold one lock) and its server ends with each test.
@@ -37,8 +36,9 @@ start_wine() {
   setsid "$wineserver" -p5 </dev/null >/dev/null 2>&1
 }
 
+# The program's own X windows (a window manager's frames around them are not).
 find_window() {
-  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --classname osvedit.exe 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
     if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$id"; return 0; fi
   done
@@ -67,4 +67,49 @@ origin() {
 click() {
   origin "$1"
   xdotool mousemove --sync $((X + $2)) $((Y + $3)) click "${4:-1}"
+}
+
+# What the program shows is read from Wine's trace of its windows' texts (the trace escapes
+# every character beyond ASCII as \XXXX).
+#   trace_mark                   later looks see only what comes after this point
+#   shown TEXT                   true once a window of the program has shown TEXT
+#   answer_box KEYS...           waits for a message box, sends it the keys, waits until it goes
+export WINEDEBUG=-all,+win
+trace_from=1
+trace_mark() { trace_from=$(($(wc -c <"$work/wine.log") + 1)); }
+wine_text() {
+  printf '%s' "$1" | iconv -f UTF-8 -t UTF-32BE | od -An -v -tx1 | tr -s ' \n' '  ' |
+    { read -r bytes; set -- $bytes; out=''
+      while [ $# -ge 4 ]; do
+        cp=$((0x$1$2$3$4)); shift 4
+        case $cp in
+          13) out="$out\\r" ;;
+          34) out="$out\\\"" ;;
+          92) out="$out\\\\" ;;
+          *) if [ "$cp" -lt 128 ]; then out="$out$(printf "\\$(printf %03o "$cp")")"
+             else out="$out$(printf '\\%04x' "$cp")"; fi ;;
+        esac
+      done
+      printf '%s' "$out"; }
+}
+shown() {
+  wanted="L\"$(wine_text "$1")\""
+  within 50 sh -c 'tail -c +"$1" "$2" | grep -qF -- "$3"' sh "$trace_from" "$work/wine.log" "$wanted"
+}
+# A message box is a shown window of the program, neither of its two windows nor one of the
+# system's small helper windows.
+message_box() {
+  for id in $(xdotool search --onlyvisible --classname osvedit.exe 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    case "${WIDTH}x$HEIGHT" in 537x297|534x366) continue ;; esac
+    [ "$WIDTH" -ge 150 ] && [ "$HEIGHT" -ge 50 ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+answer_box() {
+  within 100 message_box >/dev/null || { echo "no message box"; return 1; }
+  box=$(message_box)
+  sleep 0.5
+  xdotool key --delay 100 "$@"
+  within 50 sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$box"
 }
