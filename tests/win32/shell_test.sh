@@ -1,7 +1,8 @@
 #!/bin/sh
-# The main window under Wine, as a player meets it on a bare X server: painted inside its
-# outline with the desktop showing through outside it, the same skin pixels as the Linux
-# editor's, dragged by its title with the left button only, closed and minimised by its labels.
+# Both windows under Wine, as a player meets them: painted inside their outlines with the desktop
+# showing through outside, the same skin pixels as the Linux editor's; the main window dragged by
+# its title with the left button only, closed and minimised by its labels, its banners and forum
+# label opening their pages; the item editor on the save named on the command line.
 #   shell_test.sh OSVEDIT_EXE HOST_BUILD_DIR WINE_PREFIX SHOTS_DIR BANNER0 BANNER4 FORUM
 # (the addresses the build gives imgURL(0), imgURL(4) and lbFocum).
 # The screenshots of both programs are left in SHOTS_DIR. Exit 77 (skipped) without the X tools.
@@ -76,8 +77,22 @@ start_osvedit "$program"
 click "$window" 495 15
 within 30 sh -c 'xwininfo -id "$1" | grep -q IsUnMapped' sh "$window" ||
   fail "lbMini left the window shown"
+
+# The item editor, on the save named on the command line, comes in place of the main window.
+start_osvedit "$program" "$program/save/demo1.osv"
+click "$window" 300 245
+items=''
+for _ in $(seq 100); do items=$(find_window 534 366) && break; sleep 0.1; done
+[ -n "$items" ] || { echo "the item editor did not appear"; exit 1; }
+origin "$items"; ix=$X iy=$Y
+items_painted() {
+  import -window root "$work/items.png" &&
+    "$check" "$work/before.png" "$work/items.png" "$ix" "$iy" --quiet --item-editor >/dev/null 2>&1
+}
+within 50 items_painted
+"$check" "$work/before.png" "$work/items.png" "$ix" "$iy" --item-editor || fail "the item editor's outline"
+import -window "$items" "$shots/wine-items.png"
 WINEPREFIX=$prefix "$wineserver" -k
-kill "$wm"; wait "$wm" 2>/dev/null
 
 # The Linux editor on the same desktop shows the same skin pixels.
 import -window root "$work/before.png"
@@ -93,4 +108,20 @@ within 50 painted
 import -window "$qt" "$shots/linux-main.png"
 "$pictures" "$work/after.png" "$lx" "$ly" "$shots/wine-main.png" 0 0 ||
   fail "the skin differs from the Linux editor's"
+kill "$app"; wait "$app" 2>/dev/null
+
+# The Linux item editor, opened the same way, shows the same skin pixels too.
+QT_QPA_PLATFORM=xcb "$linux/osvedit" "$linux/save/demo1.osv" >"$work/linux.log" 2>&1 &
+app=$!
+qt=$(timeout 40 xdotool search --sync --onlyvisible --classname osvedit 2>/dev/null | head -n 1)
+[ -n "$qt" ] || { echo "the Linux editor did not appear"; cat "$work/linux.log"; exit 1; }
+sleep 1
+click "$qt" 300 245
+qt_items=$(timeout 20 xdotool search --sync --onlyvisible --name "^物品编辑器$" 2>/dev/null | head -n 1)
+[ -n "$qt_items" ] || { echo "the Linux item editor did not appear"; exit 1; }
+sleep 1
+import -window "$qt_items" "$shots/linux-items.png"
+"$pictures" --item-editor "$shots/linux-items.png" 0 0 "$shots/wine-items.png" 0 0 ||
+  fail "the item editor's skin differs from the Linux editor's"
+kill "$wm"; wait "$wm" 2>/dev/null
 exit "$failed"
