@@ -144,7 +144,7 @@ WINDOWS_HOST_DIR := $(WINDOWS_DIR)-host
 BUILD_DIRS += $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
 
-.PHONY: build-windows check-windows package-windows
+.PHONY: build-windows check-windows package-windows bench-windows
 
 build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
@@ -160,6 +160,12 @@ build-windows:
 check-windows: build-windows
 	@cd $(WINDOWS_DIR) && ctest --output-on-failure --parallel $$(nproc); status=$$?; \
 	$(WINE_SERVER) -k 2>/dev/null; exit $$status
+
+# Figures, not tests: osvedit.exe's start under Wine against a bare window with the same texts,
+# and its size (bench/win32/startup.sh).
+bench-windows: build-windows
+	$(call INSTALL_PACKAGES,openbox)
+	bench/win32/startup.sh $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)
 
 # The ZIP a player unpacks beside the game's saves: osvedit.exe and osvtool.exe, which need no
 # DLLs, an empty save folder, a read-me in Chinese and osvtool's manual. The unpacked copy is run
