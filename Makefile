@@ -168,7 +168,8 @@ bench-windows: build-windows
 	bench/win32/startup.sh $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)
 
 # The ZIP a player unpacks beside the game's saves: osvedit.exe and osvtool.exe, which need no
-# DLLs, an empty save folder, a read-me in Chinese and osvtool's manual. The unpacked copy is run
+# DLLs, an empty save folder, a read-me in Chinese (UTF-8 with a byte-order mark and CRLF lines,
+# as every Notepad reads it) and osvtool's manual. The unpacked copy is run
 # once under Wine, alone in its folder.
 package-windows: build-windows
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(WINDOWS_DIR)/CMakeCache.txt); \
@@ -176,7 +177,8 @@ package-windows: build-windows
 	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name/save $$stage/unpacked && \
 	x86_64-w64-mingw32-strip -o $$stage/$$name/osvedit.exe $(WINDOWS_DIR)/bin/osvedit.exe && \
 	x86_64-w64-mingw32-strip -o $$stage/$$name/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
-	cp win32/读我.txt $$stage/$$name/ && cp cli/README.md $$stage/$$name/osvtool.md && \
+	{ printf '\357\273\277'; sed 's/$$/\r/' win32/读我.txt; } >$$stage/$$name/读我.txt && \
+	cp cli/README.md $$stage/$$name/osvtool.md && \
 	(cd $$stage && cmake -E tar cf ../$$name.zip --format=zip $$name) && \
 	(cd $$stage/unpacked && cmake -E tar xf ../../$$name.zip) && \
 	shown=$$(cmake/run_under_wine.sh $(CURDIR)/$(WINDOWS_DIR)/wine-prefix \
