@@ -1,9 +1,9 @@
 #!/bin/sh
 # The editor under Wine, driven as a player drives it, with the real mouse and keyboard at the
 # windows' design positions: choosing a save, typing money and saving changes exactly the money
-# bytes and tells "保存完成"; the party's "+", "-" and their limit; the item editor's category
-# jump, adding, removing, saving with its question and closing; a save after another program
-# changed the file asks first, and 取消 (the default) writes nothing.
+# bytes and tells "保存完成"; the party's "+", "-" and their limit; the rune picker; the item
+# editor's category jump, adding, removing, saving with its question and closing; a save after
+# another program changed the file asks first, and 取消 (the default) writes nothing.
 #   player_test.sh OSVEDIT_EXE HOST_BUILD_DIR WINE_PREFIX TITLE SHOTS_DIR
 # A failure leaves a screenshot of the moment in SHOTS_DIR.
 # The saves lie in a folder whose path has Chinese names and is longer than 260 characters.
@@ -80,6 +80,23 @@ click "$window" 410 279
 shown "保存完成" && answer_box Return || fail "saving the shorter party"
 party=$(show | sed -n '/^队伍/,/^普通/p' | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $1}' | tr '\n' ' ')
 [ "$party" = "1 5 9 1 1 " ] || fail "the party after removing the second line: $party"
+
+# The rune picker: a click on the weapon rune slot puts the picker over it with the slot's rune
+# chosen; the next rune of its list, saved, is the first roster character's weapon rune.
+click "$window" 140 58
+sleep 0.5
+xdotool key --delay 100 Home Return
+rune() { "$osvtool" show "$save" --character 1 | sed -n 's/^武器纹章: \([0-9]*\) .*/\1/p'; }
+before=$(rune)
+click "$window" 470 81
+sleep 0.5
+click "$window" 470 81
+sleep 0.5
+xdotool key --delay 100 Down Return
+trace_mark
+click "$window" 410 279
+shown "保存完成" && answer_box Return || fail "saving the rune"
+[ "$(rune)" = $((before + 1)) ] || fail "the weapon rune after the picker: $(rune), not $((before + 1))"
 
 # The item editor: the main window hides, and comes back where it was.
 origin "$window"; main_at="$X,$Y"

@@ -24,6 +24,9 @@ printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/opened" >"$work/browser" && chmod 
 "$wine" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f \
   >/dev/null 2>&1 </dev/null || exit 1
 import -window root "$work/before.png" || exit 1
+# The player's own save folder, which only a program without a "save" folder beside it makes.
+own="$prefix/drive_c/users/$(id -un)/AppData/Roaming/osvedit"
+rm -rf "$own"
 # The program's folder with Chinese in its name and a blank.
 program="$work/存档 修改器"
 mkdir -p "$program" && cp "$exe" "$program/" &&
@@ -92,6 +95,13 @@ items_painted() {
 within 50 items_painted
 "$check" "$work/before.png" "$work/items.png" "$ix" "$iy" --item-editor || fail "the item editor's outline"
 import -window "$items" "$shots/wine-items.png"
+WINEPREFIX=$prefix "$wineserver" -k
+[ -e "$own" ] && fail "a program with saves beside it, or given one, made $own"
+
+# Without a "save" folder beside it, the program lists (and makes) the player's own.
+mkdir "$work/alone" && cp "$exe" "$work/alone/" || exit 1
+start_osvedit "$work/alone"
+[ -d "$own/save" ] || fail "a program without saves beside it did not make $own/save"
 WINEPREFIX=$prefix "$wineserver" -k
 
 # The Linux editor on the same desktop shows the same skin pixels.

@@ -6,7 +6,8 @@
 #   find_window WIDTH HEIGHT            prints the visible window of that size, if any
 #   origin WINDOW                       sets X and Y to the window's top-left corner
 #   click WINDOW X Y [BUTTON]           a click at window coordinates
-. "$(dirname "$0")/../ui/screenshot/virtual_display.sh"
+# A script outside tests/win32 names the tests folder in OSV_TESTS_DIR.
+. "${OSV_TESTS_DIR:-$(dirname "$0")/..}/ui/screenshot/virtual_display.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
