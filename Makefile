@@ -138,7 +138,7 @@ check-package: package
 # screenshots are compared with come from a build for this machine in $(WINDOWS_DIR)-host.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
                     nlohmann-json3-dev g++ qt6-base-dev libgtest-dev fonts-arphic-uming xvfb \
-                    xauth xdotool x11-utils
+                    xauth xdotool x11-utils imagemagick openbox
 WINDOWS_DIR ?= build-windows
 WINDOWS_HOST_DIR := $(WINDOWS_DIR)-host
 BUILD_DIRS += $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)

@@ -175,15 +175,14 @@ void SkinnedWindow::CreateControl(Built& built, int id) {
         built.label.rect = built.rect;
       }
       if (!design.tooltip.empty()) {
-        static std::vector<std::wstring> tips;  // the tool keeps a pointer to its text
-        tips.push_back(Wide(design.tooltip));
+        std::wstring tip = Wide(design.tooltip);  // the tooltip control keeps a copy
         TOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_SUBCLASS;
         tool.hwnd = window_;
         tool.uId = static_cast<UINT_PTR>(id);
         tool.rect = built.rect;
-        tool.lpszText = tips.back().data();
+        tool.lpszText = tip.data();
         SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
       }
       return;
