@@ -5,7 +5,7 @@
 # editor's category jump, adding, removing, saving with its question and closing; a save after
 # another program changed the file asks first, and 取消 (the default) writes nothing.
 #   player_test.sh OSVEDIT_EXE HOST_BUILD_DIR WINE_PREFIX TITLE SHOTS_DIR
-# A failure leaves a screenshot of the moment in SHOTS_DIR.
+# A failure leaves a screenshot of the moment in SHOTS_DIR, as does the main window showing a save.
 # The saves lie in a folder whose path has Chinese names and is longer than 260 characters.
 set -u
 exe=$1 host=$2 prefix_dir=$3 title=$4 shots=$5
@@ -57,6 +57,7 @@ answer_box Return || fail "the notice did not go with Return"
 changed=$(cmp -l "$work/before.osv" "$save" | awk '{print $1 - 1}' | tr '\n' ' ')
 [ "$changed" = "5834 5835 " ] || fail "the save changed the bytes at $changed, not the money's"
 show | grep -qx "金钱: 54321" || fail "the money in the file: $(show | grep 金钱)"
+import -window "$window" "$shots/wine-main-with-save.png"
 
 # The party: choose the first roster character, add it twice (six members), a third time is
 # refused with the limit's message; then remove the second line.
