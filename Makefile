@@ -133,18 +133,24 @@ check-package: package
 	$(call INSTALL_PACKAGES,lintian desktop-file-utils appstream shared-mime-info strace)
 	packaging/check_package.sh build/package
 
-# Windows (docs/windows.md): the core, osvtool and their tests cross-built with mingw-w64 and
-# run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship. The
-# build machine's own g++ builds the program that writes the code page tables from glibc's iconv.
-WINDOWS_PACKAGES := cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest \
-                    nlohmann-json3-dev
+# Windows (docs/windows.md): the core, osvtool, the editor's windows (win32/) and their tests
+# cross-built with mingw-w64 and run under Wine through CTest; the windows' tests drive the
+# program on a virtual X display. The build machine's own g++ builds the program that writes the
+# code page tables; the skin's pixels, the demo saves and the Linux editor the screenshots are
+# compared with come from a build for this machine in build/windows-host.
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
+                    nlohmann-json3-dev g++ qt6-base-dev libgtest-dev fonts-arphic-uming xvfb \
+                    xauth xdotool x11-utils imagemagick openbox
 WINDOWS_DIR := build/windows
+WINDOWS_HOST_DIR := build/windows-host
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
 
-.PHONY: build-windows check-windows package-windows
+.PHONY: build-windows check-windows package-windows bench-windows
 
 build-windows:
 	$(call INSTALL_PACKAGES,$(WINDOWS_PACKAGES))
+	cmake --preset windows-host
+	cmake --build --preset windows-host --parallel $(JOBS)
 	cmake --preset windows -DOSV_WERROR=$(WERROR)
 	cmake --build --preset windows --parallel $(JOBS)
 
@@ -153,19 +159,31 @@ check-windows: build-windows
 	@ctest --preset windows --parallel $(JOBS); status=$$?; \
 	$(WINE_SERVER) -k 2>/dev/null; exit $$status
 
-# A portable ZIP of osvtool: one program file that needs no DLLs, and its manual. The unpacked
-# copy is run once under Wine, alone in its folder.
+# Figures, not tests: osvedit.exe's start under Wine against a bare window with the same texts,
+# and its size (bench/win32/startup.sh).
+bench-windows: build-windows
+	$(call INSTALL_PACKAGES,openbox)
+	bench/win32/startup.sh $(WINDOWS_DIR) $(WINDOWS_HOST_DIR)
+
+# The ZIP a player unpacks beside the game's saves: osvedit.exe and osvtool.exe, which need no
+# DLLs, an empty save folder, a read-me in Chinese (UTF-8 with a byte-order mark and CRLF lines,
+# as every Notepad reads it) and osvtool's manual. The unpacked copy is run
+# once under Wine, alone in its folder.
 package-windows: build-windows
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(WINDOWS_DIR)/CMakeCache.txt); \
-	name=osvtool-$$version-windows-x86_64; stage=$(WINDOWS_DIR)/package; \
-	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name $$stage/unpacked && \
+	name=osvedit-$$version-windows; stage=$(WINDOWS_DIR)/package; \
+	rm -rf $$stage $(WINDOWS_DIR)/$$name.zip && mkdir -p $$stage/$$name/save $$stage/unpacked && \
+	x86_64-w64-mingw32-strip -o $$stage/$$name/osvedit.exe $(WINDOWS_DIR)/bin/osvedit.exe && \
 	x86_64-w64-mingw32-strip -o $$stage/$$name/osvtool.exe $(WINDOWS_DIR)/cli/osvtool.exe && \
-	cp cli/README.md $$stage/$$name/ && \
+	{ printf '\357\273\277'; sed 's/$$/\r/' win32/读我.txt; } >$$stage/$$name/读我.txt && \
+	cp cli/README.md $$stage/$$name/osvtool.md && \
 	(cd $$stage && cmake -E tar cf ../$$name.zip --format=zip $$name) && \
 	(cd $$stage/unpacked && cmake -E tar xf ../../$$name.zip) && \
 	shown=$$(cmake/run_under_wine.sh $(CURDIR)/$(WINDOWS_DIR)/wine-prefix \
 	  $$stage/unpacked/$$name/osvtool.exe --version); \
-	$(WINE_SERVER) -k 2>/dev/null; rm -rf $$stage; \
+	$(WINE_SERVER) -k 2>/dev/null; \
+	[ -d $$stage/unpacked/$$name/save ] || { echo "package-windows: no save folder"; exit 1; }; \
+	rm -rf $$stage; \
 	[ "$$shown" = "osvtool $$version" ] || \
 	  { echo "package-windows: the unpacked osvtool says \"$$shown\""; exit 1; }; \
 	echo "package-windows: $(WINDOWS_DIR)/$$name.zip"

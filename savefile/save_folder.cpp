@@ -60,36 +60,107 @@ std::string Quoted(const std::filesystem::path& path) {
   return text;
 }
 
-}  // namespace
-
-std::vector<std::filesystem::path> ListSaveFiles(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> names;
+// The names of the files ListSaveFiles offers in `folder`, in the system's order; an error when
+// the folder cannot be listed.
+std::error_code ListedNames(const std::filesystem::path& folder,
+                            std::vector<std::filesystem::path>& names) {
+#ifdef _WIN32
+  // The C library's folder listing stops at MAX_PATH characters; the system's own does not.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND ? std::error_code()
+                                        : std::error_code(static_cast<int>(code),
+                                                          std::system_category());
+  }
+  constexpr DWORD kNotListed =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+      FILE_ATTRIBUTE_DEVICE;
+  do {
+    const std::filesystem::path name(found.cFileName);
+    if ((found.dwFileAttributes & kNotListed) == 0 && IsSaveFileName(name)) names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return {};
+#else
   std::error_code error;
   std::filesystem::directory_iterator entry(folder, error);
   for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
     if (IsListedFile(*entry)) names.push_back(entry->path().filename());
   }
+  return error;
+#endif
+}
+
+
+// What `path` is, by the system's own look: a missing path, a folder, or a file (listed tells
+// whether ListSaveFiles would offer it). The C library's look gives up beyond MAX_PATH characters
+// on Windows.
+struct PathKind {
+  bool exists = false;
+  bool folder = false;
+  bool listed = false;
+  std::error_code error;  // set when the path could not be looked at
+};
+
+PathKind LookAt(const std::filesystem::path& path) {
+  PathKind kind;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      kind.error = std::error_code(static_cast<int>(code), std::system_category());
+    }
+    return kind;
+  }
+  kind.exists = true;
+  kind.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  kind.listed = !kind.folder && IsListedFile(std::filesystem::directory_entry(path, kind.error));
+  kind.error.clear();
+#else
+  const std::filesystem::directory_entry entry(path, kind.error);
+  if (kind.error || !entry.exists(kind.error)) {
+    if (kind.error == std::errc::no_such_file_or_directory ||
+        kind.error == std::errc::not_a_directory) {
+      kind.error.clear();
+    }
+    return kind;
+  }
+  kind.exists = true;
+  kind.folder = entry.is_directory(kind.error);
+  kind.listed = !kind.folder && IsListedFile(entry);
+#endif
+  return kind;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ListSaveFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  if (ListedNames(folder, names)) names.clear();
   return names;
 }
 
 SaveLocation LocateSaves(const std::filesystem::path& given) {
   std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(given, error);
+  // A \\?\ path is absolute already; made absolute again, it is no path.
+  const bool unlimited = given.native().starts_with(std::filesystem::path("\\\\?\\").native());
+  const std::filesystem::path path =
+      unlimited ? given : std::filesystem::absolute(given, error);
   const std::string shown = Quoted(given);
-  const std::filesystem::directory_entry entry(path, error);
-  if (error || !entry.exists(error)) {
-    if (error && error != std::errc::no_such_file_or_directory &&
-        error != std::errc::not_a_directory) {
-      return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(error)};
-    }
-    return {{}, {}, "找不到" + shown};
-  }
-  if (entry.is_directory(error)) {
-    std::filesystem::directory_iterator listing(path, error);
+  const PathKind kind = LookAt(path);
+  if (kind.error) return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(kind.error)};
+  if (!kind.exists) return {{}, {}, "找不到" + shown};
+  if (kind.folder) {
+    std::vector<std::filesystem::path> names;
+    error = ListedNames(path, names);
     if (error) return {{}, {}, "无法读取文件夹" + shown + ": " + DescribeSystemError(error)};
     return {path, {}, {}};
   }
-  if (!IsListedFile(entry)) return {{}, {}, shown + "既不是文件夹, 也不是.osv存档文件"};
+  if (!kind.listed) return {{}, {}, shown + "既不是文件夹, 也不是.osv存档文件"};
   if (!OpensForReading(path)) return {{}, {}, "无法读取存档文件" + shown};
   return {path.parent_path(), path.filename(), {}};
 }

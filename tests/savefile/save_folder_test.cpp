@@ -39,6 +39,31 @@ TEST_F(SaveFolderTest, ListsOrdinaryOsvFilesOnly) {
   EXPECT_EQ(listed, (std::vector<std::string>{"B.OSV", "a.osv", "c.Osv"}));
 }
 
+// A player's folders may lie deep: beyond 260 characters the Windows C library's listing gives
+// up, the system's own does not (given the path's \\?\ form, as the Windows editor gives it).
+TEST_F(SaveFolderTest, AFolderBeyondMaxPathIsListedAndCanBeGiven) {
+#ifdef _WIN32
+  std::filesystem::path deep = L"\\\\?\\" + std::filesystem::absolute(dir()).native();
+#else
+  std::filesystem::path deep = dir();
+#endif
+  for (int level = 0; level < 12; ++level) {
+    deep /= PathFromUtf8("第" + std::to_string(level) + "层的存档文件夹-a-folder-name");
+    std::error_code error;
+    std::filesystem::create_directory(deep, error);
+    ASSERT_FALSE(error) << error.message();
+  }
+  ASSERT_GT(deep.native().size(), 300u);
+  test::WriteFileBytes(deep / PathFromUtf8("存档.osv"), test::SyntheticSave(3));
+
+  const std::vector<std::filesystem::path> listed = ListSaveFiles(deep);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed.front(), PathFromUtf8("存档.osv"));
+  const SaveLocation given = LocateSaves(deep);
+  EXPECT_EQ(given.problem, "");
+  EXPECT_EQ(given.folder, deep);
+}
+
 TEST_F(SaveFolderTest, AMissingFolderOrAFileInsteadOfOneListsNothing) {
   EXPECT_TRUE(ListSaveFiles(dir() / "missing").empty());
   WriteSave(test::SyntheticSave(2), "plain");
