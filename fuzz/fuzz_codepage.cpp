@@ -79,15 +79,17 @@ void CheckBytesRoundTrip(std::string_view bytes) {
   OSV_REQUIRE(IsUtf8(text), "DecodeCp936 gives well-formed UTF-8", Hex(bytes));
 }
 
-// The first four characters, each encoded whole, as many as fit in four bytes, then blanks.
+// The first four characters, each encoded whole, as many as fit in four bytes, then blanks. A NUL
+// character is written as a blank: a NUL byte would end the name for every reader.
 void CheckEncodeHeroName(std::string_view name) {
   const HeroNameBytes bytes = osv::EncodeHeroName(name);
   const auto detail = [&] { return "EncodeHeroName(" + Hex(name) + ") = " + Hex(AsText(bytes)); };
   const std::size_t characters = std::min<std::size_t>(osv::CharacterCount(name), 4);
   std::string fitting;
   for (std::size_t count = 1; count <= characters; ++count) {
-    const std::string encoded = osv::EncodeCp936(osv::FirstCharacters(name, count));
+    std::string encoded = osv::EncodeCp936(osv::FirstCharacters(name, count));
     if (encoded.size() > osv::layout::kNameBytes) break;
+    std::replace(encoded.begin(), encoded.end(), '\0', ' ');
     fitting = encoded;
   }
   fitting.resize(osv::layout::kNameBytes, ' ');

@@ -206,8 +206,9 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
   const auto trace = dir() / "trace.txt";
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
-    const RunResult result = RunBuiltOsvtool(
-        dir(), c.args, "strace -f -qq -e trace=open,openat -o '" + trace.string() + "'");
+    const RunResult result =
+        RunBuiltOsvtool(dir(), c.args,
+                        UnderStrace("-f -qq -e trace=open,openat -o '" + trace.string() + "'"));
     ASSERT_EQ(result.status, 0) << result.err;
     bool opened = false;
     bool forWriting = false;

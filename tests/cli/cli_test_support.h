@@ -37,6 +37,7 @@ using osv::test::Bytes;
 using osv::test::Hex;
 using osv::test::Put;
 using osv::test::ReadFileBytes;
+using osv::test::UnderStrace;
 using osv::test::WriteFileBytes;
 
 struct RunResult {

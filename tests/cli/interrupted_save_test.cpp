@@ -32,7 +32,7 @@ std::string WhyNoInjection() {
 
 // strace stopping the K-th pwrite64 of the program (and of nothing else) with `how`.
 std::string Inject(const std::string& how) {
-  return "strace -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + how;
+  return UnderStrace("-f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + how);
 }
 
 class InterruptedSaveTest : public CliTest {
@@ -253,10 +253,11 @@ TEST_F(InterruptedSaveTest, AWriteOfAnotherProgramDuringTheFlushesIsSeenBeforeTh
   // Every flush waits 0.3 s; another program (no lock taken) writes the money during the first,
   // after osvtool compared the bytes it read.
   const std::string script =
-      "(strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=300000 '" OSVTOOL_PATH
-      "' set '" + Save() + "' --money 5 >'" + out + "' 2>&1; echo $? >>'" + out +
-      "') & sleep 0.15; printf '\\011\\011\\011\\011' | dd of='" + Save() + "' bs=1 seek=" +
-      std::to_string(layout::kMoneyField.offset) + " conv=notrunc status=none; wait";
+      "(" + UnderStrace("-f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=300000") +
+      " '" OSVTOOL_PATH "' set '" + Save() + "' --money 5 >'" + out + "' 2>&1; echo $? >>'" + out +
+      "') & sleep 0.15; printf '\\011\\011\\011\\011' | dd of='" + Save() +
+      "' bs=1 seek=" + std::to_string(layout::kMoneyField.offset) +
+      " conv=notrunc status=none; wait";
   Restore();
   ASSERT_EQ(std::system(script.c_str()), 0);
   const std::string run = FileText(out);

@@ -138,7 +138,8 @@ void InterruptedWindowSaveTest::StopEachWrite(const std::string& window) {
         SCOPED_TRACE(window + ", " + how);
         Restore();
         const Run run =
-            Drive(window, "strace -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + how);
+            Drive(window,
+                  UnderStrace("-f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + how));
         const bool journalLeft = fs::exists(Journal());
         if (run.messages.starts_with(kSaved.toStdString())) {
           EXPECT_TRUE(SameBytes(ReadSave(kHero), edited));
