@@ -80,6 +80,11 @@ TEST_F(ItemEditorTest, ACategoryJumpOnlyMovesTheCatalogueAndAFullListRefusesAlon
   EXPECT_TRUE(editor->AddItem(122).notices.empty());  // a special item still has room
   EXPECT_EQ(editor->state().special, std::vector<std::string>{ItemCatalogue()[122]});
 
+  // The same category again jumps again, once the player has moved through the catalogue.
+  ASSERT_NE(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
+  editor->JumpToCategory(3);
+  EXPECT_EQ(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
+
   editor->RemoveItem(ItemList::Special, 1);  // no such line
   editor->RemoveItem(ItemList::Normal, 0);
   EXPECT_EQ(editor->state().normal.size(), 29u);

@@ -89,6 +89,28 @@ const Sequence kSequences[] = {
        EXPECT_EQ(s.state().party.size(), 2u);
        EXPECT_EQ(s.state().roster, 5);
      }},
+    {"choosing the shown character again reads its record again and drops the sheet's edits",
+     [](Session& s) {
+       s.Write(s.saves() / "a.osv", SaveBytes(15).record(2, test::SampleRecord(2)));
+       s.Choose("a.osv");
+       s.Do(s.editor().ChooseCharacter(2));
+       s.editor().EditBox(0, "77");
+       s.editor().ClickRuneSlot(0);
+       s.editor().ChooseRune(9);
+       s.Do(s.editor().ChooseCharacter(2));
+       s.Do(s.editor().Save());
+     },
+     {kSavedNotice},
+     [](Session& s) {
+       const SheetValues read = FillSheet(test::SampleRecord(2));
+       EXPECT_EQ(s.state().sheet.level, read.level);
+       EXPECT_EQ(s.state().sheet.runes[0].caption, read.runes[0].caption);
+       const Bytes saved = s.Read("a.osv");
+       const auto at = saved.begin() + layout::RecordOffset(2);
+       const CharacterRecord record = test::SampleRecord(2);
+       EXPECT_EQ(Bytes(at, at + layout::kRecordSize),
+                 Bytes(record.bytes().begin(), record.bytes().end()));
+     }},
     {"listing the shown save's folder again keeps it chosen, and saving still writes it",
      [](Session& s) {
        s.Write(s.saves() / "a.osv", SaveBytes(2).money(10));
