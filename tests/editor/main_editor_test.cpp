@@ -318,6 +318,23 @@ TEST(MainEditor, AnOutsideChangeIsAWarningAndAnAnswerAfterAnotherChangeAsksAgain
             (Bytes{0xF4, 0x01, 0, 0}));
 }
 
+// As on every opening of a save, in every frontend over the editor: what a save cut short left is
+// put back before anything is shown, and the player is told.
+TEST(MainEditor, ChoosingASaveThatWasCutShortPutsItBackAndTellsSo) {
+  Session s;
+  const SaveBytes before = SaveBytes(22).money(77).name("Ann\0");
+  s.Write(s.saves() / "a.osv", before);
+  test::InterruptSave(s.saves() / "a.osv");
+  ASSERT_NE(s.Read("a.osv"), before.bytes);
+  s.Choose("a.osv");
+  ASSERT_EQ(s.told.size(), 1u);
+  EXPECT_EQ(s.told[0].icon, Icon::Information);
+  EXPECT_NE(s.told[0].text.find("a.osv"), std::string::npos) << s.told[0].text;
+  EXPECT_EQ(s.Read("a.osv"), before.bytes);
+  EXPECT_EQ(s.state().money, "77");
+  EXPECT_EQ(s.state().heroName, "Ann");
+}
+
 TEST(MainEditor, AnAnswerWithoutAQuestionDoesNothing) {
   Session s;
   s.Write(s.saves() / "a.osv", SaveBytes(21));
