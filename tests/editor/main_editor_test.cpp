@@ -160,6 +160,28 @@ const Sequence kSequences[] = {
        EXPECT_EQ(s.state().chosenSave, 1);
        EXPECT_EQ(s.state().heroName, "Yan");
      }},
+    {"a folder lists only its visible saves, in the system's order; a dropped non-save is refused",
+     [](Session& s) {
+       for (const char* name :
+            {"alpha.osv", "notes.txt", ".hidden.osv", "gamma.osv.bak", "beta.osv"}) {
+         s.Write(s.other() / name, SaveBytes(16));
+       }
+       fs::create_directory(s.other() / "folder.osv");
+       s.Do(s.editor().ListSaves(s.other()));
+       for (const char* name : {"notes.txt", ".hidden.osv"}) {
+         EXPECT_TRUE(s.editor().ListSaves(s.other() / name).refused) << name;
+       }
+     },
+     {},
+     [](Session& s) {
+       std::vector<std::string> expected;
+       for (const auto& entry : fs::directory_iterator(s.other())) {
+         const std::string name = entry.path().filename().string();
+         if (name == "alpha.osv" || name == "beta.osv") expected.push_back(name);
+       }
+       EXPECT_EQ(s.state().saves, expected);
+       EXPECT_EQ(s.state().chosenSave, -1);
+     }},
     {"a path that cannot be listed is told and changes nothing",
      [](Session& s) {
        s.Write(s.saves() / "a.osv", SaveBytes(8).name("Ann\0"));

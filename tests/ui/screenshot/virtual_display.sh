@@ -94,5 +94,6 @@ open_item_editor() {
   within 100 showing 1 || { echo "the save list did not close"; exit 1; }
   xdotool mousemove --window "$window" 300 245 click 1
   editor=$(timeout 40 xdotool search --sync --onlyvisible --name '物品编辑器' 2>/dev/null | head -n 1)
-  [ -n "$editor" ] || { echo "the item editor did not open"; cat "$editor_work/osvedit.log"; exit 1; }
+  [ -n "$editor" ] || {
+    echo "the item editor did not open"; cat "$editor_work/osvedit.log"; exit 1; }
 }
