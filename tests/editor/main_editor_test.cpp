@@ -287,6 +287,25 @@ const Sequence kSequences[] = {
      },
      {{std::string(text::kValueTooLarge), Icon::Information}},
      [](Session& s) { EXPECT_EQ(s.Read("a.osv"), SaveBytes(14).bytes); }},
+    {"a save that failed leaves the session straight: the next one asks nothing and writes",
+     [](Session& s) {
+       s.Write(s.saves() / "a.osv", SaveBytes(17).money(1));
+       s.Choose("a.osv");
+       s.editor().EditMoney("2");
+       // A file where the backup folder belongs: the save fails before its first write.
+       s.Write(s.saves() / "backup", SaveBytes(18));
+       s.Do(s.editor().Save());
+       ASSERT_EQ(s.told.size(), 1u);
+       EXPECT_EQ(s.told[0].icon, Icon::Critical);
+       EXPECT_NE(s.told[0].text.find("backup"), std::string::npos) << s.told[0].text;
+       EXPECT_EQ(s.Read("a.osv"), SaveBytes(17).money(1).bytes);
+       s.told.clear();
+       fs::remove(s.saves() / "backup");
+       s.Do(s.editor().Save());
+       EXPECT_FALSE(s.asked);
+     },
+     {kSavedNotice},
+     [](Session& s) { EXPECT_EQ(s.Read("a.osv")[layout::kMoneyField.offset], 2); }},
     {"saving with no save shown asks for one",
      [](Session& s) { s.Do(s.editor().Save()); },
      {kOpenASaveNotice},
