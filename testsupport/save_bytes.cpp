@@ -1,12 +1,18 @@
 #include "testsupport/save_bytes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "savefile/save_fields.h"
+#include "savefile/save_file.h"
+#include "savefile/planned_writes.h"
+#include "savefile/save_journal.h"
 
 namespace osv::test {
 
@@ -73,6 +79,18 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out.good()) throw std::runtime_error("cannot write " + path.string());
+}
+
+void InterruptSave(const std::filesystem::path& path) {
+  OpenSaveSlot slot;
+  SaveFile file(slot);
+  file.Open(path);
+  if (!file.Lock(std::chrono::milliseconds(0))) throw std::runtime_error("the save is locked");
+  PlannedWrites moneyAndName;
+  WriteMoney(moneyAndName, 0x04030201);
+  WriteHeroName(moneyAndName, EncodeHeroName("AB"));
+  const SaveJournal journal(file, moneyAndName, JournalledStep::kSave);
+  WriteMoney(file, 0x04030201);
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& path) {

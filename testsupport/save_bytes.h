@@ -40,6 +40,11 @@ std::vector<std::size_t> DifferingOffsets(const Bytes& before, const Bytes& afte
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 Bytes ReadFileBytes(const std::filesystem::path& path);
 
+// A save cut short, as a process killed mid-write leaves it: the journal of its money and hero
+// name written, the money overwritten with 0x04030201, the name not yet. Throws
+// std::runtime_error when another writer holds the save; Failure when it cannot be opened.
+void InterruptSave(const std::filesystem::path& path);
+
 // A save file's bytes: seeded filler everywhere, fields set by name.
 class SaveBytes {
  public:

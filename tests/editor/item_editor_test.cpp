@@ -80,10 +80,29 @@ TEST_F(ItemEditorTest, ACategoryJumpOnlyMovesTheCatalogueAndAFullListRefusesAlon
   EXPECT_TRUE(editor->AddItem(122).notices.empty());  // a special item still has room
   EXPECT_EQ(editor->state().special, std::vector<std::string>{ItemCatalogue()[122]});
 
+  // The same category again jumps again, once the player has moved through the catalogue.
+  ASSERT_NE(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
+  editor->JumpToCategory(3);
+  EXPECT_EQ(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
+
   editor->RemoveItem(ItemList::Special, 1);  // no such line
   editor->RemoveItem(ItemList::Normal, 0);
   EXPECT_EQ(editor->state().normal.size(), 29u);
   EXPECT_EQ(editor->state().special.size(), 1u);
+}
+
+TEST_F(ItemEditorTest, OpeningASaveThatWasCutShortPutsItBackAndTellsSo) {
+  const Bytes before = SaveWithNormalItems(5, 3);
+  path_ = WriteSave(before);
+  test::InterruptSave(path_);
+  Outcome opening;
+  const auto editor = ItemEditor::Open(run_, path_, opening);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(opening.notices.size(), 1u);
+  EXPECT_EQ(opening.notices[0].icon, Icon::Information);
+  EXPECT_NE(opening.notices[0].text.find(path_.filename().string()), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(path_), before);
+  EXPECT_EQ(editor->state().normal.size(), 3u);
 }
 
 // Saved, the editor asks whether to go back; only OK closes it, and closing frees the save.

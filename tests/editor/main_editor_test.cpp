@@ -89,6 +89,28 @@ const Sequence kSequences[] = {
        EXPECT_EQ(s.state().party.size(), 2u);
        EXPECT_EQ(s.state().roster, 5);
      }},
+    {"choosing the shown character again reads its record again and drops the sheet's edits",
+     [](Session& s) {
+       s.Write(s.saves() / "a.osv", SaveBytes(15).record(2, test::SampleRecord(2)));
+       s.Choose("a.osv");
+       s.Do(s.editor().ChooseCharacter(2));
+       s.editor().EditBox(0, "77");
+       s.editor().ClickRuneSlot(0);
+       s.editor().ChooseRune(9);
+       s.Do(s.editor().ChooseCharacter(2));
+       s.Do(s.editor().Save());
+     },
+     {kSavedNotice},
+     [](Session& s) {
+       const SheetValues read = FillSheet(test::SampleRecord(2));
+       EXPECT_EQ(s.state().sheet.level, read.level);
+       EXPECT_EQ(s.state().sheet.runes[0].caption, read.runes[0].caption);
+       const Bytes saved = s.Read("a.osv");
+       const auto at = saved.begin() + layout::RecordOffset(2);
+       const CharacterRecord record = test::SampleRecord(2);
+       EXPECT_EQ(Bytes(at, at + layout::kRecordSize),
+                 Bytes(record.bytes().begin(), record.bytes().end()));
+     }},
     {"listing the shown save's folder again keeps it chosen, and saving still writes it",
      [](Session& s) {
        s.Write(s.saves() / "a.osv", SaveBytes(2).money(10));
@@ -137,6 +159,28 @@ const Sequence kSequences[] = {
        EXPECT_EQ(s.state().folder, s.other());
        EXPECT_EQ(s.state().chosenSave, 1);
        EXPECT_EQ(s.state().heroName, "Yan");
+     }},
+    {"a folder lists only its visible saves, in the system's order; a dropped non-save is refused",
+     [](Session& s) {
+       for (const char* name :
+            {"alpha.osv", "notes.txt", ".hidden.osv", "gamma.osv.bak", "beta.osv"}) {
+         s.Write(s.other() / name, SaveBytes(16));
+       }
+       fs::create_directory(s.other() / "folder.osv");
+       s.Do(s.editor().ListSaves(s.other()));
+       for (const char* name : {"notes.txt", ".hidden.osv"}) {
+         EXPECT_TRUE(s.editor().ListSaves(s.other() / name).refused) << name;
+       }
+     },
+     {},
+     [](Session& s) {
+       std::vector<std::string> expected;
+       for (const auto& entry : fs::directory_iterator(s.other())) {
+         const std::string name = entry.path().filename().string();
+         if (name == "alpha.osv" || name == "beta.osv") expected.push_back(name);
+       }
+       EXPECT_EQ(s.state().saves, expected);
+       EXPECT_EQ(s.state().chosenSave, -1);
      }},
     {"a path that cannot be listed is told and changes nothing",
      [](Session& s) {
@@ -243,6 +287,25 @@ const Sequence kSequences[] = {
      },
      {{std::string(text::kValueTooLarge), Icon::Information}},
      [](Session& s) { EXPECT_EQ(s.Read("a.osv"), SaveBytes(14).bytes); }},
+    {"a save that failed leaves the session straight: the next one asks nothing and writes",
+     [](Session& s) {
+       s.Write(s.saves() / "a.osv", SaveBytes(17).money(1));
+       s.Choose("a.osv");
+       s.editor().EditMoney("2");
+       // A file where the backup folder belongs: the save fails before its first write.
+       s.Write(s.saves() / "backup", SaveBytes(18));
+       s.Do(s.editor().Save());
+       ASSERT_EQ(s.told.size(), 1u);
+       EXPECT_EQ(s.told[0].icon, Icon::Critical);
+       EXPECT_NE(s.told[0].text.find("backup"), std::string::npos) << s.told[0].text;
+       EXPECT_EQ(s.Read("a.osv"), SaveBytes(17).money(1).bytes);
+       s.told.clear();
+       fs::remove(s.saves() / "backup");
+       s.Do(s.editor().Save());
+       EXPECT_FALSE(s.asked);
+     },
+     {kSavedNotice},
+     [](Session& s) { EXPECT_EQ(s.Read("a.osv")[layout::kMoneyField.offset], 2); }},
     {"saving with no save shown asks for one",
      [](Session& s) { s.Do(s.editor().Save()); },
      {kOpenASaveNotice},
@@ -294,6 +357,23 @@ TEST(MainEditor, AnOutsideChangeIsAWarningAndAnAnswerAfterAnotherChangeAsksAgain
   EXPECT_EQ(Bytes(saved.begin() + layout::kMoneyField.offset,
                   saved.begin() + layout::kMoneyField.end()),
             (Bytes{0xF4, 0x01, 0, 0}));
+}
+
+// As on every opening of a save, in every frontend over the editor: what a save cut short left is
+// put back before anything is shown, and the player is told.
+TEST(MainEditor, ChoosingASaveThatWasCutShortPutsItBackAndTellsSo) {
+  Session s;
+  const SaveBytes before = SaveBytes(22).money(77).name("Ann\0");
+  s.Write(s.saves() / "a.osv", before);
+  test::InterruptSave(s.saves() / "a.osv");
+  ASSERT_NE(s.Read("a.osv"), before.bytes);
+  s.Choose("a.osv");
+  ASSERT_EQ(s.told.size(), 1u);
+  EXPECT_EQ(s.told[0].icon, Icon::Information);
+  EXPECT_NE(s.told[0].text.find("a.osv"), std::string::npos) << s.told[0].text;
+  EXPECT_EQ(s.Read("a.osv"), before.bytes);
+  EXPECT_EQ(s.state().money, "77");
+  EXPECT_EQ(s.state().heroName, "Ann");
 }
 
 TEST(MainEditor, AnAnswerWithoutAQuestionDoesNothing) {

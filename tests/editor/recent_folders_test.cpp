@@ -27,7 +27,9 @@ TEST_F(RecentFoldersTest, KeepsTheLastEightOnceEachMostRecentFirstAcrossRuns) {
   RecentFolders recent(File());
   EXPECT_TRUE(recent.folders().empty());
   for (int i = 0; i < 10; ++i) {
-    EXPECT_TRUE(recent.Remember(Folder("f" + std::to_string(i))).notices.empty());
+    std::string name(1, 'f');  // not "f" + ...: GCC 12's -Wrestrict misreads that copy
+    name += std::to_string(i);
+    EXPECT_TRUE(recent.Remember(Folder(name)).notices.empty());
   }
   EXPECT_TRUE(recent.Remember(Folder("f5") / "").notices.empty());  // the same folder
   const std::vector<fs::path> expected{dir() / "f5", dir() / "f9", dir() / "f8", dir() / "f7",

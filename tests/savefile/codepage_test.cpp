@@ -132,8 +132,9 @@ TEST(Cp936, EveryCharacterEncodesAsTheSystemConverter) {
   Differences differences;
   for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    std::string expected = IsPrivateUse(cp) ? "?" : test::SystemEncodeCp936(cp);
-    if (expected.empty()) expected = "?";
+    // One '?' by count, not by a literal: GCC 12's -Wrestrict misreads the literal's copy here.
+    std::string expected = IsPrivateUse(cp) ? std::string() : test::SystemEncodeCp936(cp);
+    if (expected.empty()) expected.assign(1, '?');
     if (cp >= 0xF780 && cp <= 0xF7FF) expected = std::string(1, static_cast<char>(cp - 0xF700));
     const std::string actual = EncodeCp936(Utf8(cp));
     if (actual != expected) {

@@ -153,16 +153,6 @@ TEST_F(GuardedSaveTest, TemporaryFilesLeftByAKilledSaveGoAtTheNextSave) {
 #endif
 }
 
-// A save cut short: the journal written, some of the writes made, then the process gone.
-void InterruptedSave(const std::filesystem::path& path) {
-  OpenSaveSlot slot;
-  SaveFile file(slot);
-  file.Open(path);
-  ASSERT_TRUE(file.Lock(std::chrono::milliseconds(0)));
-  const SaveJournal journal(file, MoneyAndName(), JournalledStep::kSave);
-  WriteMoney(file, 0x04030201);
-}
-
 TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
   const Bytes replacement = test::SyntheticSave(7000, 12);
   struct Case {
@@ -206,7 +196,7 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir() / "backup");
     test::WriteFileBytes(path_, original_);
-    InterruptedSave(path_);
+    test::InterruptSave(path_);
     ASSERT_TRUE(std::filesystem::exists(Journal()));
     c.meanwhile();
     const Bytes journal = test::ReadFileBytes(Journal());

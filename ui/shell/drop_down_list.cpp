@@ -14,8 +14,8 @@
 namespace osv {
 namespace {
 
-// Narrower than this and the characters of "宋体" at the windows' sizes blur into each other.
-constexpr int kMinimumStretch = 60;
+// Narrower than this and the characters of "宋体" at the windows' sizes run into each other.
+constexpr int kMinimumStretch = 65;
 
 // Rows of a dropped list. Song fonts draw "_" below their own descent, so rows as tall as the
 // font cut it off; each row gets room for the deepest glyph, above and below alike since the text
@@ -112,8 +112,10 @@ QFont NarrowedToFit(const QFont& font, const QString& text, int width) {
   const int natural = QFontMetrics(font).horizontalAdvance(text);
   if (natural <= width || natural == 0) return font;
   QFont narrowed = font;
-  // Smoothed, narrowed strokes fade to the grey of a hint; plain pixels stay as dark as a value.
-  narrowed.setStyleStrategy(QFont::NoAntialias);
+  // Smoothed like the neighbouring fields. Narrowed strokes that fall between pixels fade to the
+  // grey of a hint, so they are held on whole pixels; a smaller size instead shrinks the digits
+  // of a number into a smudge.
+  narrowed.setHintingPreference(QFont::PreferFullHinting);
   // Glyph widths round per character, so the proportional guess may still be a little wide.
   for (int stretch = std::max(kMinimumStretch, width * QFont::Unstretched / natural);; --stretch) {
     narrowed.setStretch(stretch);

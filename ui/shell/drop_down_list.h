@@ -1,8 +1,8 @@
 // A drop-down list as a player expects it: only a click or the keyboard changes its choice (the
 // wheel over it does nothing unless it has the focus), its field has exactly the palette's button
-// colour and shows its whole text, narrowed when the field is short, and the list it drops is as
-// wide as its widest entry and tall enough for every glyph of an entry. The list can be lengthened
-// (the shell's SizeCombo).
+// colour and shows its whole text, narrowed when the field is short (elided only past what stays
+// readable), and the list it drops is as wide as its widest entry and tall enough for every glyph
+// of an entry. The list can be lengthened (the shell's SizeCombo).
 #pragma once
 
 #include <QComboBox>
@@ -30,7 +30,8 @@ class DropDownList : public QComboBox {
 };
 
 // The font that fits `text` into `width` pixels: `font` itself when the text fits, otherwise
-// `font` narrowed as far as needed, down to a floor that stays readable.
+// `font` narrowed as far as needed, down to a floor at which it still reads like its neighbours;
+// a text that does not fit even then is for the field to elide.
 QFont NarrowedToFit(const QFont& font, const QString& text, int width);
 
 }  // namespace osv

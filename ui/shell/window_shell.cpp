@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -31,6 +32,37 @@ class ShellStyle : public QProxyStyle {
     if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+};
+
+// Under a reparenting window manager the toolkit can take a frameless window's position from the
+// notice of its reparenting, read while the manager's frame still stands at the screen's corner:
+// the window then maps its dropped lists, its message boxes and the start of a drag from 0,0
+// until the manager moves it. The widget itself still holds the place it asked for and stands
+// at; once shown, the window is told that place again, which the manager answers with a notice
+// of where the window really stands.
+class PlaceKeeper : public QObject {
+ public:
+  explicit PlaceKeeper(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show) {
+      handle_ = window_.windowHandle();
+      if (handle_ != nullptr) handle_->installEventFilter(this);
+    } else if (watched == handle_ && event->type() == QEvent::Expose && handle_->isExposed()) {
+      handle_->removeEventFilter(this);
+      handle_ = nullptr;
+      if (window_.windowHandle()->position() != window_.pos()) {
+        window_.windowHandle()->setPosition(window_.pos());
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  QWindow* handle_ = nullptr;
 };
 
 }  // namespace
@@ -80,6 +112,7 @@ void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& backgr
   palette.setColor(QPalette::Window, background);
   window.setPalette(palette);
   window.setAutoFillBackground(true);
+  new PlaceKeeper(window);
 }
 
 QStyle* CreateShellStyle() { return new ShellStyle; }

@@ -57,7 +57,8 @@ void ShapeWindow(QWidget& window, std::span<const OutlineImage> images);
 // Cuts the window to the union of the images' current geometries.
 void ShapeWindow(QWidget& window, std::span<QWidget* const> outlineImages);
 
-// Frameless top-level window of a fixed size on a plain background colour.
+// Frameless top-level window of a fixed size on a plain background colour that, each time it is
+// shown, makes sure the toolkit knows where it stands.
 void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& background);
 
 // The application style both windows are meant for: the default style, except that combos drop

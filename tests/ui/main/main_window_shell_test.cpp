@@ -187,20 +187,20 @@ TEST_F(MainWindowShellTest, PicturesFillTheOutlineAsDesigned) {
 
 TEST_F(MainWindowShellTest, PicturesLieBehindEveryControlAndTheSheetPanelOverTheBanners) {
   frmMain& w = Open();
-  const QObjectList& stack = w.children();  // bottom first
+  // Bottom first; the window's helper objects are no part of the stack.
+  const QList<QWidget*> stack = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   // Lowest of all: the window's background picture.
   const auto* background = qobject_cast<const QLabel*>(stack.first());
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->geometry(), QRect(0, 0, 175, 88));
   qsizetype lastPicture = -1;
   for (QLabel* image : w.imgURL) lastPicture = std::max(lastPicture, stack.indexOf(image));
-  for (const QObject* child : stack) {
-    const auto* control = qobject_cast<const QWidget*>(child);
-    if (control == nullptr || control == background ||
+  for (const QWidget* control : stack) {
+    if (control == background ||
         std::find(w.imgURL.begin(), w.imgURL.end(), control) != w.imgURL.end()) {
       continue;
     }
-    EXPECT_GT(stack.indexOf(child), lastPicture) << control->objectName().toStdString();
+    EXPECT_GT(stack.indexOf(control), lastPicture) << control->objectName().toStdString();
   }
 
   // Where banner and panel overlap, the window shows the panel.

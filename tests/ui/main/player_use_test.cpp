@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "catalogue/catalogue.h"
 #include "combo_probe.h"
@@ -207,16 +208,24 @@ TEST_F(PlayerUseTest, DropDownFieldsHaveExactlyTheFieldColour) {
   }
 }
 
-// The darkest grey of a picture's pixels: how strongly its text stands out of a light field.
-int Darkest(const QImage& image) {
+// How a picture's text is drawn: its darkest grey, and how many greys lie between that and the
+// field's. Smoothed text has many; plain pixels have none.
+struct Ink {
   int darkest = 255;
+  int shades = 0;
+};
+Ink InkOf(const QImage& image) {
+  std::set<int> greys;
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    for (int x = 0; x < image.width(); ++x) greys.insert(qGray(image.pixel(x, y)));
   }
-  return darkest;
+  const int field = qGray(kFieldColour.rgb());
+  return {*greys.begin(), static_cast<int>(std::count_if(greys.begin(), greys.end(), [&](int g) {
+            return g > *greys.begin() && g < field;
+          }))};
 }
 
-TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
+TEST_F(PlayerUseTest, UnknownArmourReadsWholeSmoothAndAsAValue) {
   CharacterRecord record = SampleRecord(0);
   record.setArmour(0, 200);
   record.setArmour(1, 88);
@@ -227,19 +236,31 @@ TEST_F(PlayerUseTest, UnknownArmourReadsWholeAndAsAValue) {
   w.cbSavedFiles->setCurrentIndex(0);
   emit w.cbSavedFiles->activated(0);
   ChooseCharacter(0);
-  // The shield's short name fits its field as it is.
-  const int listedInk = Darkest(Painted(*w.cbZB[2]));
-  ASSERT_GE(w.cbZB[2]->currentIndex(), 0);
+  // A neighbour whose name fits its field as it is.
+  w.cbZB[2]->setCurrentIndex(0);
+  const QImage neighbour = Painted(*w.cbZB[2]);
+  const Ink listed = InkOf(neighbour);
+  ASSERT_GT(listed.shades, 10);
+  ASSERT_LE(QFontMetrics(w.cbZB[2]->font()).horizontalAdvance(w.cbZB[2]->currentText()),
+            neighbour.width() - 2);
   for (int slot : {0, 1}) {
     SCOPED_TRACE(slot);
     QComboBox& combo = *w.cbZB[static_cast<std::size_t>(slot)];
     const QString caption = combo.placeholderText();
     ASSERT_EQ(caption, Q(UnlistedGearCaption(slot == 0 ? 200 : 88)));
     const QImage whole = Painted(combo);
-    // Narrowed to fit, its strokes still stand out as darkly as a listed name's.
-    EXPECT_LE(Darkest(whole), listedInk);
-    // Whole: the caption's last character shows, so the field differs without it.
-    combo.setPlaceholderText(caption.chopped(1));
+    // Too long for the field as it is, so narrowed; smoothed like its neighbour, not in blocks of
+    // plain pixels, and its strokes stand out about as darkly (within an eighth of the greys;
+    // smoothing that lets narrowed strokes fall between pixels fades them by more).
+    ASSERT_GT(QFontMetrics(combo.font()).horizontalAdvance(caption), whole.width());
+    const Ink narrowed = InkOf(whole);
+    EXPECT_GE(narrowed.shades, listed.shades / 2);
+    EXPECT_LE(narrowed.darkest, listed.darkest + 32);
+    // Whole: the number's last digit shows, so the field differs with another one.
+    QString otherNumber = caption;
+    const qsizetype last = caption.size() - 2;
+    otherNumber[last] = caption[last] == u'9' ? u'8' : u'9';
+    combo.setPlaceholderText(otherNumber);
     EXPECT_NE(Painted(combo), whole);
     combo.setPlaceholderText(caption);
     // Drawn as a chosen entry of the same text would be, not in the paler colour of a hint.

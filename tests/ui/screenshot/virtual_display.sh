@@ -2,11 +2,18 @@
 # editor with demo saves beside it, and cleans both up on exit.
 #   need TOOL...                      exit 77 (skipped) unless every tool is installed
 #   start_display WORK SCREEN [ARGS]  Xvfb on a free display, exported as DISPLAY
-#   start_window_manager WORK         openbox on that display, stopped on exit
+#   start_window_manager WORK         openbox on that display
+#   start_managed_editor OSVEDIT MAKE_DEMO_SAVES
+#                                     all three in a work folder of their own, on a 1024 x 768
+#                                     screen; exit 77 without the X tools or the window manager
 #   start_editor WORK OSVEDIT MAKE_DEMO_SAVES
 #                                     the editor on its own program folder; sets app, window
 #   within TENTHS COMMAND...          waits up to TENTHS tenths of a second for COMMAND to pass
-server='' app='' work='' wm=''
+#   showing COUNT                     true when COUNT of the editor's windows show (a dropped
+#                                     list is one of its own)
+#   open_item_editor                  chooses the first save and opens the item editor on it;
+#                                     sets editor
+server='' wm='' app='' work=''
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
@@ -52,6 +59,14 @@ start_window_manager() {
   sleep 0.5
 }
 
+start_managed_editor() {
+  need Xvfb xdotool openbox
+  work=$(mktemp -d) || exit 1
+  start_display "$work" 1024x768x24
+  start_window_manager "$work"
+  start_editor "$work" "$1" "$2"
+}
+
 # During a full parallel test run the first window has been seen to take more than 20 s.
 # The program finds its save folder beside its own file, so it gets a folder of its own (a link
 # would lead back to the build's folder).
@@ -65,4 +80,20 @@ start_editor() {
   if [ -z "$window" ]; then
     echo "the editor's window did not appear"; cat "$editor_work/osvedit.log"; exit 1
   fi
+}
+
+showing() { [ "$(xdotool search --onlyvisible --classname osvedit 2>/dev/null | wc -l)" -eq "$1" ]; }
+
+# Chooses the first save from the dropped list with the keyboard, then opens the item editor by
+# its link. Keys typed before the list shows would be lost on a loaded machine, so each step
+# waits for the windows the last one opened or closed.
+open_item_editor() {
+  xdotool mousemove --window "$window" 60 277 click 1
+  within 100 showing 2 || { echo "the save list did not drop"; exit 1; }
+  xdotool key Down Return
+  within 100 showing 1 || { echo "the save list did not close"; exit 1; }
+  xdotool mousemove --window "$window" 300 245 click 1
+  editor=$(timeout 40 xdotool search --sync --onlyvisible --name '物品编辑器' 2>/dev/null | head -n 1)
+  [ -n "$editor" ] || {
+    echo "the item editor did not open"; cat "$editor_work/osvedit.log"; exit 1; }
 }
