@@ -118,8 +118,12 @@ void PowerCutCheck::VerifyAll(const Cuts& cuts, const Bytes& old, const Bytes& e
     if (saved == state.tree.end() || !saved->second) {
       found.push_back("the save is gone");
     } else {
-      if (*saved->second != old && !HasWholeBackup(state.tree, old)) {
-        found.push_back("the save was changed while no whole backup was on the disk");
+      // Each step lasts before the next begins: the backup before the journal, the journal
+      // before the save's first byte.
+      const bool journalled =
+          state.tree.contains(Journal()) || state.tree.contains(Journal() + ".part");
+      if ((journalled || *saved->second != old) && !HasWholeBackup(state.tree, old)) {
+        found.push_back("the journal or the save's new bytes are on the disk, no whole backup");
       }
       const Opening opening = Open(state.tree, old, edit, nullptr);
       if (!opening.fault.empty()) found.push_back(opening.fault);

@@ -1,6 +1,7 @@
 // A save run under strace in a folder, then every state a power cut could leave of that folder
 // (cut_states.h) opened by osvtool: the opening must find the old save or the whole edit, every
-// backup whole, no journal left, and a save never changed while no whole backup was on the disk.
+// backup whole, no journal left, and neither a journal nor a changed save on the disk while no
+// whole backup is.
 // The power is also cut while an opening puts a save back from its journal: the opening of the
 // state whose save differs most from the old one (the recovery's steps do not depend on which
 // of its bytes the cut kept).
