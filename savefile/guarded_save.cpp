@@ -16,7 +16,7 @@ GuardedSave::GuardedSave(SaveFile& file, const PlannedWrites& writes, Journalled
                       "\"的符号链接, 存档不会经由链接写入; 要修改, 请直接打开它指向的文件");
   }
   if (!file_.writable()) file_.Fail("写入", own_error::kReadOnly);
-  if (!file_.Lock(kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
+  if (!file_.Lock(SaveFile::kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
   try {
     RequireSameFile();
   } catch (...) {

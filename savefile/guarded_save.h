@@ -3,13 +3,12 @@
 //      then refused; a read-only file, a symbolic link, a file that is no longer the one its
 //      path names, and a file whose size changed since it was opened are refused;
 //   2. compares what it read with what the file holds now (ChangedSince), under the lock;
-//   3. writes (Write): disk space, backup (only into a plain folder), journal of the old and new bytes, a last look that
-//      the file still holds what was compared, the writes, flush, journal removed. A write that
-//      fails puts the old bytes back at once.
+//   3. writes (Write): disk space, backup (only into a plain folder), journal of the old and
+//      new bytes, a last look that the file still holds what was compared, the writes, flush,
+//      journal removed. A write that fails puts the old bytes back at once.
 // Nothing is written before every check that can refuse has passed.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,9 +25,6 @@ class SeenBytes;
 
 class GuardedSave {
  public:
-  // How long a writer waits for another one to finish.
-  static constexpr std::chrono::milliseconds kWriterWait{3000};
-
   // Locks `file` for making `writes` (a caller may have locked it already, to read under the
   // lock too), or throws Failure (nothing written, nothing left locked). The lock ends with the
   // GuardedSave; `writes` must outlive it. A step of kWholeFile may write any byte of the file.

@@ -6,7 +6,6 @@
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/safety.h"
-#include "savefile/save_journal.h"
 
 #include <cerrno>
 
@@ -26,13 +25,6 @@ namespace osv {
 namespace {
 
 using namespace own_error;
-
-// Whether an opening asks for writing: when `access` does, and also for reading only where the
-// journal of an interrupted save waits to be put back.
-bool OpensForWriting(const std::filesystem::path& path, SaveFile::Access access) {
-  return access == SaveFile::Access::ReadWrite ||
-         EntryAt(SaveJournal::PathFor(path)) == Entry::kPlainFile;
-}
 
 // What `path` names where it is a symbolic link, else empty.
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
@@ -223,7 +215,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   // The read-only attribute is the player's "do not change this save"; it is honoured even where
   // the file system would let the write through.
   writable_ = !(attributes & FILE_ATTRIBUTE_READONLY) && linkTarget_.empty() &&
-              OpensForWriting(path, access);
+              access == SaveFile::Access::ReadWrite;
   // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | (writable_ ? GENERIC_WRITE : 0), kShared,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -245,7 +237,6 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
@@ -305,7 +296,7 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   // Non-blocking, so that a FIFO named like a save fails here instead of waiting for a writer.
   // A link is read through but never written through: the file it names may lie anywhere.
   linkTarget_ = LinkTarget(path);
-  const bool forWriting = linkTarget_.empty() && OpensForWriting(path, access);
+  const bool forWriting = linkTarget_.empty() && access == SaveFile::Access::ReadWrite;
   int fd = forWriting ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
   writable_ = fd >= 0;
   if (!writable_ && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS ||
@@ -329,7 +320,6 @@ void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Acce
   position_ = 0;
   slot_.holder_ = this;
   RefuseShortFile();
-  recoveryNotice_ += RecoverInterruptedSave(*this);
 }
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {

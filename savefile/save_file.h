@@ -74,7 +74,7 @@ class SaveFile : public ByteWriter {
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens an existing save file for reading and, where the file allows it and `access` asks
-  // for it (or an interrupted save's journal waits to be put back), writing. A file without any
+  // for it, writing. A file without any
   // write bit, and a symbolic link, are opened for reading only, also for root. Throws Failure
   // naming the file and the cause when it is missing, not a plain file, shorter than the
   // layout, or cannot be opened, and when another save file is still open. Messages name the
@@ -102,10 +102,6 @@ class SaveFile : public ByteWriter {
   // Name of the file for messages.
   std::string DisplayName() const;
 
-  // What opening found and did about an interrupted earlier save (its journal), for the
-  // player, kept until taken; empty when there was none.
-  std::string TakeRecoveryNotice() { return std::exchange(recoveryNotice_, {}); }
-
   // Throws Failure: "<action>存档文件"<name>"失败: <cause>".
   [[noreturn]] void Fail(const char* action, int error) const;
 
@@ -116,6 +112,8 @@ class SaveFile : public ByteWriter {
   const std::filesystem::path& linkTarget() const { return linkTarget_; }
   // The size the file had when it was opened.
   std::int64_t openedSize() const { return size_; }
+  // How long a writer waits for another one to finish.
+  static constexpr std::chrono::milliseconds kWriterWait{3000};
   // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
   // `wait` for another writer to finish; false when it did not. Taking it again while holding it
   // succeeds at once; one Unlock (or closing) releases it.
@@ -151,7 +149,6 @@ class SaveFile : public ByteWriter {
   std::filesystem::path linkTarget_;
   std::string shownAs_;
   SeenBytes* seen_ = nullptr;
-  std::string recoveryNotice_;
   bool locked_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include "savefile/conversions.h"
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
-#include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
 #include "savefile/safety.h"
 #include "savefile/save_file.h"
@@ -164,12 +163,12 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
     for (std::uint64_t j = 0; j < writes; ++j) {
       if (!in.Has(kPieceHeader)) return {};
       const auto at = static_cast<std::int64_t>(in.Number(8));
-      const auto bytes = static_cast<std::size_t>(in.Number(4));
-      if (!in.Has(bytes) || at < offset || at > region.end() ||
-          static_cast<std::int64_t>(bytes) > region.end() - at) {
+      const auto writtenLength = static_cast<std::size_t>(in.Number(4));
+      if (!in.Has(writtenLength) || at < offset || at > region.end() ||
+          static_cast<std::int64_t>(writtenLength) > region.end() - at) {
         return {};
       }
-      const auto written = in.Bytes(bytes);
+      const auto written = in.Bytes(writtenLength);
       piece.writes.push_back({at, {written.begin(), written.end()}});
     }
     contents.pieces.push_back(std::move(piece));
@@ -191,11 +190,10 @@ std::string PieceName(const layout::Region& piece) {
     return "物品";
   }
   if (inside(layout::kCharacterTable)) {
-    return "角色 " + NumberToText((piece.offset - layout::kCharacterTable.offset) /
-                                  layout::kRecordStride) +
-           " 的记录";
+    const auto index = (piece.offset - layout::kCharacterTable.offset) / layout::kRecordStride;
+    return "角色 " + NumberToText(static_cast<std::int32_t>(index) + 1) + " 的记录";
   }
-  return "第 " + NumberToText(piece.offset) + " 至 " + NumberToText(piece.end() - 1) + " 字节";
+  return "第 " + std::to_string(piece.offset) + " 至 " + std::to_string(piece.end() - 1) + " 字节";
 }
 
 std::string Names(std::span<const layout::Region> pieces) {
@@ -230,18 +228,17 @@ std::filesystem::path SaveJournal::PathFor(const std::filesystem::path& save) {
   return BesideInBackup(save, ".journal");
 }
 
-SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
-    : path_(PathFor(file.path())) {
+std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
+                                                       std::uint64_t fileNumber,
+                                                       std::span<const std::uint8_t> file,
+                                                       const PlannedWrites& writes) {
   Contents contents;
   contents.step = step;
-  contents.fileNumber = file.Identity().file;
-  contents.size = file.CurrentSize();
-  const std::vector<std::uint8_t> whole =
-      ReadUntracked(file, 0, static_cast<std::size_t>(contents.size));
+  contents.fileNumber = fileNumber;
+  contents.size = static_cast<std::int64_t>(file.size());
   for (const layout::Region& region : writes.Regions()) {
-    // The recovery would refuse such a journal as damaged; a save must never need one.
-    if (!WithinReach(step, region, contents.size)) file.Fail("写入", own_error::kOutsideFile);
-    JournalPiece piece{region.offset, {whole.begin() + region.offset, whole.begin() + region.end()},
+    if (!WithinReach(step, region, contents.size)) return {};
+    JournalPiece piece{region.offset, {file.begin() + region.offset, file.begin() + region.end()},
                        {}};
     for (const PlannedWrites::Step& write : writes.steps()) {
       if (!write.bytes.empty() && write.offset >= region.offset && write.offset < region.end()) {
@@ -250,7 +247,18 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
     }
     contents.pieces.push_back(std::move(piece));
   }
-  contents.restDigest = RestDigest(whole, contents.pieces);
+  contents.restDigest = RestDigest(file, contents.pieces);
+  return Encode(contents);
+}
+
+SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
+    : path_(PathFor(file.path())) {
+  const std::vector<std::uint8_t> whole =
+      ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize()));
+  // The recovery would refuse a journal beyond the step's reach as damaged; a save must never
+  // need one.
+  const auto journal = EncodeJournal(step, file.Identity().file, whole, writes);
+  if (!journal) file.Fail("写入", own_error::kOutsideFile);
   // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
   // its opening could not put back (which a new one must not replace).
   const Entry entry = EntryAt(path_);
@@ -260,14 +268,17 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
                           : "那里已有" + OddEntry(entry) + ", 它保持原样";
   if (cause.empty()) {
     const int error =
-        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, Encode(contents));
+        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {
     throw Failure(Failure::kFileError,
                   "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
   }
-  for (JournalPiece& piece : contents.pieces) pieces_.push_back({piece.offset, std::move(piece.before)});
+  for (const layout::Region& region : writes.Regions()) {
+    pieces_.push_back(
+        {region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
+  }
 }
 
 void SaveJournal::PutBack(SaveFile& file) const {
@@ -276,6 +287,10 @@ void SaveJournal::PutBack(SaveFile& file) const {
 }
 
 int SaveJournal::Remove() const { return RemoveDurably(path_); }
+
+bool JournalWaits(const std::filesystem::path& save) {
+  return EntryAt(SaveJournal::PathFor(save)) == Entry::kPlainFile;
+}
 
 JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
                             std::span<const std::uint8_t> file, std::uint64_t fileNumber) {
@@ -329,7 +344,7 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   if (entry != Entry::kPlainFile) return odd(OddEntry(entry));
   using Status = PlainFileRead::Status;
   // A writer that holds the lock is saving now, and the journal is its own.
-  if (!file.Lock(GuardedSave::kWriterWait)) return {};
+  if (!file.Lock(SaveFile::kWriterWait)) return {};
   struct Unlock {
     SaveFile& file;
     ~Unlock() { file.Unlock(); }
@@ -338,7 +353,7 @@ std::string RecoverInterruptedSave(SaveFile& file) {
   const PlainFileRead locked = ReadPlainFile(path, JournalLimit(file.CurrentSize()));
   if (locked.status == Status::kMissing) return {};
   if (locked.status == Status::kTooLarge) {
-    return odd("一个过大的文件 (" + NumberToText(locked.size) + " 字节)");
+    return odd("一个过大的文件 (" + std::to_string(locked.size) + " 字节)");
   }
   if (locked.status != Status::kRead) {
     // Swapped for something else while we waited: left as it is, as above.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,11 +67,21 @@ struct JournalVerdict {
   std::vector<layout::Region> intact;   // pieces that still hold their old bytes
 };
 
+// The journal of `writes` over a file that holds `file` and is file number `fileNumber` on its
+// disk, or nothing where a write lies beyond what `step` may write.
+std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
+                                                       std::uint64_t fileNumber,
+                                                       std::span<const std::uint8_t> file,
+                                                       const PlannedWrites& writes);
+
 // Judges `journal` against the whole of a file that holds `file` and is file number
 // `fileNumber` on its disk. Every write of the verdict lies inside what the journal's step may
 // write.
 JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
                             std::span<const std::uint8_t> file, std::uint64_t fileNumber);
+
+// Whether the journal of an interrupted save waits beside `save`, to be put back when it opens.
+bool JournalWaits(const std::filesystem::path& save);
 
 // Run when a save is opened: where the journal of an interrupted save lies beside it, puts the
 // old bytes back (under the writers' lock) and removes the journal. Returns what the player is

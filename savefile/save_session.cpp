@@ -10,6 +10,7 @@
 #include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
+#include "savefile/save_journal.h"
 
 namespace osv {
 namespace {
@@ -35,16 +36,26 @@ SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string s
   file_.Track(&seen_);
 }
 
+void SaveSession::OpenFile(SaveFile::Access access) {
+  file_.Open(path_, shownAs_, JournalWaits(path_) ? SaveFile::Access::ReadWrite : access);
+  try {
+    recoveryNotice_ += RecoverInterruptedSave(file_);
+  } catch (...) {
+    file_.Close();
+    throw;
+  }
+}
+
 void SaveSession::Open(SaveFile::Access access) {
   if (file_.IsOpen()) return;
-  file_.Open(path_, shownAs_, access);
+  OpenFile(access);
   heldFor_ = access;
 }
 
 void SaveSession::Close() { file_.Close(); }
 
 std::string SaveSession::TakeRecoveryNotice() {
-  std::string notice = file_.TakeRecoveryNotice();
+  std::string notice = std::exchange(recoveryNotice_, {});
   if (notice.empty() || notice == told_) return {};
   told_ = notice;
   return notice;
@@ -55,7 +66,7 @@ void SaveSession::HoldForWriting(SaveFile::Access access) {
   // A file that cannot be written is read without waiting for writers, unless only reading was
   // asked for: then the lock keeps what is read whole until Save.
   const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
-  if (waits && !file_.Lock(GuardedSave::kWriterWait)) {
+  if (waits && !file_.Lock(SaveFile::kWriterWait)) {
     file_.Fail("写入", own_error::kAnotherWriter);
   }
 }
@@ -63,7 +74,7 @@ void SaveSession::HoldForWriting(SaveFile::Access access) {
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
   if (file_.IsOpen()) return use();
-  file_.Open(path_, shownAs_);
+  OpenFile(SaveFile::Access::ReadWrite);
   struct Closer {
     SaveFile& file;
     ~Closer() { file.Close(); }

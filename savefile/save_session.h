@@ -125,6 +125,9 @@ class SaveSession {
   // Runs `use` with the file open, opening and closing it around the call unless it is held.
   template <typename Use>
   auto WithFile(Use&& use);
+  // Opens the file and puts back what an interrupted earlier save left (for which a file asked
+  // for reading only is opened for writing too).
+  void OpenFile(SaveFile::Access access);
 
   SaveRun& run_;
   std::filesystem::path path_;
@@ -137,7 +140,8 @@ class SaveSession {
   std::map<int, CharacterRecord> records_;
   std::optional<SaveFields> fields_;
   std::optional<Inventory> inventory_;
-  std::string told_;  // the last recovery notice taken
+  std::string recoveryNotice_;  // not yet taken
+  std::string told_;           // the last recovery notice taken
 };
 
 }  // namespace osv

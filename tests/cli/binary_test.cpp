@@ -278,7 +278,8 @@ TEST_F(BinaryTest, AFileNamedLikeAnOptionIsNamedBehindTheEndOfTheOptions) {
   Put(save, layout::kMoneyField.offset, Bytes{7, 0, 0, 0});
   EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
 
-  const RunResult asOption = RunBuiltOsvtool(dir(), {"set", "--money.osv", "--money", "8"}, inFolder);
+  const RunResult asOption =
+      RunBuiltOsvtool(dir(), {"set", "--money.osv", "--money", "8"}, inFolder);
   EXPECT_EQ(asOption.status, 1);
   EXPECT_NE(asOption.err.find("未知选项 --money.osv"), std::string::npos) << asOption.err;
   EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");

@@ -133,7 +133,8 @@ TEST_F(GuardedSaveTest, TemporaryFilesLeftByAKilledSaveGoAtTheNextSave) {
 #ifndef _WIN32
   // A link under the temporary name is removed itself; the file it names is not written.
   test::WriteFileBytes(dir() / "outside.dat", leftover);
-  std::filesystem::create_symlink(dir() / "outside.dat", dir() / "backup" / "test.osv.journal.part");
+  std::filesystem::create_symlink(dir() / "outside.dat",
+                                  dir() / "backup" / "test.osv.journal.part");
 #else
   test::WriteFileBytes(dir() / "backup" / "test.osv.journal.part", leftover);
 #endif
@@ -222,7 +223,9 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
     // A journal that was not replayed is kept aside, whole, for whoever wants to look.
     const auto aside = dir() / "backup" / "test.osv.journal.1.unused";
     EXPECT_EQ(std::filesystem::exists(aside), !c.restored);
-    if (!c.restored) EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(aside), journal));
+    if (!c.restored) {
+      EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(aside), journal));
+    }
 
     // Told once: the next opening finds nothing to do.
     session.ReadInventory();
@@ -265,7 +268,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       if (released)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       else
-        std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
+        std::this_thread::sleep_for(SaveFile::kWriterWait + std::chrono::seconds(1));
       ::close(other);
     });
     SaveFile file(openSave);
@@ -283,7 +286,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       EXPECT_EQ(message,
                 "写入存档文件\"test.osv\"失败: "
                 "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试");
-      EXPECT_GE(waited, GuardedSave::kWriterWait);
+      EXPECT_GE(waited, SaveFile::kWriterWait);
       EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), original_));
       EXPECT_TRUE(BackupFolderEntries(dir() / "backup").empty());
     }

@@ -132,7 +132,7 @@ TEST_F(SaveJournalTest, AnOddFileUnderTheJournalsNameIsLeftAloneAndNamedOnce) {
          test::WriteFileBytes(at, Bytes{1});
          std::filesystem::resize_file(at, std::uintmax_t{3} << 30);
        },
-       "过大的文件"},
+       "过大的文件 (3221225472 字节)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
