@@ -147,7 +147,8 @@ int WriteDurably(const std::filesystem::path& temporary, const std::filesystem::
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  int error = posix::WriteAll(fd, bytes, 0, EIO);
+  int error = posix::WriteAll(fd, bytes, 0);
+  if (error == posix::kShort) error = EIO;
   if (error == 0) error = posix::Retried(::fsync, fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) error = RenameInto(temporary, target);
@@ -207,7 +208,8 @@ PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t lim
   } else {
     read.size = static_cast<std::uint64_t>(status.st_size);
     read.bytes.resize(static_cast<std::size_t>(read.size));
-    read.error = posix::ReadAll(fd, read.bytes, 0, EIO);
+    read.error = posix::ReadAll(fd, read.bytes, 0);
+    if (read.error == posix::kShort) read.error = EIO;
     read.status = read.error == 0 ? Status::kRead : Status::kError;
   }
   ::close(fd);

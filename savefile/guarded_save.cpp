@@ -2,7 +2,8 @@
 
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 
 namespace osv {
@@ -15,8 +16,8 @@ GuardedSave::GuardedSave(SaveFile& file, const PlannedWrites& writes, Journalled
                       PathText(file_.linkTarget()) +
                       "\"的符号链接, 存档不会经由链接写入; 要修改, 请直接打开它指向的文件");
   }
-  if (!file_.writable()) file_.Fail("写入", own_error::kReadOnly);
-  if (!file_.Lock(SaveFile::kWriterWait)) file_.Fail("写入", own_error::kAnotherWriter);
+  if (!file_.writable()) file_.Fail("写入", FileFault::kReadOnly);
+  if (!file_.Lock(SaveFile::kWriterWait)) file_.Fail("写入", FileFault::kAnotherWriter);
   try {
     RequireSameFile();
   } catch (...) {
@@ -29,11 +30,11 @@ GuardedSave::~GuardedSave() { file_.Unlock(); }
 
 void GuardedSave::RequireSameFile() const {
   const auto atPath = SaveFile::IdentityAt(file_.path());
-  if (!atPath || *atPath != file_.Identity()) file_.Fail("写入", own_error::kGone);
+  if (!atPath || *atPath != file_.Identity()) file_.Fail("写入", FileFault::kGone);
   // Every region lies inside a file of the size that opening accepted.
   const std::int64_t size = file_.CurrentSize();
-  if (size < file_.openedSize()) file_.Fail("写入", own_error::kOutsideFile);
-  if (size > file_.openedSize()) file_.Fail("写入", own_error::kSizeChanged);
+  if (size < file_.openedSize()) file_.Fail("写入", FileFault::kOutsideFile);
+  if (size > file_.openedSize()) file_.Fail("写入", FileFault::kSizeChanged);
 }
 
 std::vector<std::vector<std::uint8_t>> GuardedSave::ReadRegions() const {

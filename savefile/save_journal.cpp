@@ -8,7 +8,8 @@
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
+#include "savefile/backup_folder.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 
 namespace osv {
@@ -258,7 +259,7 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
   // The recovery would refuse a journal beyond the step's reach as damaged; a save must never
   // need one.
   const auto journal = EncodeJournal(step, file.Identity().file, whole, writes);
-  if (!journal) file.Fail("写入", own_error::kOutsideFile);
+  if (!journal) file.Fail("写入", FileFault::kOutsideFile);
   // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
   // its opening could not put back (which a new one must not replace).
   const Entry entry = EntryAt(path_);

@@ -67,7 +67,7 @@ void SaveSession::HoldForWriting(SaveFile::Access access) {
   // asked for: then the lock keeps what is read whole until Save.
   const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
   if (waits && !file_.Lock(SaveFile::kWriterWait)) {
-    file_.Fail("写入", own_error::kAnotherWriter);
+    file_.Fail("写入", FileFault::kAnotherWriter);
   }
 }
 

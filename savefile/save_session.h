@@ -29,8 +29,9 @@
 #include "savefile/failure.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
 #include "savefile/save_file.h"
+#include "savefile/seen_bytes.h"
 
 namespace osv {
 

@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "savefile/planned_writes.h"
-#include "savefile/safety.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_session.h"
 #include "testsupport/gtest_support.h"
