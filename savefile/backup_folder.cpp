@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "savefile/durable_file.h"
-#include "savefile/save_file.h"
+#include "savefile/paths.h"
+#include "savefile/save_messages.h"
+#include "savefile/system_error.h"
 
 namespace osv {
 namespace {
@@ -55,9 +57,7 @@ std::string MakeBackupFolder(const std::filesystem::path& save) {
   }
   // A link could lead the backups and the journal anywhere, and their removal with them.
   if (entry == Entry::kPlainFolder) return {};
-  return "\"" + PathText(folder) + "\"不是文件夹 (而是" +
-         (entry == Entry::kLink ? "一个符号链接" : "一个文件或设备") +
-         "), 备份和保存日志只写在普通的文件夹里";
+  return messages::NotAPlainFolder(folder, entry);
 }
 
 }  // namespace osv

@@ -11,6 +11,7 @@
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/save_file.h"
+#include "savefile/save_messages.h"
 #include "savefile/seen_bytes.h"
 
 namespace osv {
@@ -38,7 +39,7 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
   std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
   const auto fail = [&](const std::string& cause) {
     throw Failure(Failure::kFileError,
-                  "无法创建备份\"" + PathText(backup) + "\", 存档没有被修改: " + cause);
+                  messages::BackupFailed(backup, cause));
   };
   if (const std::string cause = MakeBackupFolder(save.path()); !cause.empty()) fail(cause);
   // Copied from the open file, not by path: the path may name another file by now.

@@ -1,10 +1,11 @@
 #include "savefile/guarded_save.h"
 
+#include "savefile/backups.h"
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/backups.h"
-#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
+#include "savefile/save_messages.h"
+#include "savefile/seen_bytes.h"
 
 namespace osv {
 
@@ -12,9 +13,7 @@ GuardedSave::GuardedSave(SaveFile& file, const PlannedWrites& writes, Journalled
     : file_(file), writes_(writes), step_(step), regions_(writes.Regions()) {
   if (!file_.linkTarget().empty()) {
     throw Failure(Failure::kFileError,
-                  "写入存档文件\"" + file_.DisplayName() + "\"失败: 它是指向\"" +
-                      PathText(file_.linkTarget()) +
-                      "\"的符号链接, 存档不会经由链接写入; 要修改, 请直接打开它指向的文件");
+                  messages::LinkRefused(file_.DisplayName(), file_.linkTarget()));
   }
   if (!file_.writable()) file_.Fail("写入", FileFault::kReadOnly);
   if (!file_.Lock(SaveFile::kWriterWait)) file_.Fail("写入", FileFault::kAnotherWriter);
@@ -58,7 +57,7 @@ bool GuardedSave::Write(BackupKeeper& backups) {
   try {
     file_.ReserveSpace(regions_);
   } catch (const Failure& failure) {
-    throw Failure(Failure::kFileError, failure.description() + "。存档没有被修改。");
+    throw Failure(Failure::kFileError, messages::Untouched(failure.description()));
   }
   if (!compared_) compared_ = ReadRegions();
   backups.EnsureBackup(file_);
@@ -79,20 +78,16 @@ bool GuardedSave::Write(BackupKeeper& backups) {
       journal.PutBack(file_);
     } catch (const Failure& putBack) {
       throw Failure(Failure::kFileError,
-                    failure.description() + "。存档可能只写入了一部分, 恢复原来的内容也失败了 (" +
-                        putBack.description() + ")。备份在\"" +
-                        PathText(backups.BackupOf(file_.path())) + "\", 保存日志在\"" +
-                        PathText(journal.path()) + "\", 下次打开这个存档时会用日志恢复。");
+                    messages::PartlyWritten(failure.description(), putBack.description(),
+                                            backups.BackupOf(file_.path()), journal.path()));
     }
     journal.Remove();
-    throw Failure(Failure::kFileError,
-                  failure.description() + "。已恢复写入之前的内容, 存档没有被修改。");
+    throw Failure(Failure::kFileError, messages::PutBack(failure.description()));
   }
   if (const int error = journal.Remove(); error != 0) {
     throw Failure(Failure::kFileError,
-                  "存档\"" + file_.DisplayName() + "\"已写入, 但无法删除保存日志\"" +
-                      PathText(journal.path()) + "\": " + DescribeSystemError(error) +
-                      "。请删除这个日志, 否则下次打开存档时会恢复为保存之前的内容。");
+                  messages::JournalNotRemoved(file_.DisplayName(), journal.path(),
+                                              DescribeSystemError(error)));
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "savefile/failure.h"
 #include "savefile/layout.h"
 #include "savefile/paths.h"
+#include "savefile/save_messages.h"
 #include "savefile/system_error.h"
 
 namespace osv {
@@ -44,25 +45,34 @@ std::string SaveFile::DisplayName() const {
 }
 
 void SaveFile::Fail(const char* action, int error) const {
-  throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
-                                         "\"失败: " + DescribeSystemError(error));
+  throw Failure(Failure::kFileError,
+                messages::FileFailed(action, DisplayName(), DescribeSystemError(error)));
 }
 
 void SaveFile::Fail(const char* action, FileFault fault) const {
-  throw Failure(Failure::kFileError, std::string(action) + "存档文件\"" + DisplayName() +
-                                         "\"失败: " + DescribeFileFault(fault));
+  throw Failure(Failure::kFileError,
+                messages::FileFailed(action, DisplayName(), DescribeFileFault(fault)));
+}
+
+void SaveFile::Name(std::filesystem::path path, std::string shownAs) {
+  Close();
+  path_ = std::move(path);
+  shownAs_ = std::move(shownAs);
 }
 
 void SaveFile::Open(const std::filesystem::path& path, std::string shownAs, Access access) {
+  Name(path, std::move(shownAs));
+  Open(access);
+}
+
+void SaveFile::Open(Access access) {
   Close();
-  path_ = path;
-  shownAs_ = std::move(shownAs);
   locked_ = false;
   if (slot_.taken()) Fail("打开", FileFault::kAnotherFileOpen);
   // A link is read through but never written through: the file it names may lie anywhere.
-  linkTarget_ = LinkTarget(path);
+  linkTarget_ = LinkTarget(path_);
   const Opened opened = OpenNative(linkTarget_.empty() && access == Access::ReadWrite);
-  if (opened.refusedAsLink) linkTarget_ = LinkTarget(path);
+  if (opened.refusedAsLink) linkTarget_ = LinkTarget(path_);
   handle_ = opened.handle;
   writable_ = opened.writable;
   size_ = opened.size;
@@ -133,9 +143,7 @@ FileIdentity SaveFile::Identity() const {
 void SaveFile::RefuseShortFile() {
   if (size_ >= layout::kMinimumFileSize) return;
   Close();
-  throw Failure(Failure::kFileError,
-                "存档文件\"" + DisplayName() + "\"只有 " + std::to_string(size_) + " 字节, 不足 " +
-                    std::to_string(layout::kMinimumFileSize) + " 字节, 不是有效的存档");
+  throw Failure(Failure::kFileError, messages::TooShort(DisplayName(), size_));
 }
 
 void OpenSaveSlot::CloseAll() {

@@ -76,6 +76,9 @@ class SaveFile : public ByteWriter {
   // file by `shownAs`, or by its file name when that is empty.
   void Open(const std::filesystem::path& path, std::string shownAs = {},
             Access access = Access::ReadWrite);
+  // Names the file that Open(access) opens (closing whatever is open), as Open above does.
+  void Name(std::filesystem::path path, std::string shownAs = {});
+  void Open(Access access = Access::ReadWrite);
   bool IsOpen() const { return handle_ != kClosed; }
   const std::filesystem::path& path() const { return path_; }
 

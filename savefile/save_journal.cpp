@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "savefile/conversions.h"
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
 #include "savefile/backup_folder.h"
 #include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
+#include "savefile/save_messages.h"
 
 namespace osv {
 namespace {
@@ -178,51 +178,6 @@ std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
   return contents;
 }
 
-// A piece by what it holds, for the player.
-std::string PieceName(const layout::Region& piece) {
-  const auto inside = [&](const layout::Region& region) {
-    return piece.offset >= region.offset && piece.end() <= region.end();
-  };
-  if (inside(layout::kHeroNameField)) return "主角名字";
-  if (inside(layout::kMoneyField)) return "金钱";
-  if (inside(layout::kPartyBytes)) return "队伍";
-  if (inside({layout::kNormalItemSlots.offset,
-              layout::kSpecialItemSlots.end() - layout::kNormalItemSlots.offset})) {
-    return "物品";
-  }
-  if (inside(layout::kCharacterTable)) {
-    const auto index = (piece.offset - layout::kCharacterTable.offset) / layout::kRecordStride;
-    return "角色 " + NumberToText(static_cast<std::int32_t>(index) + 1) + " 的记录";
-  }
-  return "第 " + std::to_string(piece.offset) + " 至 " + std::to_string(piece.end() - 1) + " 字节";
-}
-
-std::string Names(std::span<const layout::Region> pieces) {
-  std::string names;
-  for (const layout::Region& piece : pieces) {
-    const std::string name = PieceName(piece);
-    if (names.find(name) != std::string::npos) continue;
-    if (!names.empty()) names += "、";
-    names += name;
-  }
-  return names;
-}
-
-// The journal's size for a file of `size` bytes can be at most twice the file and its headers;
-// anything larger is not one of ours, and is not read.
-std::uint64_t JournalLimit(std::int64_t size) {
-  return 2 * static_cast<std::uint64_t>(size) + (1u << 16);
-}
-
-// What stands under a journal's name where it is no plain file.
-std::string OddEntry(Entry entry) {
-  switch (entry) {
-    case Entry::kLink: return "一个符号链接";
-    case Entry::kPlainFolder: return "一个文件夹";
-    default: return "一个特殊文件 (管道或设备)";
-  }
-}
-
 }  // namespace
 
 std::filesystem::path SaveJournal::PathFor(const std::filesystem::path& save) {
@@ -263,18 +218,15 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
   // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
   // its opening could not put back (which a new one must not replace).
   const Entry entry = EntryAt(path_);
-  std::string cause = entry == Entry::kMissing ? MakeBackupFolder(file.path())
-                      : entry == Entry::kPlainFile
-                          ? "那里已有一个文件 (没有恢复的保存日志, 或者别的文件), 它保持原样"
-                          : "那里已有" + OddEntry(entry) + ", 它保持原样";
+  std::string cause =
+      entry == Entry::kMissing ? MakeBackupFolder(file.path()) : messages::JournalPlaceTaken(entry);
   if (cause.empty()) {
     const int error =
         WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {
-    throw Failure(Failure::kFileError,
-                  "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
+    throw Failure(Failure::kFileError, messages::JournalFailed(path_, cause));
   }
   for (const layout::Region& region : writes.Regions()) {
     pieces_.push_back(
@@ -327,89 +279,6 @@ JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
     }
   }
   return verdict;
-}
-
-std::string RecoverInterruptedSave(SaveFile& file) {
-  // A backup folder that is a link or a file is not ours: nothing in it is read or removed.
-  if (EntryAt(BackupFolderOf(file.path())) != Entry::kPlainFolder) return {};
-  const std::filesystem::path path = SaveJournal::PathFor(file.path());
-  const Entry entry = EntryAt(path);
-  if (entry == Entry::kMissing) return {};
-  const std::string save =
-      "存档\"" + file.DisplayName() + "\"上次的保存没有完成 (程序被中断或断电)";
-  const std::string backups = PathText(BackupFolderOf(file.path()));
-  const auto odd = [&](const std::string& what) {
-    return "存档\"" + file.DisplayName() + "\"的保存日志\"" + PathText(path) + "\"是" + what +
-           ", 不是保存日志; 它没有被读取, 保持原样。移走它之前, 这个存档无法保存。";
-  };
-  if (entry != Entry::kPlainFile) return odd(OddEntry(entry));
-  using Status = PlainFileRead::Status;
-  // A writer that holds the lock is saving now, and the journal is its own.
-  if (!file.Lock(SaveFile::kWriterWait)) return {};
-  struct Unlock {
-    SaveFile& file;
-    ~Unlock() { file.Unlock(); }
-  } unlock{file};
-  // Read again under the lock: the writer we waited for has removed its journal or replaced it.
-  const PlainFileRead locked = ReadPlainFile(path, JournalLimit(file.CurrentSize()));
-  if (locked.status == Status::kMissing) return {};
-  if (locked.status == Status::kTooLarge) {
-    return odd("一个过大的文件 (" + std::to_string(locked.size) + " 字节)");
-  }
-  if (locked.status != Status::kRead) {
-    // Swapped for something else while we waited: left as it is, as above.
-    if (locked.status != Status::kError) return odd(OddEntry(EntryAt(path)));
-    return save + ", 但无法读取它的日志\"" + PathText(path) + "\": " +
-           DescribeSystemError(locked.error) + "。日志保持原样。";
-  }
-  const std::vector<std::uint8_t> now =
-      ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize()));
-  const JournalVerdict verdict = JudgeJournal(locked.bytes, now, file.Identity().file);
-
-  // A journal that does not fit is kept aside for whoever wants to look at it, never replayed.
-  const auto setAside = [&](const std::string& why) {
-    std::filesystem::path aside;
-    int error = EEXIST;
-    for (int attempt = 1; error == EEXIST; ++attempt) {
-      aside = BesideInBackup(file.path(),
-                             ".journal." + NumberToText(attempt) + ".unused");
-      error = MoveDurably(path, aside);
-    }
-    const std::string where = error == 0 ? "日志已移到\"" + PathText(aside) + "\""
-                                         : "日志保留在\"" + PathText(path) + "\"";
-    return save + ", " + why + ", 没有恢复; " + where + "。需要时请用\"" + backups +
-           "\"里的备份。";
-  };
-  switch (verdict.kind) {
-    case JournalVerdict::Kind::kDamaged: return setAside("但它的日志已损坏");
-    case JournalVerdict::Kind::kChanged: return setAside("而文件在那之后被其他程序修改过");
-    case JournalVerdict::Kind::kForeign:
-      return setAside("但这个日志不是为现在的这个文件写的 (文件被替换过, 或日志是从别处复制来的)");
-    case JournalVerdict::Kind::kRollBack: break;
-  }
-  const std::string kept =
-      "; 日志保留在\"" + PathText(path) + "\", 备份在\"" + backups + "\"";
-  if (!verdict.putBack.empty()) {
-    if (!file.writable()) return save + ", 但文件是只读的, 无法恢复" + kept + "。";
-    try {
-      for (const JournalVerdict::Write& write : verdict.putBack) {
-        file.WriteAt(write.offset, write.bytes);
-      }
-      file.Flush();
-    } catch (const Failure& failure) {
-      return save + ", 恢复失败: " + failure.description() + kept + "。";
-    }
-  }
-  RemoveDurably(path);
-  if (verdict.left.empty()) return save + "。已把它恢复为那次保存之前的内容。";
-  std::vector<layout::Region> restored;
-  for (const JournalVerdict::Write& write : verdict.putBack) {
-    restored.push_back({write.offset, static_cast<std::int64_t>(write.bytes.size())});
-  }
-  return save + "。" +
-         (restored.empty() ? std::string()
-                           : "已把" + Names(restored) + "恢复为那次保存之前的内容; ") +
-         Names(verdict.left) + "在那之后被其他程序 (例如游戏) 改写过, 保持现在的内容, 没有恢复。";
 }
 
 }  // namespace osv

@@ -83,9 +83,5 @@ JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
 // Whether the journal of an interrupted save waits beside `save`, to be put back when it opens.
 bool JournalWaits(const std::filesystem::path& save);
 
-// Run when a save is opened: where the journal of an interrupted save lies beside it, puts the
-// old bytes back (under the writers' lock) and removes the journal. Returns what the player is
-// told about it, or "" when there was nothing to do.
-std::string RecoverInterruptedSave(SaveFile& file);
 
 }  // namespace osv

@@ -10,6 +10,7 @@
 #include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
+#include "savefile/recovery.h"
 #include "savefile/save_journal.h"
 
 namespace osv {
@@ -32,14 +33,17 @@ Failure AsFailure(const std::exception& failure) {
 }  // namespace
 
 SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs)
-    : run_(run), path_(std::move(path)), shownAs_(std::move(shownAs)), file_(run.openSave) {
+    : run_(run), file_(run.openSave) {
+  file_.Name(std::move(path), std::move(shownAs));
   file_.Track(&seen_);
 }
 
 void SaveSession::OpenFile(SaveFile::Access access) {
-  file_.Open(path_, shownAs_, JournalWaits(path_) ? SaveFile::Access::ReadWrite : access);
+  file_.Open(JournalWaits(file_.path()) ? SaveFile::Access::ReadWrite : access);
   try {
-    recoveryNotice_ += RecoverInterruptedSave(file_);
+    if (const auto recovery = RecoverInterruptedSave(file_)) {
+      recoveryNotice_ += messages::RecoveryNotice(file_.DisplayName(), *recovery);
+    }
   } catch (...) {
     file_.Close();
     throw;

@@ -91,7 +91,7 @@ class SaveSession {
   SaveSession& operator=(const SaveSession&) = delete;
 
   // The file's name for messages.
-  std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
+  std::string DisplayName() const { return file_.DisplayName(); }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
   // opened. A session held open ReadOnly only reads; Save opens the file again for writing.
@@ -131,8 +131,6 @@ class SaveSession {
   void OpenFile(SaveFile::Access access);
 
   SaveRun& run_;
-  std::filesystem::path path_;
-  std::string shownAs_;
   SaveFile file_;
   SaveFile::Access heldFor_ = SaveFile::Access::ReadWrite;  // how Open last opened the file
   SeenBytes seen_;

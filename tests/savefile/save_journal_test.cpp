@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
@@ -58,7 +59,9 @@ class CraftedJournal {
     for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   }
   void Number(std::uint64_t value, int width) { Append(bytes_, value, width); }
-  void Text(const std::string& text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+  void Text(std::string_view text) {
+    for (const char c : text) bytes_.push_back(static_cast<std::uint8_t>(c));
+  }
 
   Bytes bytes_;
   std::vector<std::pair<std::uint64_t, std::string>> pieces_;
