@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,6 @@ namespace osv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Why strace cannot record here, or "".
-std::string WhyNoRecording() {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
-  if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) {
-    return "strace cannot trace a program here (no ptrace)";
-  }
-  return "";
-}
 
 struct SaveCase {
   const char* name;

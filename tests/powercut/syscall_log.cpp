@@ -1,6 +1,7 @@
 #include "syscall_log.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -118,6 +119,14 @@ std::vector<SystemCall> ParseSystemCalls(std::string_view log) {
     AddCall(pid, line, calls);
   }
   return calls;
+}
+
+std::string WhyNoRecording() {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
+  if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) {
+    return "strace cannot trace a program here (no ptrace)";
+  }
+  return "";
 }
 
 std::string RecordingPrefix(const std::string& log, const std::string& extra) {

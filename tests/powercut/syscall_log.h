@@ -26,6 +26,9 @@ std::string Unquoted(std::string_view arg);
 // The path a descriptor argument stands for ("4<\x2f\x74>" gives "/t"), or "" when it has none.
 std::string DescriptorPath(std::string_view arg);
 
+// Why strace cannot record a program here (not installed, or no tracing allowed), or "".
+std::string WhyNoRecording();
+
 // The strace prefix that records a command's file system calls into `log`; `extra` adds options
 // (fault injection).
 std::string RecordingPrefix(const std::string& log, const std::string& extra = "");

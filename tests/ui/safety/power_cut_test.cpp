@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "driven_save.h"
 #include "power_cut_check.h"
@@ -18,9 +17,7 @@ class WindowPowerCutTest : public WindowsTest {
  public:
   void SetUp() override {
     WindowsTest::SetUp();
-    if (std::system("strace -f -o /dev/null true >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "strace is missing or cannot trace a program here";
-    }
+    if (const std::string why = WhyNoRecording(); !why.empty()) GTEST_SKIP() << why;
   }
 };
 
