@@ -105,7 +105,7 @@ class SaveFile : public ByteWriter {
   [[noreturn]] void Fail(const char* action, int error) const;
   [[noreturn]] void Fail(const char* action, FileFault fault) const;
 
-  // The guards of the one write path (save_file_guards.cpp).
+  // What the guards of the one write path ask of the handle.
   bool writable() const { return writable_; }
   // What the path names where it is a symbolic link (which is read, never written through);
   // empty otherwise.
