@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "driven_save.h"
 #include "safety_fixture.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
@@ -28,15 +29,8 @@ namespace {
 constexpr int kShown = 3;
 constexpr int kAddedItem = 88;  // "[0902]特效药"
 constexpr int kMostWrites = 30;
-const std::string kHero = "hero.osv";
+const std::string& kHero = kDrivenHero;
 const QString kSaved = QStringLiteral("保存完成");
-
-// What the driven process is asked to do, through its environment.
-constexpr const char* kDriveFolder = "OSV_DRIVE_SAVE_FOLDER";  // the save folder to work in
-constexpr const char* kDriveWindow = "OSV_DRIVE_WINDOW";       // main, items or open
-constexpr const char* kDriveReport = "OSV_DRIVE_REPORT";       // where its messages go
-
-Bytes BaseSave() { return ItemEditorNormalised(MainWindowNormalised(SyntheticSave(8192, 61))); }
 
 class DrivenSave : public WindowsTest {};
 
@@ -44,7 +38,7 @@ class DrivenSave : public WindowsTest {};
 // shown go to the report file, one a line. Skipped when run on its own.
 TEST_F(DrivenSave, OneSaveInOneWindow) {
   const char* folder = std::getenv(kDriveFolder);
-  if (folder == nullptr) GTEST_SKIP() << "run only by InterruptedWindowSaveTest";
+  if (folder == nullptr) GTEST_SKIP() << "run only as a second process of the window save tests";
   fs::remove_all(saveDir());
   fs::create_directory_symlink(folder, saveDir());
   const std::string window = std::getenv(kDriveWindow);
@@ -82,11 +76,7 @@ class InterruptedWindowSaveTest : public WindowsTest {
     if (::geteuid() != 0) GTEST_SKIP() << "fault injection with strace needs root here";
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is missing";
 #endif
-    original = BaseSave();
-    // A few items, so that a save has few writes to stop at.
-    std::fill(original.begin() + at::kNormalSlots + 6, original.begin() + at::kSpecialSlots, 0);
-    std::fill(original.begin() + at::kSpecialSlots + 1,
-              original.begin() + at::kSpecialSlots + at::kSpecialSlotCount, 0);
+    original = DrivenSaveBytes();
   }
 
   struct Run {
@@ -98,11 +88,7 @@ class InterruptedWindowSaveTest : public WindowsTest {
   Run Drive(const std::string& window, const std::string& prefix) {
     const fs::path report = scratch() / "report.txt";
     fs::remove(report);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = std::string(kDriveFolder) + "='" + saveDir().string() + "' " +
-                                kDriveWindow + "=" + window + " " + kDriveReport + "='" +
-                                report.string() + "' QT_QPA_PLATFORM=offscreen " + prefix + " '" +
-                                self + "' --gtest_filter=DrivenSave.* >/dev/null 2>&1";
+    const std::string command = prefix + " " + DrivenSaveCommand(saveDir(), window, report);
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return {status, FileText(report)};
