@@ -301,9 +301,12 @@ TEST_F(InterruptedSaveTest, AJournalIsReplayedWhenItsDiskComesBackUnderAnotherDe
   RunBuiltOsvtool(dir(), {"set", save.string(), "--name", "AB", "--money", "1234"},
                   Inject("signal=SIGKILL:when=4"));
   ASSERT_TRUE(fs::exists(disk / "backup" / "test.osv.journal"));
-  // A loop device taken in between: the disk comes back on the next one.
-  ASSERT_EQ(std::system(("umount '" + disk.string() + "' && truncate -s 1M '" + spacer +
-                         "' && losetup -f '" + spacer + "' && " + mount)
+  // Its loop device taken by another file in between: the disk comes back on another one (the
+  // device itself, not the first free one, which a parallel test may have just freed).
+  ASSERT_EQ(std::system(("device=$(findmnt -n -o SOURCE '" + disk.string() + "') && umount '" +
+                         disk.string() + "' && truncate -s 1M '" + spacer +
+                         "' && { losetup \"$device\" '" + spacer + "' 2>/dev/null || losetup -f '" +
+                         spacer + "'; } && " + mount)
                             .c_str()),
             0);
   struct stat after {};
