@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 rm -rf corpus
-mkdir -p corpus/{conversions,codepage,record,items}
+mkdir -p corpus/{conversions,codepage,record,items,journal}
 
 seed() { printf -- "$2" >"corpus/$1"; }
 
@@ -51,3 +51,12 @@ seed items/demo '\x20'"$margin$normal$special$margin"
 full=$(printf '\\x01\\x10%.0s' {1..30})
 seed items/full '\x00'"$margin$full"'\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a'"$margin"
 seed items/empty '\xff'"$margin"$(printf '\\x00%.0s' {1..70})"$margin"
+
+# Journals: flags (1 whole file, 2 raw, 4 reseal), then a plan of writes (count, then offset,
+# length and bytes of each), how many were made, another program's write, damage.
+seed journal/save-cut-after-one '\x00\x02\x10\x00\x03abc\x40\x01\x01z\x01\x00'
+seed journal/save-untouched '\x00\x01\x05\x00\x00Q\x00\x00'
+seed journal/game-write '\x00\x01\x20\x00\x03xyz\x01\x01\x22\x00\x05'
+seed journal/whole-file '\x01\x01\x00\x00\x0fPWNED-PWNED-PWN\x01\x07\x00'
+seed journal/damaged-resealed '\x04\x01\x08\x00\x01A\x01\x00\x08\x00\x07\x09\x00\x00'
+seed journal/raw-magic 'OSVJRNL2\x01'

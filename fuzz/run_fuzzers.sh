@@ -11,7 +11,7 @@ mkdir -p "$reports"
 
 failed=0
 table=$(printf '%-12s %12s %9s %6s  %s' target executions exec/s new verdict)
-for target in conversions codepage record items; do
+for target in conversions codepage record items journal; do
   corpus=$build/corpus/$target
   log=$reports/$target.log
   mkdir -p "$corpus"

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace osv::layout {
 
@@ -48,6 +49,19 @@ inline constexpr std::int64_t kMinimumFileSize = kHeroNameField.end();
 // Offset of the record of roster index `index` (0..80).
 constexpr std::int32_t RecordOffset(int index) {
   return static_cast<std::int32_t>(kCharacterTable.offset + std::int64_t{kRecordStride} * index);
+}
+
+// Whether a save may write the byte at `at`: one of a record's bytes (not the ones behind it), or
+// a byte of the other regions above.
+constexpr bool IsWritable(std::int64_t at) {
+  if (at >= kCharacterTable.offset && at < kCharacterTable.end()) {
+    return (at - kCharacterTable.offset) % kRecordStride < kRecordSize;
+  }
+  for (const Region region :
+       {kPartyBytes, kNormalItemSlots, kSpecialItemSlots, kMoneyField, kHeroNameField}) {
+    if (at >= region.offset && at < region.end()) return true;
+  }
+  return false;
 }
 
 static_assert(kRecordSize <= kRecordStride);

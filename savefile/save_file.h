@@ -15,24 +15,12 @@
 #include <vector>
 
 #include "savefile/layout.h"
+#include "savefile/paths.h"
+#include "savefile/system_error.h"
 
 namespace osv {
 
 class SaveFile;
-class SeenBytes;
-
-// Errors of our own, beside the system's codes; DescribeSystemError knows them too.
-namespace own_error {
-inline constexpr int kNotAPlainFile = -1;
-inline constexpr int kShortTransfer = -2;
-inline constexpr int kReadOnly = -3;
-inline constexpr int kOutsideFile = -4;
-inline constexpr int kAnotherFileOpen = -5;
-inline constexpr int kGone = -6;
-inline constexpr int kAnotherWriter = -7;
-inline constexpr int kSizeChanged = -8;
-inline constexpr int kFolder = -9;
-}  // namespace own_error
 
 // Which file a handle or a path stands for: device and inode, or volume and file id on Windows.
 struct FileIdentity {
@@ -46,6 +34,13 @@ class ByteWriter {
  public:
   virtual ~ByteWriter() = default;
   virtual void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Told of every byte a handle reads or writes (a session's seen bytes).
+class ByteNotes {
+ public:
+  virtual ~ByteNotes() = default;
+  virtual void Note(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
 };
 
 // The one place for an open save file in a program; "close all" closes whatever holds it.
@@ -74,11 +69,16 @@ class SaveFile : public ByteWriter {
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens an existing save file for reading and, where the file allows it and `access` asks
-  // for it (or an interrupted save's journal waits to be put back), writing. Throws Failure naming the file and the cause when it is missing, not a
-  // plain file, shorter than the layout, or cannot be opened, and when another save file is
-  // still open. Messages name the file by `shownAs`, or by its file name when that is empty.
+  // for it, writing. A file without any
+  // write bit, and a symbolic link, are opened for reading only, also for root. Throws Failure
+  // naming the file and the cause when it is missing, not a plain file, shorter than the
+  // layout, or cannot be opened, and when another save file is still open. Messages name the
+  // file by `shownAs`, or by its file name when that is empty.
   void Open(const std::filesystem::path& path, std::string shownAs = {},
             Access access = Access::ReadWrite);
+  // Names the file that Open(access) opens (closing whatever is open), as Open above does.
+  void Name(std::filesystem::path path, std::string shownAs = {});
+  void Open(Access access = Access::ReadWrite);
   bool IsOpen() const { return handle_ != kClosed; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -91,8 +91,8 @@ class SaveFile : public ByteWriter {
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
 
   // Every byte read or written from now on is noted in `seen` (nullptr stops it).
-  void Track(SeenBytes* seen) { seen_ = seen; }
-  SeenBytes* tracking() const { return seen_; }
+  void Track(ByteNotes* seen) { seen_ = seen; }
+  ByteNotes* tracking() const { return seen_; }
 
   // Closing a handle that is not open does nothing.
   void Close();
@@ -100,17 +100,20 @@ class SaveFile : public ByteWriter {
   // Name of the file for messages.
   std::string DisplayName() const;
 
-  // What opening found and did about an interrupted earlier save (its journal), for the
-  // player, kept until taken; empty when there was none.
-  std::string TakeRecoveryNotice() { return std::exchange(recoveryNotice_, {}); }
-
-  // Throws Failure: "<action>存档文件"<name>"失败: <cause>".
+  // Throws Failure: "<action>存档文件"<name>"失败: <cause>", for an error code of the system or
+  // a refusal of the handle's own.
   [[noreturn]] void Fail(const char* action, int error) const;
+  [[noreturn]] void Fail(const char* action, FileFault fault) const;
 
   // The guards of the one write path (save_file_guards.cpp).
   bool writable() const { return writable_; }
+  // What the path names where it is a symbolic link (which is read, never written through);
+  // empty otherwise.
+  const std::filesystem::path& linkTarget() const { return linkTarget_; }
   // The size the file had when it was opened.
   std::int64_t openedSize() const { return size_; }
+  // How long a writer waits for another one to finish.
+  static constexpr std::chrono::milliseconds kWriterWait{3000};
   // Takes the advisory lock that every writer of a save holds while it writes, waiting up to
   // `wait` for another writer to finish; false when it did not. Taking it again while holding it
   // succeeds at once; one Unlock (or closing) releases it.
@@ -137,30 +140,36 @@ class SaveFile : public ByteWriter {
 
   void RefuseShortFile();
 
+  // The platform's half (save_file_posix.cpp, save_file_win32.cpp).
+  struct Opened {
+    NativeHandle handle;
+    bool writable;
+    std::int64_t size;
+    bool refusedAsLink;  // became a link between the look and the opening: read only
+  };
+  // Opens path_ for reading, and for writing too where `forWriting` and the file allow it.
+  // Throws Failure.
+  Opened OpenNative(bool forWriting) const;
+  void ReadNative(std::int64_t offset, std::span<std::uint8_t> bytes) const;
+  void WriteNative(std::int64_t offset, std::span<const std::uint8_t> bytes) const;
+  static void CloseNative(NativeHandle handle);
+  bool TryLockNative() const;
+  void UnlockNative() const;
+  // path_ opened again for writing, or kClosed where the file does not allow it.
+  NativeHandle OpenForWritingNative() const;
+  static std::optional<FileIdentity> IdentityOfNative(NativeHandle handle);
+  static int LastSystemError();
+
   OpenSaveSlot& slot_;
   NativeHandle handle_ = kClosed;
   bool writable_ = false;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::filesystem::path path_;
+  std::filesystem::path linkTarget_;
   std::string shownAs_;
-  SeenBytes* seen_ = nullptr;
-  std::string recoveryNotice_;
+  ByteNotes* seen_ = nullptr;
   bool locked_ = false;
 };
-
-// The user's words for an operating-system error code (errno on POSIX, GetLastError on Windows).
-std::string DescribeSystemError(int error);
-// The same for an error of the standard library, whose codes may be errno values on any platform.
-std::string DescribeSystemError(const std::error_code& error);
-
-// UTF-8 text as a path, and a whole path as UTF-8 text (for messages too). On Windows a path built
-// from a plain std::string would be read in the ANSI code page, which holds neither every Chinese
-// name nor every other script.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string PathText(const std::filesystem::path& path);
-
-// The file-name part of a path, as UTF-8 text for messages.
-std::string FileDisplayName(const std::filesystem::path& path);
 
 }  // namespace osv

@@ -1,23 +1,29 @@
 #include "savefile/save_journal.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
-#include "savefile/guarded_save.h"
-#include "savefile/safety.h"
+#include "savefile/planned_writes.h"
+#include "savefile/backup_folder.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
+#include "savefile/save_messages.h"
 
 namespace osv {
 namespace {
 
-// The journal's bytes: magic, identity, size, digest of every byte outside the pieces, piece
-// count, the pieces (offset, length, bytes), and a checksum of all that; numbers little-endian.
-constexpr std::string_view kMagic = "OSVJRNL1";
+// The journal's bytes: magic, step, file number, size, digest of every byte outside the pieces,
+// piece count, the pieces, and a checksum of all that; numbers little-endian. A piece is its
+// offset, length and old bytes, then the writes that make its new bytes, in their order (count,
+// then offset, length and bytes of each): a save cut short leaves each byte at its old value or
+// at one of those writes'. The file number only words the message when the rest differs.
+constexpr std::string_view kMagic = "OSVJRNL2";
+constexpr std::size_t kHeader = kMagic.size() + 1 + 8 + 8 + 8 + 4;
+constexpr std::size_t kPieceHeader = 8 + 4;
+constexpr std::size_t kChecksum = 8;
 
 std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes,
                     std::uint64_t hash = 14695981039346656037u) {
@@ -58,81 +64,118 @@ class Reader {
     at_ += static_cast<std::size_t>(width);
     return value;
   }
-  std::size_t at() const { return at_; }
 
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
 };
 
-struct Contents {
-  FileIdentity identity;
-  std::int64_t size = 0;
-  std::uint64_t outsideDigest = 0;
-  std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> pieces;
+struct JournalPiece {
+  std::int64_t offset = 0;
+  std::vector<std::uint8_t> before;
+  std::vector<PlannedWrites::Step> writes;  // each inside the piece
+  layout::Region region() const { return {offset, static_cast<std::int64_t>(before.size())}; }
 };
 
-// A digest of every byte of the file outside `pieces`: another program's save meanwhile (the
-// game's, say) changes it, and then the old bytes must not go back.
-std::uint64_t OutsideDigest(SaveFile& file, std::int64_t size,
-                            std::span<const std::pair<std::int64_t, std::int64_t>> pieces) {
-  std::vector<std::uint8_t> whole = ReadUntracked(file, 0, static_cast<std::size_t>(size));
-  for (const auto& [offset, length] : pieces) {
-    for (std::int64_t i = offset; i < offset + length && i < size; ++i)
-      whole[static_cast<std::size_t>(i)] = 0;
+struct Contents {
+  JournalledStep step = JournalledStep::kSave;
+  std::uint64_t fileNumber = 0;
+  std::int64_t size = 0;
+  std::uint64_t restDigest = 0;
+  std::vector<JournalPiece> pieces;
+};
+
+// Whether `piece` lies inside what `step` may write in a file of `size` bytes; written so that
+// no sum can overflow, whatever a journal says.
+bool WithinReach(JournalledStep step, const layout::Region& piece, std::int64_t size) {
+  if (piece.offset < 0 || piece.length <= 0 || piece.offset > size ||
+      piece.length > size - piece.offset) {
+    return false;
   }
-  return Fnv1a(whole);
+  if (step == JournalledStep::kWholeFile) return true;
+  for (std::int64_t at = piece.offset; at < piece.end(); ++at) {
+    if (!layout::IsWritable(at)) return false;
+  }
+  return true;
+}
+
+// A digest of every byte of the file outside the pieces: another program's save meanwhile (the
+// game's, say) changes it, and then the old bytes must not go back.
+std::uint64_t RestDigest(std::span<const std::uint8_t> file, std::span<const JournalPiece> pieces) {
+  std::vector<std::uint8_t> rest(file.begin(), file.end());
+  for (const JournalPiece& piece : pieces) {
+    std::fill_n(rest.begin() + piece.offset, piece.before.size(), std::uint8_t{0});
+  }
+  return Fnv1a(rest);
 }
 
 std::vector<std::uint8_t> Encode(const Contents& contents) {
   Writer out;
   out.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(kMagic.data()), kMagic.size()));
-  out.Number(contents.identity.volume, 8);
-  out.Number(contents.identity.file, 8);
+  out.Number(static_cast<std::uint8_t>(contents.step), 1);
+  out.Number(contents.fileNumber, 8);
   out.Number(static_cast<std::uint64_t>(contents.size), 8);
-  out.Number(contents.outsideDigest, 8);
+  out.Number(contents.restDigest, 8);
   out.Number(contents.pieces.size(), 4);
-  for (const auto& [offset, bytes] : contents.pieces) {
-    out.Number(static_cast<std::uint64_t>(offset), 8);
-    out.Number(bytes.size(), 4);
-    out.Bytes(bytes);
+  for (const JournalPiece& piece : contents.pieces) {
+    out.Number(static_cast<std::uint64_t>(piece.offset), 8);
+    out.Number(piece.before.size(), 4);
+    out.Bytes(piece.before);
+    out.Number(piece.writes.size(), 4);
+    for (const PlannedWrites::Step& write : piece.writes) {
+      out.Number(static_cast<std::uint64_t>(write.offset), 8);
+      out.Number(write.bytes.size(), 4);
+      out.Bytes(write.bytes);
+    }
   }
   return out.Finish();
 }
 
 std::optional<Contents> Decode(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kChecksum = 8;
-  if (bytes.size() < kMagic.size() + kChecksum) return {};
+  if (bytes.size() < kHeader + kChecksum) return {};
   const auto body = bytes.first(bytes.size() - kChecksum);
   if (Reader(bytes.last(kChecksum)).Number(8) != Fnv1a(body)) return {};
   Reader in(body);
   const auto magic = in.Bytes(kMagic.size());
   if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) return {};
-  if (!in.Has(36)) return {};
   Contents contents;
-  contents.identity.volume = in.Number(8);
-  contents.identity.file = in.Number(8);
-  contents.size = static_cast<std::int64_t>(in.Number(8));
-  contents.outsideDigest = in.Number(8);
+  const auto step = in.Number(1);
+  if (step != 1 && step != 2) return {};
+  contents.step = static_cast<JournalledStep>(step);
+  contents.fileNumber = in.Number(8);
+  const std::uint64_t size = in.Number(8);
+  if (size > std::uint64_t{INT64_MAX}) return {};
+  contents.size = static_cast<std::int64_t>(size);
+  contents.restDigest = in.Number(8);
   const std::uint64_t count = in.Number(4);
+  std::int64_t end = 0;  // of the piece before: pieces come in file order and never overlap
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (!in.Has(12)) return {};
+    if (!in.Has(kPieceHeader)) return {};
     const auto offset = static_cast<std::int64_t>(in.Number(8));
     const auto length = static_cast<std::size_t>(in.Number(4));  // four bytes: fits every size_t
-    if (!in.Has(length) || offset < 0 || offset + static_cast<std::int64_t>(length) > contents.size)
-      return {};
-    const auto piece = in.Bytes(length);
-    contents.pieces.emplace_back(offset, std::vector<std::uint8_t>(piece.begin(), piece.end()));
+    if (!in.Has(length)) return {};
+    const layout::Region region{offset, static_cast<std::int64_t>(length)};
+    if (!WithinReach(contents.step, region, contents.size) || offset < end) return {};
+    end = region.end();
+    const auto before = in.Bytes(length);
+    JournalPiece piece{offset, {before.begin(), before.end()}, {}};
+    if (!in.Has(4)) return {};
+    const std::uint64_t writes = in.Number(4);
+    for (std::uint64_t j = 0; j < writes; ++j) {
+      if (!in.Has(kPieceHeader)) return {};
+      const auto at = static_cast<std::int64_t>(in.Number(8));
+      const auto writtenLength = static_cast<std::size_t>(in.Number(4));
+      if (!in.Has(writtenLength) || at < offset || at > region.end() ||
+          static_cast<std::int64_t>(writtenLength) > region.end() - at) {
+        return {};
+      }
+      const auto written = in.Bytes(writtenLength);
+      piece.writes.push_back({at, {written.begin(), written.end()}});
+    }
+    contents.pieces.push_back(std::move(piece));
   }
   if (in.Has(1)) return {};
   return contents;
-}
-
-std::vector<std::pair<std::int64_t, std::int64_t>> Spans(const Contents& contents) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  for (const auto& [offset, bytes] : contents.pieces)
-    spans.emplace_back(offset, static_cast<std::int64_t>(bytes.size()));
-  return spans;
 }
 
 }  // namespace
@@ -141,27 +184,54 @@ std::filesystem::path SaveJournal::PathFor(const std::filesystem::path& save) {
   return BesideInBackup(save, ".journal");
 }
 
-SaveJournal::SaveJournal(SaveFile& file, std::span<const layout::Region> regions)
-    : path_(PathFor(file.path())) {
+std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
+                                                       std::uint64_t fileNumber,
+                                                       std::span<const std::uint8_t> file,
+                                                       const PlannedWrites& writes) {
   Contents contents;
-  contents.identity = file.Identity();
-  contents.size = file.CurrentSize();
-  for (const layout::Region& region : regions) {
-    contents.pieces.emplace_back(
-        region.offset, ReadUntracked(file, region.offset, static_cast<std::size_t>(region.length)));
+  contents.step = step;
+  contents.fileNumber = fileNumber;
+  contents.size = static_cast<std::int64_t>(file.size());
+  for (const layout::Region& region : writes.Regions()) {
+    if (!WithinReach(step, region, contents.size)) return {};
+    JournalPiece piece{region.offset, {file.begin() + region.offset, file.begin() + region.end()},
+                       {}};
+    for (const PlannedWrites::Step& write : writes.steps()) {
+      if (!write.bytes.empty() && write.offset >= region.offset && write.offset < region.end()) {
+        piece.writes.push_back(write);
+      }
+    }
+    contents.pieces.push_back(std::move(piece));
   }
-  contents.outsideDigest = OutsideDigest(file, contents.size, Spans(contents));
-  std::string cause = MakeBackupFolder(file.path());
+  contents.restDigest = RestDigest(file, contents.pieces);
+  return Encode(contents);
+}
+
+SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, JournalledStep step)
+    : path_(PathFor(file.path())) {
+  const std::vector<std::uint8_t> whole =
+      ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize()));
+  // The recovery would refuse a journal beyond the step's reach as damaged; a save must never
+  // need one.
+  const auto journal = EncodeJournal(step, file.Identity().file, whole, writes);
+  if (!journal) file.Fail("写入", FileFault::kOutsideFile);
+  // Whatever stands under the journal's name is left as it is: an odd file, or a journal that
+  // its opening could not put back (which a new one must not replace).
+  const Entry entry = EntryAt(path_);
+  std::string cause =
+      entry == Entry::kMissing ? MakeBackupFolder(file.path()) : messages::JournalPlaceTaken(entry);
   if (cause.empty()) {
-    const int error = WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_,
-                                   Encode(contents), Replace::kExisting);
+    const int error =
+        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {
-    throw Failure(Failure::kFileError,
-                  "无法写入保存日志\"" + PathText(path_) + "\", 存档没有被修改: " + cause);
+    throw Failure(Failure::kFileError, messages::JournalFailed(path_, cause));
   }
-  for (auto& [offset, bytes] : contents.pieces) pieces_.push_back({offset, std::move(bytes)});
+  for (const layout::Region& region : writes.Regions()) {
+    pieces_.push_back(
+        {region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
+  }
 }
 
 void SaveJournal::PutBack(SaveFile& file) const {
@@ -171,46 +241,44 @@ void SaveJournal::PutBack(SaveFile& file) const {
 
 int SaveJournal::Remove() const { return RemoveDurably(path_); }
 
-std::string RecoverInterruptedSave(SaveFile& file) {
-  const std::filesystem::path path = SaveJournal::PathFor(file.path());
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return {};
-  // A writer that holds the lock is saving now, and the journal is its own.
-  if (!file.Lock(GuardedSave::kWriterWait)) return {};
-  struct Unlock {
-    SaveFile& file;
-    ~Unlock() { file.Unlock(); }
-  } unlock{file};
+bool JournalWaits(const std::filesystem::path& save) {
+  return EntryAt(SaveJournal::PathFor(save)) == Entry::kPlainFile;
+}
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};  // the writer finished while we waited
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  in.close();
-  const std::string save =
-      "存档\"" + file.DisplayName() + "\"上次的保存没有完成 (程序被中断或断电)";
-  const std::string kept = "; 日志保留在\"" + PathText(path) + "\", 备份在\"" +
-                           PathText(BackupFolderOf(file.path())) + "\"";
-  const std::optional<Contents> contents = Decode(bytes);
-  const auto discard = [&](const std::string& why) {
-    RemoveDurably(path);
-    return save + ", " + why + ", 没有恢复, 日志已删除。需要时请用\"" +
-           PathText(BackupFolderOf(file.path())) + "\"里的备份。";
-  };
-  if (!contents) return discard("它的日志已损坏");
-  if (contents->identity != file.Identity() || contents->size != file.CurrentSize() ||
-      contents->outsideDigest != OutsideDigest(file, contents->size, Spans(*contents))) {
-    return discard("而文件在那之后被其他程序替换或修改过");
+JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
+                            std::span<const std::uint8_t> file, std::uint64_t fileNumber) {
+  JournalVerdict verdict;
+  const std::optional<Contents> contents = Decode(journal);
+  if (!contents) return verdict;
+  if (contents->size != static_cast<std::int64_t>(file.size()) ||
+      contents->restDigest != RestDigest(file, contents->pieces)) {
+    verdict.kind = contents->fileNumber == fileNumber ? JournalVerdict::Kind::kChanged
+                                                      : JournalVerdict::Kind::kForeign;
+    return verdict;
   }
-  if (!file.writable()) return save + ", 但文件是只读的, 无法恢复" + kept + "。";
-  try {
-    for (const auto& [offset, old] : contents->pieces) file.WriteAt(offset, old);
-    file.Flush();
-  } catch (const Failure& failure) {
-    return save + ", 恢复失败: " + failure.description() + kept + "。";
+  verdict.kind = JournalVerdict::Kind::kRollBack;
+  for (const JournalPiece& piece : contents->pieces) {
+    const auto now = file.subspan(static_cast<std::size_t>(piece.offset), piece.before.size());
+    // Every byte at its old value or at one of the writes': our save, perhaps cut inside the
+    // piece. Anything else is a later write of another program.
+    std::vector<bool> explained(now.size());
+    for (std::size_t i = 0; i < now.size(); ++i) explained[i] = now[i] == piece.before[i];
+    for (const PlannedWrites::Step& write : piece.writes) {
+      const auto first = static_cast<std::size_t>(write.offset - piece.offset);
+      for (std::size_t i = 0; i < write.bytes.size(); ++i) {
+        if (now[first + i] == write.bytes[i]) explained[first + i] = true;
+      }
+    }
+    const bool ours = std::all_of(explained.begin(), explained.end(), [](bool b) { return b; });
+    if (!ours) {
+      verdict.left.push_back(piece.region());
+    } else if (std::equal(now.begin(), now.end(), piece.before.begin())) {
+      verdict.intact.push_back(piece.region());
+    } else {
+      verdict.putBack.push_back({piece.offset, piece.before});
+    }
   }
-  RemoveDurably(path);
-  return save + "。已把它恢复为那次保存之前的内容。";
+  return verdict;
 }
 
 }  // namespace osv

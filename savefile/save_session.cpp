@@ -8,48 +8,13 @@
 
 #include "savefile/conversions.h"
 #include "savefile/guarded_save.h"
+#include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
+#include "savefile/recovery.h"
+#include "savefile/save_journal.h"
 
 namespace osv {
 namespace {
-
-// The writes a save plans, in their order, kept until every value has converted.
-class PlannedWrites : public ByteWriter {
- public:
-  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
-    steps_.push_back({offset, {bytes.begin(), bytes.end()}});
-  }
-
-  // Every byte the writes touch, as disjoint regions in file order.
-  std::vector<layout::Region> Regions() const {
-    std::vector<layout::Region> touched;
-    for (const Step& step : steps_) {
-      touched.push_back({step.offset, static_cast<std::int64_t>(step.bytes.size())});
-    }
-    std::sort(touched.begin(), touched.end(),
-              [](const layout::Region& a, const layout::Region& b) { return a.offset < b.offset; });
-    std::vector<layout::Region> merged;
-    for (const layout::Region& region : touched) {
-      if (!merged.empty() && region.offset <= merged.back().end()) {
-        merged.back().length = std::max(merged.back().end(), region.end()) - merged.back().offset;
-      } else {
-        merged.push_back(region);
-      }
-    }
-    return merged;
-  }
-
-  void PerformOn(ByteWriter& file) const {
-    for (const Step& step : steps_) file.WriteAt(step.offset, step.bytes);
-  }
-
- private:
-  struct Step {
-    std::int64_t offset;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Step> steps_;
-};
 
 std::vector<std::uint8_t> PartyBytes(const std::vector<int>& members) {
   if (members.size() > static_cast<std::size_t>(layout::kPartySize)) {
@@ -68,32 +33,52 @@ Failure AsFailure(const std::exception& failure) {
 }  // namespace
 
 SaveSession::SaveSession(SaveRun& run, std::filesystem::path path, std::string shownAs)
-    : run_(run), path_(std::move(path)), shownAs_(std::move(shownAs)), file_(run.openSave) {
+    : run_(run), file_(run.openSave) {
+  file_.Name(std::move(path), std::move(shownAs));
   file_.Track(&seen_);
+}
+
+void SaveSession::OpenFile(SaveFile::Access access) {
+  file_.Open(JournalWaits(file_.path()) ? SaveFile::Access::ReadWrite : access);
+  try {
+    if (const auto recovery = RecoverInterruptedSave(file_)) {
+      recoveryNotice_ += messages::RecoveryNotice(file_.DisplayName(), *recovery);
+    }
+  } catch (...) {
+    file_.Close();
+    throw;
+  }
 }
 
 void SaveSession::Open(SaveFile::Access access) {
   if (file_.IsOpen()) return;
-  file_.Open(path_, shownAs_, access);
+  OpenFile(access);
   heldFor_ = access;
 }
 
 void SaveSession::Close() { file_.Close(); }
+
+std::string SaveSession::TakeRecoveryNotice() {
+  std::string notice = std::exchange(recoveryNotice_, {});
+  if (notice.empty() || notice == told_) return {};
+  told_ = notice;
+  return notice;
+}
 
 void SaveSession::HoldForWriting(SaveFile::Access access) {
   Open(access);
   // A file that cannot be written is read without waiting for writers, unless only reading was
   // asked for: then the lock keeps what is read whole until Save.
   const bool waits = file_.writable() || access == SaveFile::Access::ReadOnly;
-  if (waits && !file_.Lock(GuardedSave::kWriterWait)) {
-    file_.Fail("写入", own_error::kAnotherWriter);
+  if (waits && !file_.Lock(SaveFile::kWriterWait)) {
+    file_.Fail("写入", FileFault::kAnotherWriter);
   }
 }
 
 template <typename Use>
 auto SaveSession::WithFile(Use&& use) {
   if (file_.IsOpen()) return use();
-  file_.Open(path_, shownAs_);
+  OpenFile(SaveFile::Access::ReadWrite);
   struct Closer {
     SaveFile& file;
     ~Closer() { file.Close(); }
@@ -200,24 +185,27 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
       // guard refuses the read-only file.)
       if (held && heldFor_ == SaveFile::Access::ReadOnly) file_.ReopenForWriting();
       // From here to the last write no other writer of ours can come between.
-      GuardedSave guard(file_, regions);
+      GuardedSave guard(file_, writes);
       // Only bytes that were read can be compared; writing any other would overwrite blindly.
       if (!seen_.Covers(regions)) {
         throw Failure(Failure::kFileError,
                       "存档文件\"" + DisplayName() + "\"中要写入的部分没有读取过, 没有写入");
       }
-      if (!overwrite.always_ && seen_.ChangedWithin(file_, regions)) {
-        OverwriteToken found;
-        for (const layout::Region& region : regions) {
-          found.regions_.insert(found.regions_.end(), {region.offset, region.length});
-          const auto now =
-              ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
-          found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+      // A change that the last look before the first write finds is compared and asked about
+      // as well; an answer given for other bytes than the file now holds asks again.
+      for (;;) {
+        if (guard.ChangedSince(seen_) && !overwrite.always_) {
+          OverwriteToken found;
+          for (const layout::Region& region : regions) {
+            found.regions_.insert(found.regions_.end(), {region.offset, region.length});
+            const auto now =
+                ReadUntracked(file_, region.offset, static_cast<std::size_t>(region.length));
+            found.bytes_.insert(found.bytes_.end(), now.begin(), now.end());
+          }
+          if (found != overwrite.token_) return found;
         }
-        if (found != overwrite.token_) return found;
+        if (guard.Write(run_.backups)) return std::nullopt;
       }
-      guard.Write(run_.backups, [&] { writes.PerformOn(file_); });
-      return std::nullopt;
     });
     if (asks) return {SaveResult::Outcome::Asks, std::nullopt, std::move(asks)};
   } catch (const std::exception& failure) {

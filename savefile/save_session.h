@@ -31,8 +31,9 @@
 #include "savefile/failure.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
 #include "savefile/save_file.h"
+#include "savefile/seen_bytes.h"
 
 namespace osv {
 
@@ -123,7 +124,7 @@ class SaveSession {
   SaveSession& operator=(const SaveSession&) = delete;
 
   // The file's name for messages.
-  std::string DisplayName() const { return shownAs_.empty() ? FileDisplayName(path_) : shownAs_; }
+  std::string DisplayName() const { return file_.DisplayName(); }
 
   // Keeps the file open for every later call until Close(). Throws Failure when it cannot be
   // opened. A session held open ReadOnly only reads; Save opens the file again for writing.
@@ -136,8 +137,9 @@ class SaveSession {
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
-  // What an opening did about an interrupted earlier save, for the player, once; else "".
-  std::string TakeRecoveryNotice() { return file_.TakeRecoveryNotice(); }
+  // What an opening did about an interrupted earlier save, for the player, once a session (a
+  // journal left in place is found at every opening); else "".
+  std::string TakeRecoveryNotice();
 
   // The reads throw Failure (naming the file and the cause) when the file cannot be read.
   SaveFields ReadFields();
@@ -157,10 +159,11 @@ class SaveSession {
   // Runs `use` with the file open, opening and closing it around the call unless it is held.
   template <typename Use>
   auto WithFile(Use&& use);
+  // Opens the file and puts back what an interrupted earlier save left (for which a file asked
+  // for reading only is opened for writing too).
+  void OpenFile(SaveFile::Access access);
 
   SaveRun& run_;
-  std::filesystem::path path_;
-  std::string shownAs_;
   SaveFile file_;
   SaveFile::Access heldFor_ = SaveFile::Access::ReadWrite;  // how Open last opened the file
   SeenBytes seen_;
@@ -169,6 +172,8 @@ class SaveSession {
   std::map<int, CharacterRecord> records_;
   std::optional<SaveFields> fields_;
   std::optional<Inventory> inventory_;
+  std::string recoveryNotice_;  // not yet taken
+  std::string told_;           // the last recovery notice taken
 };
 
 }  // namespace osv

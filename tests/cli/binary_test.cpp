@@ -266,6 +266,27 @@ TEST_F(BinaryTest, ChineseFileNamesAndValuesPassThroughTheCommandLine) {
 }
 
 #ifndef _WIN32
+// "--" ends the options, so that a file whose name begins with dashes can be named.
+TEST_F(BinaryTest, AFileNamedLikeAnOptionIsNamedBehindTheEndOfTheOptions) {
+  Bytes save = RandomSave();
+  const auto path = SavePath(save, "--money.osv");
+  const std::string inFolder = "cd '" + dir().string() + "' &&";
+  const RunResult set =
+      RunBuiltOsvtool(dir(), {"set", "--money", "7", "--", "--money.osv"}, inFolder);
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "已写入 --money.osv: 金钱\n");
+  Put(save, layout::kMoneyField.offset, Bytes{7, 0, 0, 0});
+  EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
+
+  const RunResult asOption =
+      RunBuiltOsvtool(dir(), {"set", "--money.osv", "--money", "8"}, inFolder);
+  EXPECT_EQ(asOption.status, 1);
+  EXPECT_NE(asOption.err.find("未知选项 --money.osv"), std::string::npos) << asOption.err;
+  EXPECT_EQ(FirstDifference(save, OnDisk(path)), "");
+}
+#endif
+
+#ifndef _WIN32
 // A full device is a POSIX one.
 TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
   const auto path = SavePath(RandomSave());

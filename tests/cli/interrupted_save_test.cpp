@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli_test_support.h"
@@ -243,6 +244,74 @@ TEST_F(InterruptedSaveTest, AFileCutDuringTheSaveIsRefusedAndNotExtended) {
   EXPECT_EQ(fs::file_size(Save()), static_cast<std::uintmax_t>(kCutTo));
 }
 
+TEST_F(InterruptedSaveTest, AWriteOfAnotherProgramDuringTheFlushesIsSeenBeforeTheFirstWrite) {
+  const std::string out = (dir() / "run.txt").string();
+  // Every flush waits 0.3 s; another program (no lock taken) writes the money during the first,
+  // after osvtool compared the bytes it read.
+  const std::string script =
+      "(strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=300000 '" OSVTOOL_PATH
+      "' set '" + Save() + "' --money 5 >'" + out + "' 2>&1; echo $? >>'" + out +
+      "') & sleep 0.15; printf '\\011\\011\\011\\011' | dd of='" + Save() + "' bs=1 seek=" +
+      std::to_string(layout::kMoneyField.offset) + " conv=notrunc status=none; wait";
+  Restore();
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  const std::string run = FileText(out);
+  EXPECT_EQ(run.find("已写入"), std::string::npos) << run;
+  EXPECT_NE(run.find("读取之后存档已被其他程序修改"), std::string::npos) << run;
+  Bytes expected = original_;
+  Put(expected, layout::kMoneyField.offset, Bytes{9, 9, 9, 9});
+  EXPECT_EQ(FirstDifference(expected, OnDisk(Save())), "");
+  EXPECT_FALSE(fs::exists(dir() / "backup" / "test.osv.journal"));
+}
+
+// A loop disk, a USB disk or a volume after a power cut often comes back under another device
+// number; the journal knows its save by content, so the cut save is still put back.
+TEST_F(InterruptedSaveTest, AJournalIsReplayedWhenItsDiskComesBackUnderAnotherDeviceNumber) {
+  const std::string image = (dir() / "disk.img").string();
+  const std::string spacer = (dir() / "spacer.img").string();
+  const fs::path disk = dir() / "disk";
+  fs::create_directories(disk);
+  const std::string mount = "mount -o loop '" + image + "' '" + disk.string() + "'";
+  if (std::system(("truncate -s 4M '" + image + "' && mkfs.ext4 -q '" + image + "' && " + mount +
+                   " 2>/dev/null")
+                      .c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a loop disk here";
+  }
+  // Whatever holds a loop device at the end lets it go.
+  struct Detach {
+    std::string disk, spacer;
+    ~Detach() {
+      std::system(("umount '" + disk + "' 2>/dev/null; losetup -j '" + spacer +
+                   "' -O NAME -n | xargs -r losetup -d")
+                      .c_str());
+    }
+  } detach{disk.string(), spacer};
+  const fs::path save = disk / "test.osv";
+  WriteFileBytes(save, original_);
+  struct stat before {};
+  ASSERT_EQ(::stat(save.c_str(), &before), 0);
+
+  // The backup and the journal are the first two writes; the name is the third, the money the
+  // fourth.
+  RunBuiltOsvtool(dir(), {"set", save.string(), "--name", "AB", "--money", "1234"},
+                  Inject("signal=SIGKILL:when=4"));
+  ASSERT_TRUE(fs::exists(disk / "backup" / "test.osv.journal"));
+  // A loop device taken in between: the disk comes back on the next one.
+  ASSERT_EQ(std::system(("umount '" + disk.string() + "' && truncate -s 1M '" + spacer +
+                         "' && losetup -f '" + spacer + "' && " + mount)
+                            .c_str()),
+            0);
+  struct stat after {};
+  ASSERT_EQ(::stat(save.c_str(), &after), 0);
+  ASSERT_NE(before.st_dev, after.st_dev);
+  EXPECT_NE(FirstDifference(original_, OnDisk(save.string())), "") << "the kill left no half edit";
+
+  const RunResult next = RunBuiltOsvtool(dir(), {"show", save.string()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("已把它恢复为那次保存之前的内容"), std::string::npos) << next.err;
+  EXPECT_EQ(FirstDifference(original_, OnDisk(save.string())), "");
+}
+
 // A small file system of its own under the test's folder, mounted for the test and taken away
 // again. "" once made, else why it cannot be.
 class SmallDisk {
@@ -303,8 +372,17 @@ TEST_F(InterruptedSaveTest, AFullDiskStopsTheSaveBeforeItsFirstByte) {
     Bytes before = original_;
     std::fill(before.begin(), before.begin() + kHole, 0);
     ASSERT_EQ(OnDisk(save.string()), before);
+    // Bound, not linked: a backup folder that is a link is refused.
     fs::create_directory(dir() / "elsewhere");
-    fs::create_directory_symlink(dir() / "elsewhere", disk.folder() / "backup");
+    fs::create_directory(disk.folder() / "backup");
+    const std::string backup = (disk.folder() / "backup").string();
+    ASSERT_EQ(std::system(("mount --bind '" + (dir() / "elsewhere").string() + "' '" + backup + "'")
+                              .c_str()),
+              0);
+    struct Unbind {
+      std::string folder;
+      ~Unbind() { std::system(("umount '" + folder + "'").c_str()); }
+    } unbind{backup};
 
     ASSERT_TRUE(disk.Fill());
     const std::vector<std::string> edit{"set", save.string(), "--character", "1", "--level", "5"};

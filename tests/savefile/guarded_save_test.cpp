@@ -8,7 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "savefile/safety.h"
+#include "savefile/planned_writes.h"
+#include "savefile/backups.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"
@@ -26,8 +28,40 @@ namespace {
 
 using test::Bytes;
 
-const std::array<layout::Region, 2> kMoneyAndName{layout::kMoneyField, layout::kHeroNameField};
 const std::array<std::uint8_t, 4> kNewMoney{1, 2, 3, 4};
+
+PlannedWrites MoneyAndName() {
+  PlannedWrites writes;
+  WriteMoney(writes, 0x04030201);
+  WriteHeroName(writes, EncodeHeroName("AB"));
+  return writes;
+}
+
+PlannedWrites Money() {
+  PlannedWrites writes;
+  WriteMoney(writes, 0x04030201);
+  return writes;
+}
+
+// Saves `writes` through the guards; false when the last look found the file changed.
+bool GuardedWrite(SaveFile& file, BackupKeeper& backups, const PlannedWrites& writes) {
+  GuardedSave guard(file, writes);
+  return guard.Write(backups);
+}
+
+// A save handle whose `failAt`-th write (counting from 0) fails, as a full or failing disk would.
+class FailingSaveFile : public SaveFile {
+ public:
+  FailingSaveFile(OpenSaveSlot& slot, int failAt) : SaveFile(slot), failAt_(failAt) {}
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (writes_++ == failAt_) throw Failure(Failure::kFileError, "写入失败: 磁盘读写错误");
+    SaveFile::WriteAt(offset, bytes);
+  }
+
+ private:
+  int failAt_;
+  int writes_ = 0;
+};
 
 // The folder's entries other than the saves, by name.
 std::vector<std::string> BackupFolderEntries(const std::filesystem::path& folder) {
@@ -71,18 +105,11 @@ TEST_F(GuardedSaveTest, AWriteThatFailsPutsTheOldBytesBackAtOnce) {
     SCOPED_TRACE("writes before the failure: " + std::to_string(succeeding));
     test::WriteFileBytes(path_, original_);
     std::filesystem::remove_all(dir() / "backup");
-    SaveFile file(openSave);
+    FailingSaveFile file(openSave, succeeding);
     file.Open(path_);
     BackupKeeper backups;
-    const std::string message = MessageOf([&] {
-      GuardedSave guard(file, {kMoneyAndName.begin(), kMoneyAndName.end()});
-      guard.Write(backups, [&] {
-        if (succeeding < 1) throw Failure(Failure::kFileError, "写入失败: 磁盘读写错误");
-        WriteMoney(file, 0x04030201);
-        if (succeeding < 2) throw Failure(Failure::kFileError, "写入失败: 磁盘读写错误");
-        WriteHeroName(file, EncodeHeroName("AB"));
-      });
-    });
+    const std::string message =
+        MessageOf([&] { EXPECT_TRUE(GuardedWrite(file, backups, MoneyAndName())); });
     file.Close();
     if (succeeding == 2) {
       EXPECT_EQ(message, "");
@@ -99,13 +126,40 @@ TEST_F(GuardedSaveTest, AWriteThatFailsPutsTheOldBytesBackAtOnce) {
   }
 }
 
+TEST_F(GuardedSaveTest, TemporaryFilesLeftByAKilledSaveGoAtTheNextSave) {
+  std::filesystem::create_directory(dir() / "backup");
+  const Bytes leftover{'p', 'a', 'r', 't'};
+  test::WriteFileBytes(dir() / "backup" / "test.osv.bak.part", leftover);
+  test::WriteFileBytes(dir() / "backup" / "other.osv.journal.part", leftover);
+#ifndef _WIN32
+  // A link under the temporary name is removed itself; the file it names is not written.
+  test::WriteFileBytes(dir() / "outside.dat", leftover);
+  std::filesystem::create_symlink(dir() / "outside.dat",
+                                  dir() / "backup" / "test.osv.journal.part");
+#else
+  test::WriteFileBytes(dir() / "backup" / "test.osv.journal.part", leftover);
+#endif
+  SaveFile file(openSave);
+  file.Open(path_);
+  BackupKeeper backups;
+  EXPECT_TRUE(GuardedWrite(file, backups, Money()));
+  file.Close();
+  const auto entries = BackupFolderEntries(dir() / "backup");
+  ASSERT_EQ(entries.size(), 2u) << ::testing::PrintToString(entries);
+  EXPECT_EQ(entries[0], "other.osv.journal.part");  // another save's, not ours to remove
+  EXPECT_EQ(backups.BackupOf(path_).filename().string(), entries[1]);
+#ifndef _WIN32
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(dir() / "outside.dat"), leftover));
+#endif
+}
+
 // A save cut short: the journal written, some of the writes made, then the process gone.
 void InterruptedSave(const std::filesystem::path& path) {
   OpenSaveSlot slot;
   SaveFile file(slot);
   file.Open(path);
   ASSERT_TRUE(file.Lock(std::chrono::milliseconds(0)));
-  const SaveJournal journal(file, kMoneyAndName);
+  const SaveJournal journal(file, MoneyAndName(), JournalledStep::kSave);
   WriteMoney(file, 0x04030201);
 }
 
@@ -119,19 +173,27 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
   };
   const Case cases[] = {
       {"killed halfway", [] {}, true, "已把它恢复为那次保存之前的内容"},
+      // Known by its bytes, not by where it lies: a copied folder, a disk back under another
+      // device number.
+      {"copied with its folder",
+       [&] {
+         test::WriteFileBytes(dir() / "copy.osv", test::ReadFileBytes(path_));
+         std::filesystem::rename(dir() / "copy.osv", path_);
+       },
+       true, "已把它恢复为那次保存之前的内容"},
       {"replaced by rename",
        [&] {
          test::WriteFileBytes(dir() / "new.osv", replacement);
          std::filesystem::rename(dir() / "new.osv", path_);
        },
-       false, "替换或修改过"},
+       false, "不是为现在的这个文件写的"},
       {"saved over in place by another program",
        [&] {
          Bytes now = test::ReadFileBytes(path_);
          now[100] ^= 0xFF;
          test::WriteFileBytes(path_, now);
        },
-       false, "替换或修改过"},
+       false, "被其他程序修改过"},
       {"journal damaged",
        [&] {
          Bytes journal = test::ReadFileBytes(Journal());
@@ -142,10 +204,12 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir() / "backup");
     test::WriteFileBytes(path_, original_);
     InterruptedSave(path_);
     ASSERT_TRUE(std::filesystem::exists(Journal()));
     c.meanwhile();
+    const Bytes journal = test::ReadFileBytes(Journal());
     const Bytes before = test::ReadFileBytes(path_);
 
     // Any opening, by any reader.
@@ -157,11 +221,39 @@ TEST_F(GuardedSaveTest, TheNextOpeningPutsBackWhatAnInterruptedSaveLeft) {
     EXPECT_NE(notice.find("test.osv"), std::string::npos) << notice;
     EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), c.restored ? original_ : before));
     EXPECT_FALSE(std::filesystem::exists(Journal()));
+    // A journal that was not replayed is kept aside, whole, for whoever wants to look.
+    const auto aside = dir() / "backup" / "test.osv.journal.1.unused";
+    EXPECT_EQ(std::filesystem::exists(aside), !c.restored);
+    if (!c.restored) {
+      EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(aside), journal));
+    }
 
     // Told once: the next opening finds nothing to do.
     session.ReadInventory();
     EXPECT_EQ(session.TakeRecoveryNotice(), "");
   }
+}
+
+TEST_F(GuardedSaveTest, AChangeWhileTheOverwriteQuestionIsOpenIsAskedAboutAgain) {
+  SaveRun run;
+  SaveSession session(run, path_);
+  session.ReadFields();
+  // The game saves its money before our save, and its name while we ask about the money.
+  Bytes game = original_;
+  test::Put(game, layout::kMoneyField.offset, Bytes{9, 9, 9, 9});
+  test::WriteFileBytes(path_, game);
+  test::Put(game, layout::kHeroNameField.offset, Bytes{'G', 'M', ' ', ' '});
+  SavePlan plan;
+  plan.money = "5";
+  plan.heroName = "AB";
+  const SaveResult first = session.Save(plan);
+  ASSERT_EQ(first.outcome, SaveResult::Outcome::Asks);
+  test::WriteFileBytes(path_, game);
+  // The yes was given for the money alone; the name changed after it.
+  const SaveResult second = session.Save(plan, Overwrite::IfStill(*first.token));
+  EXPECT_EQ(second.outcome, SaveResult::Outcome::Asks);
+  EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), game));
+  EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
 
 #ifndef _WIN32
@@ -176,17 +268,14 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       if (released)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       else
-        std::this_thread::sleep_for(GuardedSave::kWriterWait + std::chrono::seconds(1));
+        std::this_thread::sleep_for(SaveFile::kWriterWait + std::chrono::seconds(1));
       ::close(other);
     });
     SaveFile file(openSave);
     file.Open(path_);
     BackupKeeper backups;
     const auto start = std::chrono::steady_clock::now();
-    const std::string message = MessageOf([&] {
-      GuardedSave guard(file, {layout::kMoneyField});
-      guard.Write(backups, [&] { WriteMoney(file, 0x04030201); });
-    });
+    const std::string message = MessageOf([&] { GuardedWrite(file, backups, Money()); });
     const auto waited = std::chrono::steady_clock::now() - start;
     file.Close();
     first.join();
@@ -197,7 +286,7 @@ TEST_F(GuardedSaveTest, ASecondWriterWaitsBrieflyAndIsThenRefused) {
       EXPECT_EQ(message,
                 "写入存档文件\"test.osv\"失败: "
                 "另一个程序正在保存这个存档, 等待之后仍未结束; 请稍后再试");
-      EXPECT_GE(waited, GuardedSave::kWriterWait);
+      EXPECT_GE(waited, SaveFile::kWriterWait);
       EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), original_));
       EXPECT_TRUE(BackupFolderEntries(dir() / "backup").empty());
     }
@@ -249,10 +338,7 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
     const Bytes openBefore = ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize()));
 
     BackupKeeper backups;
-    const std::string message = MessageOf([&] {
-      GuardedSave guard(file, {layout::kMoneyField});
-      guard.Write(backups, [&] { WriteMoney(file, 0x04030201); });
-    });
+    const std::string message = MessageOf([&] { GuardedWrite(file, backups, Money()); });
     EXPECT_EQ(message, std::string("写入存档文件\"test.osv\"失败: ") + c.cause);
     // Neither the open file nor any file in the folder changed, and no backup was made.
     EXPECT_TRUE(test::SameBytes(
@@ -277,10 +363,7 @@ TEST_F(GuardedSaveTest, ASaveWithTheLongestNamesIsSavedWithItsBackupAndJournalSh
     SaveFile file(openSave);
     file.Open(path);
     BackupKeeper backups;
-    {
-      GuardedSave guard(file, {layout::kMoneyField});
-      guard.Write(backups, [&] { WriteMoney(file, 0x04030201); });
-    }
+    EXPECT_TRUE(GuardedWrite(file, backups, Money()));
     file.Close();
     EXPECT_EQ(test::ReadFileBytes(path)[layout::kMoneyField.offset], 1);
     const std::string backup = backups.BackupOf(path).filename().string();

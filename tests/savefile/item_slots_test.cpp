@@ -11,7 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
 

@@ -1,6 +1,7 @@
 // The two save guards: the backup taken before the first write of a run, and the check that
 // the bytes about to be overwritten are still the ones that were read.
-#include "savefile/safety.h"
+#include "savefile/backups.h"
+#include "savefile/seen_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/safety.h"
+#include "savefile/backups.h"
 #include "savefile/save_folder.h"
 #include "testsupport/gtest_support.h"
 

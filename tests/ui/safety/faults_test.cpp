@@ -110,6 +110,14 @@ const std::vector<Fault>& Faults() {
   const auto emptyFiller = [](FaultTest& t) { fs::remove(t.saveDir() / "filler"); };
   const std::array<Expect, kStepCount> readOnly{Works(), Works(), Fails("只读"), Works(),
                                                 Fails("只读")};
+  const auto noWriteBit = [](FaultTest& t) {
+    fs::permissions(t.hero(), fs::perms::owner_read | fs::perms::group_read |
+                                  fs::perms::others_read);
+    return std::string();
+  };
+  const auto writeBitBack = [](FaultTest& t) {
+    fs::permissions(t.hero(), fs::perms::owner_write, fs::perm_options::add);
+  };
   const std::array<Expect, kStepCount> diskFull{Works(), Works(), Fails("空间不足"), Works(),
                                                 Fails("空间不足")};
 
@@ -150,15 +158,18 @@ const std::vector<Fault>& Faults() {
          if (why.empty()) t.Defer([&t] { Unmount(t.saveDir()); });
          return why;
        }},
-      {"ReadOnlyByPermissionsForAnOrdinaryUser", readOnly, nullptr, nullptr, nullptr, nullptr,
-       nullptr,
-       [](FaultTest& t) {
-         fs::permissions(t.hero(), fs::perms::owner_read | fs::perms::group_read |
-                                       fs::perms::others_read);
+      {"ReadOnlyByPermissionsForAnOrdinaryUser", readOnly, nullptr, nullptr, writeBitBack,
+       nullptr, nullptr,
+       [noWriteBit](FaultTest& t) {
+         noWriteBit(t);
          fs::permissions(t.saveDir(), fs::perms::all);  // backups can still be made
          return std::string();
        },
        ActAsUser::kFromTheWindow},
+      // No write bit is the player's "keep this save", which root (in containers, on handhelds)
+      // would otherwise pass.
+      {"ReadOnlyByPermissionsForRoot", readOnly, nullptr, nullptr, writeBitBack, nullptr,
+       nullptr, noWriteBit},
       // The item editor holds the file itself, so what becomes of its folder does not reach it.
       {"SaveFolderMoved",
        {Fails("不存在"), Fails("不存在"), Fails("不存在"), Fails("不存在"), NotApplicable()},
@@ -187,8 +198,11 @@ const std::vector<Fault>& Faults() {
          const std::string why = mountTmpfs(t);
          if (!why.empty()) return why;
          fs::create_directories(t.scratch() / "backup");
-         fs::create_directory_symlink(t.scratch() / "backup", t.saveDir() / "backup");
-         return std::string();
+         fs::create_directory(t.saveDir() / "backup");
+         // Bound, not linked: a backup folder that is a link is refused.
+         const std::string bound = MountBind(t.scratch() / "backup", t.saveDir() / "backup");
+         if (bound.empty()) t.Defer([&t] { Unmount(t.saveDir() / "backup"); });
+         return bound;
        },
        [](FaultTest& t) {
          return Both(PunchHole(t.hero(), kPage, kPage), PunchHole(t.savePathOf(kSpare), kPage, kPage));

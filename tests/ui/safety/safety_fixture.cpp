@@ -295,6 +295,7 @@ void WindowsTest::ReplaceFirstNormalItem(frmItemEditor& editor, int added) {
 std::string SetImmutable(const fs::path&, bool) { return "no immutable attribute on Windows"; }
 std::string MountTmpfs(const fs::path&, std::size_t) { return "no tmpfs on Windows"; }
 std::string MountReadOnlyBind(const fs::path&) { return "no bind mounts on Windows"; }
+std::string MountBind(const fs::path&, const fs::path&) { return "no bind mounts on Windows"; }
 void Unmount(const fs::path&) {}
 std::string FillUp(const fs::path&, const std::string&) { return "not on Windows"; }
 std::string PunchHole(const fs::path&, std::int64_t, std::int64_t) { return "not on Windows"; }
@@ -336,6 +337,13 @@ std::string MountReadOnlyBind(const fs::path& folder) {
     std::string why = SystemError("remounting read-only");
     Unmount(folder);
     return why;
+  }
+  return {};
+}
+
+std::string MountBind(const fs::path& from, const fs::path& onto) {
+  if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return SystemError("a bind mount needs root with CAP_SYS_ADMIN");
   }
   return {};
 }

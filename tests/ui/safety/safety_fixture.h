@@ -143,6 +143,8 @@ class WindowsTest : public ::testing::Test {
 std::string SetImmutable(const fs::path& file, bool on);
 std::string MountTmpfs(const fs::path& folder, std::size_t bytes);
 std::string MountReadOnlyBind(const fs::path& folder);
+// Shows folder `from` at the existing folder `onto` as well, as a plain folder (a link is not).
+std::string MountBind(const fs::path& from, const fs::path& onto);
 void Unmount(const fs::path& folder);
 // Fills the file system that holds `folder` with a file named `name` there.
 std::string FillUp(const fs::path& folder, const std::string& name);

@@ -1,0 +1,16 @@
+#include "savefile/paths.h"
+
+namespace osv {
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string FileDisplayName(const std::filesystem::path& path) { return PathText(path.filename()); }
+
+}  // namespace osv
