@@ -133,8 +133,9 @@ check-package: package
 	packaging/check_package.sh $(PACKAGE_DIR)
 
 # Windows (README, "Windows"): the core, osvtool and their tests cross-built with mingw-w64 and
-# run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship.
-WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
+# run under Wine through CTest. The windows need Qt for Windows, which Debian does not ship. The
+# build machine's own g++ builds the program that writes the code page tables from glibc's iconv.
+WINDOWS_PACKAGES := cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest \
                     nlohmann-json3-dev
 WINDOWS_DIR ?= build-windows
 BUILD_DIRS += $(WINDOWS_DIR)

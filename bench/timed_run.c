@@ -1,6 +1,8 @@
-/* Runs a command once, its output thrown away, and prints "<wall seconds> <peak KiB> <status>":
- * the wall time from just before the fork to just after the child is reaped, and the kernel's
- * ru_maxrss of the finished child. The scripts alternate two commands through it, run by run. */
+/* Runs a command once, its output thrown away, and prints "<wall seconds> <peak KiB> <status>
+ * <CPU seconds>": the wall time from just before the fork to just after the child is reaped, the
+ * kernel's ru_maxrss of the finished child, and its user and system time together (less swayed
+ * than the wall time by other work on a busy machine). The scripts alternate two commands through
+ * it, run by run. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
@@ -40,7 +42,9 @@ int main(int argc, char** argv) {
   }
   if (wait4(child, &status, 0, &usage) < 0) return 2;
   end = Now();
-  printf("%.6f %ld %d\n", end - start, usage.ru_maxrss,
-         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  printf("%.6f %ld %d %.6f\n", end - start, usage.ru_maxrss,
+         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+         (double)usage.ru_utime.tv_sec + (double)usage.ru_utime.tv_usec / 1e6 +
+             (double)usage.ru_stime.tv_sec + (double)usage.ru_stime.tv_usec / 1e6);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "cli/arguments.h"
 #include "cli/errors.h"
@@ -12,6 +13,7 @@
 #include "cli/report.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
+#include "savefile/save_folder.h"
 
 #ifndef OSVTOOL_VERSION
 #error "OSVTOOL_VERSION must name the project version"
@@ -23,7 +25,8 @@ namespace {
 constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项...]
 
 命令:
-  show 存档 [--character 角色] [--json]    显示主角名, 金钱, 队伍和物品, 或一个角色
+  show 存档|文件夹... [--character 角色] [--json]
+                                            显示主角名, 金钱, 队伍和物品, 或一个角色
   set 存档 选项...                          修改主角名, 金钱, 队伍和角色的数值
   items 存档 --add 物品... --remove 编号...  增删物品
   apply 存档 修改.json                      按 JSON 文档修改 (格式同 show --json)
@@ -37,13 +40,16 @@ constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项..
 退出状态: 0 完成; 1 输入有误或拒绝写入; 2 文件无法打开, 读写失败或不是存档。
 )";
 
-constexpr std::string_view kShowHelp = R"(用法: osvtool show 存档 [--character 角色] [--json]
+constexpr std::string_view kShowHelp = R"(用法: osvtool show 存档|文件夹... [--character 角色] [--json]
 
 不带 --character: 主角名, 金钱, 队伍 (角色编号和名字) 和两个物品栏。
 --character 角色   一个角色的数值: 角色为编号 1..81 (1 为主角) 或名字 (同名时取第一个)
 --json             输出 JSON (格式见 cli/README.md): 不带 --character 时包括全部 81 个角色,
                    带 --character 时 "characters" 里只有这一个角色; apply 可以直接读取。
 名单里没有的编号 (队伍, 纹章, 防具) 只显示编号, JSON 里名字为 null。
+多个存档依次显示; 文件夹代表其中的 .osv 存档, 顺序与窗口的存档列表相同。这时每个存档
+的文字以 "存档: 路径" 一行开头, JSON 每个存档一个文档, 带 "path" 键, 一个接一个输出。
+无法读取的存档在标准错误上说明, 其余的照样显示, 退出状态取最严重的一个。
 )";
 
 constexpr std::string_view kSetHelp = R"(用法: osvtool set 存档 选项...
@@ -145,23 +151,44 @@ void ReportStoredName(std::ostream& err, const EditRequest& request) {
       << "\" (主角名只有 4 个字节: 两个汉字或四个字母, 代码页 936 没有的字符存为 \"?\")\n";
 }
 
-int Show(std::span<const std::string> words, const Run& run) {
-  static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
-                                                     {"json", Arity::Flag}}};
-  const ParsedArgs args = ParseArgs(words, kSpecs);
-  const std::string& file = FileWords(args, "show")[0];
-  const bool json = args.Has("json");
-  const auto character = std::find_if(args.options.begin(), args.options.end(),
-                                      [](const Option& o) { return o.name == "character"; });
-  if (character != args.options.end()) {
-    const int index = ResolveCharacter({"--character", character->value});
-    const SaveView view = ReadView(run.saves, file, {index}, run.err);
-    if (json) {
-      PrintCharacterJson(run.out, view.characters[0]);
-    } else {
-      PrintCharacter(run.out, view.characters[0]);
+// The saves that `show` reads, as their paths are shown: each word a save, or a folder standing
+// for the saves it lists in the order the windows list them. A folder that cannot be read is
+// reported at once; `status` takes the worst exit status.
+std::vector<std::string> ShownSaves(const std::vector<std::string>& words, std::ostream& err,
+                                    int& status) {
+  std::vector<std::string> saves;
+  for (const std::string& word : words) {
+    const auto path = PathFromUtf8(word);
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      saves.push_back(word);
+      continue;
     }
-    return kExitOk;
+    const SaveLocation folder = LocateSaves(path);
+    if (!folder.problem.empty()) {
+      err << "osvtool: " << folder.problem << "\n";
+      status = std::max(status, kExitFileError);
+      continue;
+    }
+    const std::vector<std::filesystem::path> names = ListSaveFiles(folder.folder);
+    if (names.empty()) err << "osvtool: 文件夹\"" << word << "\"里没有存档\n";
+    for (const std::filesystem::path& name : names) saves.push_back(PathText(path / name));
+  }
+  return saves;
+}
+
+// One save as `show` prints it, under its path when `named`.
+void ShowOne(const Run& run, const std::string& file, const std::optional<int>& character,
+             bool json, bool named) {
+  const std::string* path = named ? &file : nullptr;
+  if (character) {
+    const SaveView view = ReadView(run.saves, file, {*character}, run.err);
+    if (json) {
+      PrintCharacterJson(run.out, view.characters[0], path);
+    } else {
+      PrintCharacter(run.out, view.characters[0], path);
+    }
+    return;
   }
   std::vector<int> all;
   if (json) {
@@ -169,11 +196,36 @@ int Show(std::span<const std::string> words, const Run& run) {
   }
   const SaveView view = ReadView(run.saves, file, all, run.err);
   if (json) {
-    PrintSaveJson(run.out, view);
+    PrintSaveJson(run.out, view, path);
   } else {
-    PrintSave(run.out, view);
+    PrintSave(run.out, view, path);
   }
-  return kExitOk;
+}
+
+int Show(std::span<const std::string> words, const Run& run) {
+  static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
+                                                     {"json", Arity::Flag}}};
+  const ParsedArgs args = ParseArgs(words, kSpecs);
+  if (args.positional.empty()) throw InputError("show: 需要存档或存档文件夹 (见 osvtool show --help)");
+  const bool json = args.Has("json");
+  const auto option = std::find_if(args.options.begin(), args.options.end(),
+                                   [](const Option& o) { return o.name == "character"; });
+  std::optional<int> character;
+  if (option != args.options.end()) character = ResolveCharacter({"--character", option->value});
+  int status = kExitOk;
+  const std::vector<std::string> saves = ShownSaves(args.positional, run.err, status);
+  // One save named alone prints as it always has; several, or a folder's, each name their path.
+  const bool named = args.positional.size() > 1 || saves != args.positional;
+  // A save that cannot be read is reported for itself, and the others are still shown.
+  for (const std::string& file : saves) {
+    try {
+      ShowOne(run, file, character, json, named);
+    } catch (const FileError& failure) {
+      run.err << "osvtool: " << failure.what() << "\n";
+      status = std::max(status, kExitFileError);
+    }
+  }
+  return status;
 }
 
 std::vector<OptionRule> SetRules() {

@@ -210,7 +210,7 @@ Json ParseDocument(const std::string& name, const std::string& text) {
 EditRequest EditsFromJson(const std::string& documentName, const std::string& text) {
   const Json document = ParseDocument(documentName, text);
   RequireObject(document, "");
-  RequireKnownKeys(document, "", {"name", "money", "party", "characters", "items"});
+  RequireKnownKeys(document, "", {"path", "name", "money", "party", "characters", "items"});
   EditRequest request;
   if (const auto name = document.find("name"); name != document.end()) {
     request.name = StringText(*name, "/name");

@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
+  // The standard streams keep buffers of their own instead of passing every piece through
+  // stdio's: a document of many saves then leaves in half as many writes.
+  std::ios::sync_with_stdio(false);
   osv::SaveRun run;
   return osv::cli::RunOsvtool(words, std::cin, std::cout, std::cerr, run);
 }

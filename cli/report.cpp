@@ -30,12 +30,16 @@ class JsonWriter {
 
   explicit JsonWriter(std::ostream& out) : out_(out) {}
 
-  // `key` is one of the document's own names, which need no escapes.
+  // `key` is one of the document's own names, short and in need of no escapes.
   JsonWriter& Key(std::string_view key) {
     Separate();
-    Put('"');
-    Put(key);
-    Put("\": ");
+    char* at = Room(key.size() + 4);
+    *at++ = '"';
+    at = std::copy(key.begin(), key.end(), at);
+    *at++ = '"';
+    *at++ = ':';
+    *at++ = ' ';
+    used_ = static_cast<std::size_t>(at - buffer_.data());
     afterKey_ = true;
     return *this;
   }
@@ -52,9 +56,9 @@ class JsonWriter {
   }
   void Number(int value) {
     Separate();
-    char digits[16];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    constexpr std::size_t kDigits = 12;  // "-2147483648"
+    char* at = Room(kDigits);
+    used_ = static_cast<std::size_t>(std::to_chars(at, at + kDigits, value).ptr - buffer_.data());
   }
   void Text(std::string_view text) {
     Separate();
@@ -76,6 +80,7 @@ class JsonWriter {
 
  private:
   static constexpr std::size_t kBufferSize = 16 * 1024;
+  static constexpr std::size_t kShortText = 256;
 
   struct Level {
     Layout layout;
@@ -94,6 +99,11 @@ class JsonWriter {
   void Put(char c) {
     if (used_ == buffer_.size()) Flush();
     buffer_[used_++] = c;
+  }
+  // Where `count` bytes (far fewer than the buffer holds) may be written now.
+  char* Room(std::size_t count) {
+    if (count > buffer_.size() - used_) Flush();
+    return buffer_.data() + used_;
   }
   void Flush() {
     out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
@@ -128,11 +138,23 @@ class JsonWriter {
 
   void String(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const auto plainByte = [](char c) {
+      return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+    };
+    // Names mostly need no escape: one copy between the quotes.
+    if (text.size() < kShortText && std::all_of(text.begin(), text.end(), plainByte)) {
+      char* at = Room(text.size() + 2);
+      *at++ = '"';
+      at = std::copy(text.begin(), text.end(), at);
+      *at++ = '"';
+      used_ = static_cast<std::size_t>(at - buffer_.data());
+      return;
+    }
     Put('"');
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+      if (plainByte(text[i])) continue;
       const auto c = static_cast<unsigned char>(text[i]);
-      if (c != '"' && c != '\\' && c >= 0x20) continue;
       Put(text.substr(plain, i - plain));
       plain = i + 1;
       switch (c) {
@@ -226,26 +248,28 @@ void SlotsJson(JsonWriter& json, std::string_view key, std::span<const std::stri
   json.Close('}');
 }
 
+// The numbers come straight from the record, as the sheet shows them: 81 characters need no
+// sheet of texts each.
 void CharacterJson(JsonWriter& json, const CharacterView& character) {
-  const SheetValues sheet = FillSheet(character.record);
+  const CharacterRecord& record = character.record;
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
   json.Key("name").TextOrNull(ListName(Roster(), character.index));
-  for (const SheetNumberField& field : kSheetNumberFields) {
-    json.Key(field.key).Number(SheetNumber(sheet.*field.value));
+  for (std::size_t box = 0; box < kSheetNumberFields.size(); ++box) {
+    json.Key(kSheetNumberFields[box].key).Number(SheetBoxNumber(record, box));
   }
   json.Key("magic").Open('[', Layout::Inline);
-  for (const MagicRowValue& row : sheet.magic) {
+  for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     json.Open('{', Layout::Inline);
-    json.Key("left").Number(SheetNumber(row.left));
-    json.Key("right").Number(SheetNumber(row.right));
+    json.Key("left").Number(MagicLeft(record.magicPair(row)));
+    json.Key("right").Number(MagicRight(record.magicPair(row)));
     json.Close('}');
   }
   json.Close(']');
-  json.Key("weapon_level").Number(SheetNumber(sheet.weaponLevel));
-  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return RuneIndex(sheet, slot); });
+  json.Key("weapon_level").Number(record.weaponLevel());
+  SlotsJson(json, "runes", kRuneSlotKeys, RuneList(), [&](int slot) { return record.rune(slot); });
   SlotsJson(json, "armour", kArmourSlotKeys, GearList(),
-            [&](int slot) { return ArmourIndex(sheet, slot); });
+            [&](int slot) { return record.armour(slot); });
   json.Close('}');
 }
 
@@ -264,6 +288,10 @@ std::string ShownOnTerminal(std::string_view text) {
     }
   }
   return shown;
+}
+
+void PrintHeading(std::ostream& out, const std::string* path) {
+  if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
 }
 
 void PrintItems(std::ostream& out, const char* caption, const std::vector<ItemKey>& keys,
@@ -301,7 +329,8 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
   }
 }
 
-void PrintSave(std::ostream& out, const SaveView& view) {
+void PrintSave(std::ostream& out, const SaveView& view, const std::string* path) {
+  PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << "金钱: " << NumberToText(view.money) << "\n";
   out << "队伍 (" << view.party.size() << "/" << layout::kPartySize << "):\n";
@@ -312,7 +341,8 @@ void PrintSave(std::ostream& out, const SaveView& view) {
   PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
 }
 
-void PrintCharacter(std::ostream& out, const CharacterView& character) {
+void PrintCharacter(std::ostream& out, const CharacterView& character, const std::string* path) {
+  PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
@@ -338,9 +368,10 @@ void PrintCharacter(std::ostream& out, const CharacterView& character) {
   }
 }
 
-void PrintSaveJson(std::ostream& out, const SaveView& view) {
+void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("name").Text(view.name);
   json.Key("money").Number(view.money);
   json.Key("party").Open('[', Layout::Lines);
@@ -359,9 +390,11 @@ void PrintSaveJson(std::ostream& out, const SaveView& view) {
   json.Finish();
 }
 
-void PrintCharacterJson(std::ostream& out, const CharacterView& character) {
+void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+                        const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
+  if (path) json.Key("path").Text(*path);
   json.Key("characters").Open('[', Layout::Lines);
   CharacterJson(json, character);
   json.Close(']');

@@ -38,12 +38,16 @@ SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>&
 // The notice of the save's recovery from an interrupted save, if an opening made one.
 void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
 
-void PrintSave(std::ostream& out, const SaveView& view);
-void PrintCharacter(std::ostream& out, const CharacterView& character);
+// Each print below names the save's `path` first when one is given: a heading line of the text,
+// the first key of the document.
+void PrintSave(std::ostream& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacter(std::ostream& out, const CharacterView& character,
+                    const std::string* path = nullptr);
 
 // The whole document, and the document whose "characters" holds only `character`: indented
 // UTF-8 JSON followed by a line end.
-void PrintSaveJson(std::ostream& out, const SaveView& view);
-void PrintCharacterJson(std::ostream& out, const CharacterView& character);
+void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+                        const std::string* path = nullptr);
 
 }  // namespace osv::cli

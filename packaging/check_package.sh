@@ -44,6 +44,12 @@ done
 [ ! -e "$root/usr/bin/save" ] || fail "the package installs a save folder beside /usr/bin"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-arphic-uming | fonts-noto-cjk' || fail "no CJK font dependency"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6gui6' || fail "no dependency from the libraries"
+# A symbol private to the C library (as from code linked in statically) ties the package to one
+# glibc release.
+for program in "$root"/usr/bin/*; do
+  ! objdump -T "$program" | grep -q GLIBC_PRIVATE ||
+    fail "$(basename "$program") uses symbols private to the C library"
+done
 echo "${#expected[@]} files present; Depends: $(dpkg-deb -f "$deb" Depends)"
 
 echo "== desktop entry, AppStream data, file type"

@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "savefile/backup_folder.h"
-#include "savefile/conversions.h"
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/save_file.h"
@@ -17,16 +18,20 @@
 namespace osv {
 namespace {
 
-std::string Timestamp() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+// "YYYYMMDD-HHMMSS.mmm" in local time: of one width, so that the names sort as the times do.
+std::string Timestamp(std::chrono::system_clock::time_point when) {
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm local{};
 #ifdef _WIN32
-  localtime_s(&local, &now);
+  localtime_s(&local, &seconds);
 #else
-  localtime_r(&now, &local);
+  localtime_r(&seconds, &local);
 #endif
   char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(milliseconds));
   return text;
 }
 
@@ -34,9 +39,21 @@ std::string Timestamp() {
 
 void BackupKeeper::EnsureBackup(SaveFile& save) {
   if (made_.contains(save.path())) return;
-  std::string stamp = ".";
-  stamp += Timestamp();
-  std::filesystem::path backup = BesideInBackup(save.path(), stamp + ".bak");
+  auto when = std::chrono::floor<std::chrono::milliseconds>(now_());
+  std::filesystem::path backup;
+  // The first name from `when` on that no file has: taken names are skipped before any copy is
+  // written, not found by writing one.
+  const auto takeFreeName = [&] {
+    for (std::error_code error;; when += std::chrono::milliseconds(1)) {
+      // Appended, not "." + a temporary: GCC 12 warns falsely (-Wrestrict) on that.
+      std::string suffix = ".";
+      suffix += Timestamp(when);
+      suffix += ".bak";
+      backup = BesideInBackup(save.path(), suffix);
+      if (!std::filesystem::exists(std::filesystem::symlink_status(backup, error))) return;
+    }
+  };
+  takeFreeName();
   const auto fail = [&](const std::string& cause) {
     throw Failure(Failure::kFileError,
                   messages::BackupFailed(backup, cause));
@@ -46,11 +63,11 @@ void BackupKeeper::EnsureBackup(SaveFile& save) {
   const std::vector<std::uint8_t> bytes =
       ReadUntracked(save, 0, static_cast<std::size_t>(save.CurrentSize()));
   const std::filesystem::path temporary = BesideInBackup(save.path(), ".bak.part");
-  for (int attempt = 2;; ++attempt) {
+  for (;;) {
     const int result = WriteDurably(temporary, backup, bytes);
     if (result == 0) break;
     if (result != EEXIST) fail(DescribeSystemError(result));
-    backup = BesideInBackup(save.path(), stamp + "-" + NumberToText(attempt) + ".bak");
+    takeFreeName();  // another program took the name after it was looked at
   }
   made_.emplace(save.path(), backup);
 }

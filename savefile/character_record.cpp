@@ -60,18 +60,23 @@ std::string RuneCaption(int index) {
 
 std::string UnlistedGearCaption(int byte) { return "[未知 " + NumberToText(byte) + "]"; }
 
+int SheetBoxNumber(const CharacterRecord& record, std::size_t box) {
+  if (box < kWords.size()) return record.word(kWords[box]);
+  return record.attribute(AttributeAt(box - kWords.size()));
+}
+
 SheetValues FillSheet(const CharacterRecord& record) {
   SheetValues sheet;
   for (std::size_t i = 0; i < kWords.size(); ++i) {
-    Field(sheet, i) = NumberToText(record.word(kWords[i]));
+    Field(sheet, i) = NumberToText(SheetBoxNumber(record, i));
   }
   for (std::size_t i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    Field(sheet, kSheetWordCount + i) = NumberToText(record.attribute(AttributeAt(i)));
+    Field(sheet, kSheetWordCount + i) = NumberToText(SheetBoxNumber(record, kSheetWordCount + i));
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     const std::uint8_t pair = record.magicPair(row);
-    sheet.magic[static_cast<std::size_t>(row)] = {NumberToText(pair >> 4),
-                                                  NumberToText(pair & 0x0F)};
+    sheet.magic[static_cast<std::size_t>(row)] = {NumberToText(MagicLeft(pair)),
+                                                  NumberToText(MagicRight(pair))};
   }
   sheet.weaponLevel = NumberToText(record.weaponLevel());
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {

@@ -82,6 +82,10 @@ struct MagicRowValue {
   std::string right;
 };
 
+// The two numbers a magic row's byte shows: its high and low four bits.
+constexpr int MagicLeft(std::uint8_t pair) { return pair >> 4; }
+constexpr int MagicRight(std::uint8_t pair) { return pair & 0x0F; }
+
 // The character sheet's displayed values, as texts the player may edit: the four words, the seven
 // attributes, the four magic rows, the weapon level (shown only), the four rune slots and the
 // three armour combos.
@@ -107,6 +111,10 @@ struct SheetValues {
 std::string RuneCaption(int index);
 // The caption of an armour byte without a gear entry.
 std::string UnlistedGearCaption(int byte);
+
+// The number that the sheet's number box `box` shows: 0..3 the four words, 4..10 the seven
+// attributes, as kSheetWords and kSheetAttributes list them.
+int SheetBoxNumber(const CharacterRecord& record, std::size_t box);
 
 SheetValues FillSheet(const CharacterRecord& record);
 

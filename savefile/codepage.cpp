@@ -1,17 +1,9 @@
 #include "savefile/codepage.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#elif defined(OSV_CP936_TABLE)
-#include <algorithm>
-
 #include "savefile/cp936_table.h"
-#else
-#include "savefile/iconv_converter.h"
-#endif
-
 #include "savefile/utf8.h"
 
 namespace osv {
@@ -24,89 +16,23 @@ constexpr char kUnmappable = '?';
 
 bool IsEscapedByte(char32_t cp) { return cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF; }
 
-// Windows maps the code page's user-defined areas (and 0xFF) to private-use characters, iconv maps
-// none of them. No text of the game lives there, so neither build maps any private-use character:
-// such bytes are carried as undecodable, such characters are unmappable, on every platform alike.
-bool IsPrivateUse(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
-
-// Converts one character (one UTF-8 sequence) to code page 936, or "" when it has no mapping.
-std::string EncodeCharacter(std::string_view sequence);
-// Converts one or two code page 936 bytes to UTF-8, or "" when they do not form a character.
-std::string DecodeCharacter(std::string_view bytes);
-
-#ifdef _WIN32
-constexpr UINT kCodePage = 936;
-
-std::string EncodeCharacter(std::string_view sequence) {
-  wchar_t wide[2];
-  const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sequence.data(),
-                                             static_cast<int>(sequence.size()), wide, 2);
-  if (wideLength <= 0) return {};
-  char bytes[4];
-  BOOL defaulted = FALSE;
-  // Without WC_NO_BEST_FIT_CHARS Windows would write a look-alike ("a" for "à", "2" for "²")
-  // and not flag it.
-  const int length = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, wideLength, bytes,
-                                         sizeof bytes, nullptr, &defaulted);
-  if (length <= 0 || defaulted) return {};
-  return std::string(bytes, static_cast<std::size_t>(length));
-}
-
-std::string DecodeCharacter(std::string_view bytes) {
-  wchar_t wide[2];
-  const int wideLength = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                                             static_cast<int>(bytes.size()), wide, 2);
-  if (wideLength <= 0) return {};
-  char utf8[8];
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide, wideLength, utf8, sizeof utf8, nullptr, nullptr);
-  if (length <= 0) return {};
-  return std::string(utf8, static_cast<std::size_t>(length));
-}
-#elif defined(OSV_CP936_TABLE)
-std::string EncodeCharacter(std::string_view sequence) {
-  const char32_t cp = DecodeUtf8Sequence(sequence);
-  // iconv refuses malformed UTF-8 (a stray byte, an overlong form, a surrogate): so do we.
-  std::string shortest;
-  AppendUtf8(shortest, cp);
-  if (shortest != sequence || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {};
+// The one or two bytes of `cp` (a pair as lead * 256 + trail), or 0 when it has none.
+unsigned EncodedBytes(char32_t cp) {
   const auto* end = cp936::kEncodings + cp936::kEncodingCount;
   const auto* found = std::lower_bound(
       cp936::kEncodings, end, cp,
       [](const cp936::Encoding& entry, char32_t wanted) { return char32_t{entry.codePoint} < wanted; });
-  if (found == end || found->codePoint != cp) return {};
-  std::string bytes;
-  if (found->bytes > 0xFF) bytes += static_cast<char>(found->bytes >> 8);
-  bytes += static_cast<char>(found->bytes & 0xFF);
-  return bytes;
+  return found != end && found->codePoint == cp ? found->bytes : 0;
 }
 
-std::string DecodeCharacter(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  char32_t cp = 0;
-  if (bytes.size() == 1) {
-    cp = lead < 0x80 ? lead : cp936::kSingle[lead - 0x80];
-  } else if (const auto trail = static_cast<unsigned char>(bytes[1]);
-             lead >= cp936::kFirstLead && lead - cp936::kFirstLead < cp936::kLeadCount &&
-             trail >= cp936::kFirstTrail && trail - cp936::kFirstTrail < cp936::kTrailCount) {
-    cp = cp936::kPairs[lead - cp936::kFirstLead][trail - cp936::kFirstTrail];
+// The character that `lead` and `trail` form, or 0.
+char32_t DecodedPair(unsigned lead, unsigned trail) {
+  if (lead < cp936::kFirstLead || lead - cp936::kFirstLead >= cp936::kLeadCount ||
+      trail < cp936::kFirstTrail || trail - cp936::kFirstTrail >= cp936::kTrailCount) {
+    return 0;
   }
-  if (cp == 0) return {};
-  std::string utf8;
-  AppendUtf8(utf8, cp);
-  return utf8;
+  return cp936::kPairs[lead - cp936::kFirstLead][trail - cp936::kFirstTrail];
 }
-#else
-std::string EncodeCharacter(std::string_view sequence) {
-  thread_local IconvConverter converter("CP936", "UTF-8");
-  return converter.Convert(sequence);
-}
-
-std::string DecodeCharacter(std::string_view bytes) {
-  thread_local IconvConverter converter("UTF-8", "CP936");
-  return converter.Convert(bytes);
-}
-#endif
 
 }  // namespace
 
@@ -115,18 +41,19 @@ std::string EncodeCp936(std::string_view utf8) {
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
     const std::size_t length = Utf8SequenceLength(utf8, pos);
-    const std::string_view sequence = utf8.substr(pos, length);
+    const char32_t cp = DecodeUtf8Sequence(utf8.substr(pos, length));
     pos += length;
-    const char32_t cp = DecodeUtf8Sequence(sequence);
     if (cp < 0x80) {
       out += static_cast<char>(cp);
+    } else if (length == 1) {
+      out += kUnmappable;  // a byte of malformed UTF-8
     } else if (IsEscapedByte(cp)) {
       out += static_cast<char>(cp - kEscapeBase);
-    } else if (std::string bytes = IsPrivateUse(cp) ? "" : EncodeCharacter(sequence);
-               !bytes.empty()) {
-      out += bytes;
-    } else {
+    } else if (const unsigned bytes = EncodedBytes(cp); bytes == 0) {
       out += kUnmappable;
+    } else {
+      if (bytes > 0xFF) out += static_cast<char>(bytes >> 8);
+      out += static_cast<char>(bytes & 0xFF);
     }
   }
   return out;
@@ -140,23 +67,20 @@ std::string DecodeCp936(std::string_view bytes) {
     if (byte < 0x80) {
       out += static_cast<char>(byte);
       ++pos;
-      continue;
-    }
-    if (std::string single = DecodeCharacter(bytes.substr(pos, 1)); !single.empty()) {
-      out += single;  // 0x80 is the euro sign in this code page
+    } else if (const char32_t single = cp936::kSingle[byte - 0x80]; single != 0) {
+      AppendUtf8(out, single);  // 0x80 is the euro sign in this code page
       ++pos;
-      continue;
+    } else if (const char32_t pair =
+                   pos + 1 < bytes.size()
+                       ? DecodedPair(byte, static_cast<unsigned char>(bytes[pos + 1]))
+                       : 0;
+               pair != 0) {
+      AppendUtf8(out, pair);
+      pos += 2;
+    } else {
+      AppendUtf8(out, kEscapeBase + byte);
+      ++pos;
     }
-    if (pos + 1 < bytes.size()) {
-      if (std::string pair = DecodeCharacter(bytes.substr(pos, 2));
-          !pair.empty() && !IsPrivateUse(DecodeUtf8Sequence(pair))) {
-        out += pair;
-        pos += 2;
-        continue;
-      }
-    }
-    AppendUtf8(out, kEscapeBase + byte);
-    ++pos;
   }
   return out;
 }

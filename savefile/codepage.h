@@ -1,10 +1,9 @@
 // Conversion between the program's UTF-8 text and code page 936 bytes, the encoding of every
-// text the save file holds. POSIX uses iconv's "CP936" table; Windows uses the system's code
-// page 936, without its look-alike substitutions; WebAssembly, whose C library has no such
-// converter, uses tables generated from glibc's "CP936" when building (savefile/cp936_table.h).
-// All give the same bytes for the same text, and both directions are lossless for any byte string:
+// text the save file holds. Every build (Linux, Windows, WebAssembly) converts through the same
+// tables, generated when building from glibc's iconv "CP936" (savefile/cp936_table.h), so all
+// give the same bytes for the same text, and both directions are lossless for any byte string:
 //  - a character that code page 936 lacks encodes as "?", and so does every private-use character
-//    (Windows would map some to the user-defined areas, iconv maps none);
+//    (the tables map none; Windows' own conversion would map some to the user-defined areas);
 //  - a byte that does not decode (an invalid byte, a lone lead byte, a pair in a user-defined
 //    area) decodes as the private-use character U+F700 + byte, which encodes back to that byte.
 #pragma once

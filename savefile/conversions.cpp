@@ -130,7 +130,8 @@ double RoundHalfEven(double number) {
   const double difference = number - floor;
   if (difference < 0.5) return floor;
   if (difference > 0.5) return floor + 1;
-  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+  // Halving is exact and floor is inlined: no libm call, so osvtool need not load libm.
+  return std::floor(floor / 2) * 2 == floor ? floor : floor + 1;
 }
 
 template <typename Target>

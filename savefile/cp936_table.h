@@ -1,6 +1,6 @@
-// Code page 936 as tables, for C libraries whose iconv lacks it. The tables are generated when
-// building (tools/make_cp936_table) from glibc's iconv "CP936", so they answer exactly as the
-// Linux build's converter does.
+// Code page 936 as tables, the one converter of every build. The tables are generated when
+// building (tools/make_cp936_table) from glibc's iconv "CP936", leaving out its private-use
+// characters, so no build needs a converter at run time.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
-// Writes code page 936 as glibc's iconv "CP936" converts it, as C++ tables, for builds whose C
-// library has no such converter (WebAssembly). Runs on the build machine; every table entry is
-// what iconv itself answered, so the two builds cannot drift apart.
+// Writes code page 936 as glibc's iconv "CP936" converts it, as C++ tables for every build. Runs
+// on the build machine; every table entry is what iconv itself answered. Private-use characters
+// are left out both ways: no text of the game lives there, and the core carries undecodable bytes
+// in that block.
 //
 // Usage: make_cp936_table OUTPUT.cpp
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "savefile/cp936_table.h"
-#include "savefile/iconv_converter.h"
+#include "tools/iconv_converter.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr unsigned kLastLead = kFirstLead + osv::cp936::kLeadCount - 1;
 constexpr unsigned kLastTrail = kFirstTrail + osv::cp936::kTrailCount - 1;
 constexpr unsigned kFirstSingle = 0x100 - osv::cp936::kSingleCount;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+bool IsPrivateUse(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
 
 [[noreturn]] void Stop(const std::string& why) {
   std::cerr << "make_cp936_table: " << why << '\n';
@@ -43,7 +46,7 @@ char32_t Decode(IconvConverter& toUtf32, const std::string& bytes) {
   char32_t cp = 0;
   for (int i = 3; i >= 0; --i) cp = (cp << 8) | static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
   if (cp > 0xFFFF) Stop("a character beyond 16 bits; the table's cells are 16 bits wide");
-  return cp;
+  return IsPrivateUse(cp) ? 0 : cp;
 }
 
 void WriteRow(std::ostream& out, const std::vector<char32_t>& cells) {
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<char32_t, unsigned>> encodings;
   for (char32_t cp = 0x80; cp <= kLastCodePoint; ++cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || IsPrivateUse(cp)) continue;
     const std::string bytes = encoder.Convert(Utf32(cp));
     if (bytes.empty()) continue;
     if (bytes.size() > 2) Stop("an encoding longer than two bytes");

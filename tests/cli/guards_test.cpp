@@ -53,6 +53,7 @@ TEST_F(GuardsTest, AFileThatIsNoSaveIsRefusedWithStatusTwo) {
                                    std::pair{shortPath, "short.osv"},
                                    std::pair{folder, "folder.osv"}}) {
     for (const auto& args : EveryCommand(path)) {
+      if (path == folder && args[0] == "show") continue;  // show lists a folder's saves
       SCOPED_TRACE(Joined(args));
       const RunResult result = Osvtool(args);
       EXPECT_EQ(result.status, 2);

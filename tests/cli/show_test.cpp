@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "cli_test_support.h"
 #include "savefile/layout.h"
+#include "savefile/save_folder.h"
 
 namespace osv::cli::test {
 namespace {
@@ -188,9 +191,8 @@ TEST_F(ShowTest, RefusesUnknownCharactersAndMisusedArguments) {
       {{"show", path, "--character", "乔"}, "--character 乔: 没有这个角色"},
       {{"show", path, "--character"}, "--character: 缺少数值"},
       {{"show", path, "--json=yes"}, "--json 不带数值"},
-      {{"show"}, "show: 需要一个存档 (见 osvtool show --help)"},
-      {{"show", path, "extra"}, "show: 多余的参数 \"extra\" (见 osvtool show --help)"},
-      {{"show", path, "--json", path}, "show: 多余的参数 \"" + path + "\" (见 osvtool show --help)"},
+      {{"show"}, "show: 需要存档或存档文件夹 (见 osvtool show --help)"},
+      {{"show", path, path, "--character", "82"}, "--character 82: 超出范围 (1..81)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -199,6 +201,116 @@ TEST_F(ShowTest, RefusesUnknownCharactersAndMisusedArguments) {
     EXPECT_EQ(result.err, "osvtool: " + c.message + "\n");
     EXPECT_EQ(result.out, "");
   }
+}
+
+// The documents of a stream, one after another, as `jq` reads them.
+std::vector<nlohmann::ordered_json> Documents(const std::string& stream) {
+  std::istringstream in(stream);
+  std::vector<nlohmann::ordered_json> documents;
+  while ((in >> std::ws).peek() != std::char_traits<char>::eof()) {
+    documents.emplace_back();
+    in >> documents.back();
+  }
+  return documents;
+}
+
+// Each save of a run is shown as it is shown alone, under its path: the text with a heading line,
+// the document with "path" as its first key.
+TEST_F(ShowTest, SeveralSavesEachShowAsAloneUnderTheirPath) {
+  const std::string first = SavePath(KnownSave(), "first.osv");
+  const std::string second = SavePath(RandomSave(100, 1), "second.osv");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--character", "80"}}) {
+    SCOPED_TRACE(Joined(options));
+    std::vector<std::string> words{"show", second, first};
+    words.insert(words.end(), options.begin(), options.end());
+    const auto alone = [&](const std::string& path, std::vector<std::string> extra = {}) {
+      std::vector<std::string> one{"show", path};
+      one.insert(one.end(), options.begin(), options.end());
+      one.insert(one.end(), extra.begin(), extra.end());
+      return Osvtool(one).out;
+    };
+    const RunResult text = Osvtool(words);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "存档: " + second + "\n" + alone(second) + "存档: " + first + "\n" + alone(first));
+
+    words.push_back("--json");
+    const RunResult json = Osvtool(words);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto documents = Documents(json.out);
+    ASSERT_EQ(documents.size(), 2u);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      const std::string& path = i == 0 ? second : first;
+      nlohmann::ordered_json document = documents[i];
+      EXPECT_EQ(Keys(document).front(), "path");
+      EXPECT_EQ(document["path"], path);
+      document.erase("path");
+      EXPECT_EQ(document, nlohmann::ordered_json::parse(alone(path, {"--json"})));
+    }
+  }
+}
+
+// A folder stands for the saves the windows list in it, in their order, and nothing else.
+TEST_F(ShowTest, AFolderShowsTheSavesItListsInTheWindowsOrder) {
+  const std::filesystem::path folder = dir() / "saves";
+  std::filesystem::create_directories(folder / "nested.osv");
+  for (const char* name : {"c.osv", "a.osv", "B.OSV"}) WriteFileBytes(folder / name, RandomSave());
+  WriteFileBytes(folder / "notes.txt", RandomSave());
+  WriteFileBytes(folder / "a.osv.bak", RandomSave());
+  std::vector<std::string> listed;
+  for (const auto& name : ListSaveFiles(folder)) listed.push_back(PathText(folder / name));
+  ASSERT_EQ(listed.size(), 3u);
+
+  const RunResult result = Osvtool({"show", "--json", PathText(folder)});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> shown;
+  for (const auto& document : Documents(result.out)) shown.push_back(document["path"]);
+  EXPECT_EQ(shown, listed);
+
+  // Even a folder of one save names it; an empty folder says so and shows nothing.
+  const std::filesystem::path single = dir() / "single";
+  std::filesystem::create_directories(single);
+  WriteFileBytes(single / "only.osv", RandomSave());
+  const RunResult one = Osvtool({"show", PathText(single)});
+  EXPECT_EQ(one.out.substr(0, one.out.find('\n')), "存档: " + PathText(single / "only.osv"));
+  std::filesystem::create_directories(dir() / "empty");
+  const RunResult none = Osvtool({"show", PathText(dir() / "empty")});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "osvtool: 文件夹\"" + PathText(dir() / "empty") + "\"里没有存档\n");
+}
+
+// A save that cannot be shown is reported for itself; the others are still shown, and the exit
+// status is the worst of the run.
+TEST_F(ShowTest, ASaveThatFailsIsReportedAndTheOthersAreStillShown) {
+  const std::string good = SavePath(KnownSave(), "good.osv");
+  const std::string shortFile = SavePath(Bytes(10, 0), "short.osv");
+  const std::string missing = PathText(dir() / "missing.osv");
+  const RunResult result = Osvtool({"show", "--json", missing, good, shortFile, good});
+  EXPECT_EQ(result.status, 2);
+  const auto documents = Documents(result.out);
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(documents[0]["path"], good);
+  EXPECT_EQ(documents[1]["path"], good);
+  std::istringstream err(result.err);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u) << result.err;
+  EXPECT_NE(lines[0].find(missing), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("short.osv"), std::string::npos) << lines[1];
+}
+
+// Each document of the stream is one that apply takes back: its path is for reading only.
+TEST_F(ShowTest, ADocumentWithItsPathIsOneThatApplyTakesBack) {
+  const std::string path = SavePath(KnownSave(), "back.osv");
+  const Bytes before = OnDisk(path);
+  const RunResult shown = Osvtool({"show", "--json", PathText(dir())});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const RunResult applied = Osvtool({"apply", path, "-"}, {}, nullptr, shown.out);
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.out, path + ": 给出的数值与存档相同, 没有写入\n");
+  EXPECT_EQ(OnDisk(path), before);
 }
 
 }  // namespace

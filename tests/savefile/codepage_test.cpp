@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codepage_cases.h"
+#include "system_cp936.h"
 #include "savefile/utf8.h"
 #include "testsupport/gtest_support.h"
 
@@ -89,6 +92,74 @@ TEST(Cp936, UndecodableBytesAreEscaped) {
     SCOPED_TRACE("bytes " + Hex(c.bytes));
     EXPECT_EQ(DecodeCp936(c.bytes), c.text);
     EXPECT_EQ(Hex(EncodeCp936(c.text)), Hex(c.bytes));
+  }
+}
+
+bool IsPrivateUse(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
+
+std::string Utf8(char32_t cp) {
+  std::string text;
+  AppendUtf8(text, cp);
+  return text;
+}
+
+// Collects differences from the system's converter and reports the first few: a stale or wrong
+// table would otherwise print a million lines.
+class Differences {
+ public:
+  void Add(const std::string& what) {
+    if (++count_ <= kShown) shown_ += "\n  " + what;
+  }
+  ~Differences() {
+    EXPECT_EQ(count_, 0u) << "differences from " << test::kSystemCp936 << ", the first:" << shown_;
+  }
+
+ private:
+  static constexpr std::size_t kShown = 10;
+  std::size_t count_ = 0;
+  std::string shown_;
+};
+
+std::string CodePoint(char32_t cp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+  return text;
+}
+
+// The tables are the converter of every build; the system's own converter must agree with them
+// wherever it maps a character that is not private-use.
+TEST(Cp936, EveryCharacterEncodesAsTheSystemConverter) {
+  Differences differences;
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string expected = IsPrivateUse(cp) ? "?" : test::SystemEncodeCp936(cp);
+    if (expected.empty()) expected = "?";
+    if (cp >= 0xF780 && cp <= 0xF7FF) expected = std::string(1, static_cast<char>(cp - 0xF700));
+    const std::string actual = EncodeCp936(Utf8(cp));
+    if (actual != expected) {
+      differences.Add(CodePoint(cp) + ": " + Hex(actual) + ", not " + Hex(expected));
+    }
+  }
+}
+
+TEST(Cp936, EveryByteAndPairDecodesAsTheSystemConverter) {
+  Differences differences;
+  const auto check = [&](const std::string& bytes) {
+    const char32_t cp = test::SystemDecodeCp936(bytes);
+    const std::string actual = DecodeCp936(bytes);
+    const bool character = cp >= 0x80 && !IsPrivateUse(cp);
+    const std::string lead = Escaped(static_cast<unsigned char>(bytes[0]));
+    if (character ? actual != Utf8(cp) : !actual.starts_with(lead)) {
+      differences.Add(Hex(bytes) + ": " + Hex(actual) + ", not " +
+                      (character ? Hex(Utf8(cp)) : "an escaped lead byte"));
+    }
+  };
+  check("\x80");
+  for (unsigned lead = 0x81; lead <= 0xFF; ++lead) {
+    check(std::string(1, static_cast<char>(lead)));
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      check(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    }
   }
 }
 

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
@@ -100,6 +106,36 @@ TEST_F(BackupKeeperTest, CopiesTheFileOnceBesideItAndNeverOverAnExistingBackup) 
   EXPECT_NE(second.BackupOf(path), backup);
   EXPECT_EQ(test::ReadFileBytes(backup), original);
   EXPECT_EQ(test::ReadFileBytes(second.BackupOf(path)), test::SyntheticSave(7000, 4));
+}
+
+// Runs that start within one millisecond, as a script's loop of saves does, each get the next
+// free millisecond: the names stay in the order the copies were made, across a second's end too.
+TEST_F(BackupKeeperTest, RunsWithinOneMillisecondGetNamesInTheOrderTheyWereMade) {
+  using namespace std::chrono;
+  const auto path = WriteSave(test::SyntheticSave(7000, 1), "slot1.osv");
+  const auto instant = sys_days{2026y / 12 / 25} + 17h + 10min + 23s + 998ms;
+  std::vector<std::filesystem::path> made;
+  for (int run = 0; run < 3; ++run) {
+    test::WriteFileBytes(path, test::SyntheticSave(7000, run));
+    SaveFile file(openSave);
+    file.Open(path);
+    BackupKeeper keeper([&] { return instant + microseconds(run * 300); });
+    keeper.EnsureBackup(file);
+    made.push_back(keeper.BackupOf(path));
+  }
+  const std::regex form(R"(slot1\.osv\.\d{8}-\d{6}\.\d{3}\.bak)");
+  for (int run = 0; run < 3; ++run) {
+    const std::string name = made[static_cast<std::size_t>(run)].filename().string();
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::regex_match(name, form));
+    EXPECT_EQ(test::ReadFileBytes(made[static_cast<std::size_t>(run)]),
+              test::SyntheticSave(7000, run));
+  }
+  EXPECT_TRUE(made[0].filename().string().ends_with(".998.bak")) << made[0];
+  EXPECT_TRUE(made[1].filename().string().ends_with(".999.bak")) << made[1];
+  EXPECT_TRUE(made[2].filename().string().ends_with(".000.bak")) << made[2];
+  EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
+  EXPECT_FALSE(std::filesystem::exists(dir() / "backup" / "slot1.osv.bak.part"));
 }
 
 TEST_F(BackupKeeperTest, ABackupThatCannotBeWrittenFailsWithAMessageNamingIt) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <regex>
 #include <set>
@@ -192,7 +193,10 @@ std::string Stamp(std::chrono::system_clock::time_point when) {
   std::tm local{};
   localtime_r(&time, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+  std::snprintf(text + length, sizeof text - length, ".%03d", static_cast<int>(milliseconds));
   return text;
 }
 
@@ -209,7 +213,8 @@ TEST_F(GuardTest, FirstSaveOfARunKeepsTheFileAsItWasBeforeItAndNoLaterSaveDoes) 
     std::smatch stamp;
     const std::string name = backup.filename().string();
     const std::string stem = save.substr(0, save.size() - 4);
-    ASSERT_TRUE(std::regex_match(name, stamp, std::regex(stem + R"(\.osv\.(\d{8}-\d{6})\.bak)")))
+    ASSERT_TRUE(
+        std::regex_match(name, stamp, std::regex(stem + R"(\.osv\.(\d{8}-\d{6}\.\d{3})\.bak)")))
         << name;
     EXPECT_LE(earliest, stamp[1].str());
     EXPECT_GE(latest, stamp[1].str());
@@ -229,9 +234,10 @@ TEST_F(GuardTest, ExistingBackupsAreNeverOverwritten) {
   fs::create_directories(saveDir() / "backup");
   std::set<fs::path> existing;
   const auto now = std::chrono::system_clock::now();
-  // Every name that this run could choose in the next minute is taken already.
-  for (int second = -2; second <= 60; ++second) {
-    const fs::path path = saveDir() / "backup" / (save + "." + Stamp(now + std::chrono::seconds(second)) + ".bak");
+  // Every name that this run could choose in the next second is taken already.
+  for (int millisecond = -100; millisecond <= 1000; ++millisecond) {
+    const auto when = now + std::chrono::milliseconds(millisecond);
+    const fs::path path = saveDir() / "backup" / (save + "." + Stamp(when) + ".bak");
     WriteFileBytes(path, older);
     existing.insert(path);
   }

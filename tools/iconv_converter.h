@@ -1,5 +1,5 @@
-// One direction of glibc's iconv, one character at a time: the code page 936 converter of POSIX
-// builds, and of the tool that writes it out as tables for builds without it.
+// One direction of glibc's iconv, one character at a time: what the code page 936 tables are
+// generated from, and what the tests hold them against.
 #pragma once
 
 #include <iconv.h>
