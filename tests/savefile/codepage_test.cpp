@@ -132,9 +132,12 @@ TEST(Cp936, EveryCharacterEncodesAsTheSystemConverter) {
   Differences differences;
   for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    std::string expected = IsPrivateUse(cp) ? "?" : test::SystemEncodeCp936(cp);
-    if (expected.empty()) expected = "?";
-    if (cp >= 0xF780 && cp <= 0xF7FF) expected = std::string(1, static_cast<char>(cp - 0xF700));
+    // Built as one value, not assigned twice: GCC 12 warns falsely (-Wrestrict) on the second.
+    const std::string system = IsPrivateUse(cp) ? std::string() : test::SystemEncodeCp936(cp);
+    const std::string expected = cp >= 0xF780 && cp <= 0xF7FF
+                                     ? std::string(1, static_cast<char>(cp - 0xF700))
+                                 : system.empty() ? std::string("?")
+                                                  : system;
     const std::string actual = EncodeCp936(Utf8(cp));
     if (actual != expected) {
       differences.Add(CodePoint(cp) + ": " + Hex(actual) + ", not " + Hex(expected));
