@@ -151,6 +151,27 @@
     });
   }
 
+  // Runs `handler` when the player chooses an entry of drop-down `select`, also the one it shows,
+  // as the windows do. Chromium raises no change for the shown entry; a pick from its list
+  // raises a click on the select without a press before it (the press opened the list), and a
+  // list closed by a click elsewhere raises nothing.
+  function onDropDownChoose(select, handler) {
+    let pressed = false;
+    let changed = false;
+    select.addEventListener("pointerdown", () => {
+      pressed = true;
+      changed = false;
+    });
+    select.addEventListener("change", () => {
+      changed = true;
+      handler();
+    });
+    select.addEventListener("click", () => {
+      if (!pressed && !changed && select.selectedIndex >= 0) handler();
+      pressed = changed = false;
+    });
+  }
+
   // A label that acts as a button runs `handler` once a click, also for a double-click, as the
   // windows' labels do.
   function onLabelClick(label, handler) {
@@ -599,8 +620,8 @@
 
     connect() {
       const act = (handler) => (event) => queue(() => handler(event));
-      this.cbSavedFiles.addEventListener("change", act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
-      this.cbmyMan.addEventListener("change", act(() => this.chooseCharacter()));
+      onDropDownChoose(this.cbSavedFiles, act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
+      onDropDownChoose(this.cbmyMan, act(() => this.chooseCharacter()));
       this.cbWZ.addEventListener("change", () => this.chooseRune(this.cbWZ.selectedIndex));
       this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
       this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));

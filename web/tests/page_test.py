@@ -361,6 +361,33 @@ class Page(unittest.TestCase):
         misplaced, _, _ = self.driver.execute_async_script(measure, "frmItemEditor")
         self.assertEqual(misplaced, [])
 
+    def test_choosing_the_shown_save_or_character_again_reads_it_again(self):
+        # The events Chromium raises, seen with a real mouse on its own list: a click that opens
+        # the list, then the pick, which raises no change when it is the shown entry.
+        mouse = """
+            const [id, steps] = arguments;
+            const select = document.getElementById(id);
+            const raise = (...types) => types.forEach((type) => select.dispatchEvent(
+              new (type.startsWith("pointer") ? PointerEvent : MouseEvent)(type, { bubbles: true })));
+            for (const step of steps) {
+              if (step === "open") raise("pointerdown", "mousedown", "pointerup", "mouseup", "click");
+              if (step === "pick") raise("pointerup", "mouseup", "click");
+            }"""
+        self.load(("a.osv", synthetic_save(41)))
+        self.choose("cbSavedFiles", text="a.osv")
+        self.choose("cbmyMan", 2)
+        shown = [self.by_id(box).get_attribute("value") for box in ("txtMoney", "Text1_0")]
+        for select, box in (("cbSavedFiles", "txtMoney"), ("cbmyMan", "Text1_0")):
+            with self.subTest(select=select):
+                self.type_into(box, "7")
+                # Opened and closed by a click elsewhere: nothing chosen, the typed value stays.
+                self.driver.execute_script(mouse, select, ["open"])
+                self.settle()
+                self.assertEqual(self.by_id(box).get_attribute("value"), "7")
+                self.driver.execute_script(mouse, select, ["open", "pick"])
+                self.settle()
+                self.assertEqual([self.by_id(b).get_attribute("value") for b in ("txtMoney", "Text1_0")], shown)
+
     def test_hand_cursors_and_a_readable_closing_text(self):
         self.load()
         for label in ("lbFocum", "lbItemEditor"):
