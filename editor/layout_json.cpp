@@ -1,4 +1,4 @@
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,7 +21,32 @@ constexpr std::pair<std::string_view, std::string_view> kMessages[] = {
     {"versionWord", text::kVersionWord},
 };
 
-void Quoted(std::ostream& out, std::string_view text) {
+// Written into a string, not a stream: the page's module carries this code, and streams would
+// more than double its size.
+class Json {
+ public:
+  Json& operator<<(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
+  Json& operator<<(char c) {
+    text_ += c;
+    return *this;
+  }
+  Json& operator<<(int number) { return *this << std::string_view(std::to_string(number)); }
+  // As a stream writes it by default (six significant digits).
+  Json& operator<<(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return *this << std::string_view(text);
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+void Quoted(Json& out, std::string_view text) {
   out << '"';
   for (const char c : text) {
     if (c == '"' || c == '\\') {
@@ -36,21 +61,21 @@ void Quoted(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
-void Rect(std::ostream& out, const DesignRect& rect) {
+void Rect(Json& out, const DesignRect& rect) {
   out << '[' << rect.left << ',' << rect.top << ',' << rect.width << ',' << rect.height << ']';
 }
 
-void Rgb(std::ostream& out, const Colour& colour) {
+void Rgb(Json& out, const Colour& colour) {
   out << '[' << int{colour.red} << ',' << int{colour.green} << ',' << int{colour.blue} << ']';
 }
 
-void FontJson(std::ostream& out, const Font& font) {
+void FontJson(Json& out, const Font& font) {
   out << "{\"points\":" << font.points << ",\"bold\":" << (font.bold ? "true" : "false")
       << ",\"underline\":" << (font.underline ? "true" : "false")
       << ",\"letterSpacing\":" << font.letterSpacing << '}';
 }
 
-void ControlJson(std::ostream& out, const Control& control) {
+void ControlJson(Json& out, const Control& control) {
   out << "{\"name\":";
   Quoted(out, control.name);
   out << ",\"kind\":";
@@ -80,7 +105,7 @@ void ControlJson(std::ostream& out, const Control& control) {
       << ",\"boxed\":" << (control.boxed ? "true" : "false") << '}';
 }
 
-void WindowJson(std::ostream& out, const WindowLayout& window) {
+void WindowJson(Json& out, const WindowLayout& window) {
   out << "{\"size\":";
   Rect(out, window.size);
   out << ",\"background\":";
@@ -110,7 +135,7 @@ void WindowJson(std::ostream& out, const WindowLayout& window) {
 }  // namespace
 
 std::string WindowLayoutJson() {
-  std::ostringstream out;
+  Json out;
   out << "{\"twipsPerPixel\":" << kTwipsPerPixel << ",\n\"messages\":{";
   const char* separator = "";
   for (const auto& [name, message] : kMessages) {
@@ -127,7 +152,7 @@ std::string WindowLayoutJson() {
     WindowJson(out, *window);
     out << (window == &MainWindowLayout() ? ",\n" : "}\n");
   }
-  return out.str();
+  return out.Take();
 }
 
 }  // namespace osv::editor

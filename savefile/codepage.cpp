@@ -1,6 +1,5 @@
 #include "savefile/codepage.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "savefile/cp936_table.h"
@@ -16,13 +15,29 @@ constexpr char kUnmappable = '?';
 
 bool IsEscapedByte(char32_t cp) { return cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF; }
 
-// The one or two bytes of `cp` (a pair as lead * 256 + trail), or 0 when it has none.
+// The one or two bytes of `cp` (a pair as lead * 256 + trail), or 0 when it has none. The table
+// is the decoding turned round, made at the first encoding of a run: no build carries it as data,
+// and a run that only reads never makes it.
 unsigned EncodedBytes(char32_t cp) {
-  const auto* end = cp936::kEncodings + cp936::kEncodingCount;
-  const auto* found = std::lower_bound(
-      cp936::kEncodings, end, cp,
-      [](const cp936::Encoding& entry, char32_t wanted) { return char32_t{entry.codePoint} < wanted; });
-  return found != end && found->codePoint == cp ? found->bytes : 0;
+  static std::uint16_t encoded[0x10000];
+  static const bool made = [] {
+    for (std::size_t i = 0; i < cp936::kSingleCount; ++i) {
+      if (const std::uint16_t single = cp936::kSingle[i]; single != 0) {
+        encoded[single] = static_cast<std::uint16_t>(0x100 - cp936::kSingleCount + i);
+      }
+    }
+    for (std::size_t lead = 0; lead < cp936::kLeadCount; ++lead) {
+      for (std::size_t trail = 0; trail < cp936::kTrailCount; ++trail) {
+        if (const std::uint16_t pair = cp936::kPairs[lead][trail]; pair != 0) {
+          encoded[pair] = static_cast<std::uint16_t>((cp936::kFirstLead + lead) * 256 +
+                                                     cp936::kFirstTrail + trail);
+        }
+      }
+    }
+    return true;
+  }();
+  (void)made;
+  return cp < 0x10000 ? encoded[cp] : 0;
 }
 
 // The character that `lead` and `trail` form, or 0.

@@ -14,17 +14,9 @@ inline constexpr std::size_t kSingleCount = 0x80;  // bytes 0x80..0xFF alone
 inline constexpr std::size_t kLeadCount = 0xFE - kFirstLead + 1;
 inline constexpr std::size_t kTrailCount = 0xFE - kFirstTrail + 1;
 
-// The code point each byte or pair decodes to; 0 where it is no character.
+// The code point each byte or pair decodes to; 0 where it is no character. No two decode to the
+// same code point (the generator stops otherwise), so turned round they are the encoding too.
 extern const std::uint16_t kSingle[kSingleCount];
 extern const std::uint16_t kPairs[kLeadCount][kTrailCount];
-
-// Every code point above 0x7F that encodes (all lie below 0x10000), in ascending order, with its
-// one or two bytes (a pair as lead * 256 + trail).
-struct Encoding {
-  std::uint16_t codePoint;
-  std::uint16_t bytes;
-};
-extern const Encoding kEncodings[];
-extern const std::size_t kEncodingCount;
 
 }  // namespace osv::cp936

@@ -1,6 +1,7 @@
 #include "savefile/save_journal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -104,7 +105,7 @@ bool WithinReach(JournalledStep step, const layout::Region& piece, std::int64_t 
 std::uint64_t RestDigest(std::span<const std::uint8_t> file, std::span<const JournalPiece> pieces) {
   std::vector<std::uint8_t> rest(file.begin(), file.end());
   for (const JournalPiece& piece : pieces) {
-    std::fill_n(rest.begin() + piece.offset, piece.before.size(), std::uint8_t{0});
+    std::fill_n(rest.begin() + static_cast<std::ptrdiff_t>(piece.offset), piece.before.size(), std::uint8_t{0});
   }
   return Fnv1a(rest);
 }
@@ -230,7 +231,8 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
   }
   for (const layout::Region& region : writes.Regions()) {
     pieces_.push_back(
-        {region.offset, {whole.begin() + region.offset, whole.begin() + region.end()}});
+        {region.offset, {whole.begin() + static_cast<std::ptrdiff_t>(region.offset),
+                         whole.begin() + static_cast<std::ptrdiff_t>(region.end())}});
   }
 }
 

@@ -1,7 +1,8 @@
 // Writes code page 936 as glibc's iconv "CP936" converts it, as C++ tables for every build. Runs
 // on the build machine; every table entry is what iconv itself answered. Private-use characters
 // are left out both ways: no text of the game lives there, and the core carries undecodable bytes
-// in that block.
+// in that block. Only the decoding is written: the core encodes by turning it round, which holds
+// because iconv's encoding is found to be exactly that inverse here.
 //
 // Usage: make_cp936_table OUTPUT.cpp
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,16 +82,28 @@ int main(int argc, char** argv) {
     pairs.push_back(row);
   }
 
-  std::vector<std::pair<char32_t, unsigned>> encodings;
+  // Each code point's bytes (a pair as lead * 256 + trail) as the decoding gives them.
+  std::map<char32_t, unsigned> inverse;
+  const auto turnRound = [&](char32_t cp, unsigned bytes) {
+    if (cp != 0 && !inverse.emplace(cp, bytes).second) {
+      Stop("two byte strings decode to one character");
+    }
+  };
+  for (unsigned i = 0; i < single.size(); ++i) turnRound(single[i], kFirstSingle + i);
+  for (unsigned lead = 0; lead < pairs.size(); ++lead) {
+    for (unsigned trail = 0; trail < pairs[lead].size(); ++trail) {
+      turnRound(pairs[lead][trail], (kFirstLead + lead) * 256 + kFirstTrail + trail);
+    }
+  }
   for (char32_t cp = 0x80; cp <= kLastCodePoint; ++cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || IsPrivateUse(cp)) continue;
     const std::string bytes = encoder.Convert(Utf32(cp));
-    if (bytes.empty()) continue;
-    if (bytes.size() > 2) Stop("an encoding longer than two bytes");
-    if (cp > 0xFFFF) Stop("a character beyond 16 bits encodes; the table's cells are 16 bits wide");
     unsigned value = 0;
     for (const char byte : bytes) value = (value << 8) | static_cast<unsigned char>(byte);
-    encodings.emplace_back(cp, value);
+    const auto found = inverse.find(cp);
+    if (bytes.size() > 2 || value != (found == inverse.end() ? 0 : found->second)) {
+      Stop("iconv encodes a character otherwise than the decoding turned round");
+    }
   }
 
   std::ofstream out(argv[1]);
@@ -100,12 +114,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < single.size(); ++i) out << (i % 16 == 0 ? "\n  " : " ") << static_cast<unsigned>(single[i]) << ',';
   out << "\n};\n\nconst std::uint16_t kPairs[kLeadCount][kTrailCount] = {\n";
   for (const auto& row : pairs) WriteRow(out, row);
-  out << "};\n\nconst Encoding kEncodings[] = {";
-  for (std::size_t i = 0; i < encodings.size(); ++i) {
-    out << (i % 6 == 0 ? "\n  " : " ") << "{" << static_cast<unsigned>(encodings[i].first) << ", "
-        << encodings[i].second << "},";
-  }
-  out << "\n};\nconst std::size_t kEncodingCount = " << encodings.size() << ";\n\n}  // namespace osv::cp936\n";
+  out << "};\n\n}  // namespace osv::cp936\n";
   if (!out) Stop(std::string("cannot write ") + argv[1]);
   return 0;
 }

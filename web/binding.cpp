@@ -15,6 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "editor/outcome.h"
 #include "editor/texts.h"
+#include "editor/window_layout.h"
 #include "savefile/character_record.h"
 #include "savefile/codepage.h"
 #include "savefile/conversions.h"
@@ -100,29 +101,17 @@ std::string IconName(editor::Icon icon) {
   return "critical";
 }
 
-// The windows' own texts, which the page shows as they stand, their party limit and where the
-// sheet's boxes start: {texts, partyLimit, boxes: {magicLeft, magicRight, weaponLevel, count}}.
+// Both windows' layouts with their fixed messages, which the page shows as they stand, their
+// party limit and where the sheet's boxes start:
+// {layout, partyLimit, boxes: {magicLeft, magicRight, weaponLevel, count}}.
 val Windows() {
-  constexpr std::pair<const char*, std::string_view> kTexts[] = {
-      {"versionWord", text::kVersionWord},   {"minimise", text::kMinimise},
-      {"minimiseTip", text::kMinimiseTip},   {"close", text::kClose},
-      {"closeTip", text::kCloseTip},         {"save", text::kSave},
-      {"forum", text::kForum},               {"itemEditor", text::kItemEditor},
-      {"partyAdd", text::kPartyAdd},         {"partyRemove", text::kPartyRemove},
-      {"partyReplace", text::kPartyReplace}, {"partyFull", text::kPartyFull},
-      {"openASave", text::kOpenASave},       {"valueTooLarge", text::kValueTooLarge},
-      {"saved", text::kSaved},               {"openASaveFirst", text::kOpenASaveFirst},
-      {"itemsSaved", text::kItemsSaved},
-  };
-  val texts = val::object();
-  for (const auto& [name, shown] : kTexts) texts.set(name, std::string(shown));
   val boxes = val::object();
   boxes.set("magicLeft", kMagicLeftBox);
   boxes.set("magicRight", kMagicRightBox);
   boxes.set("weaponLevel", kWeaponLevelBox);
   boxes.set("count", kSheetBoxCount);
   val windows = val::object();
-  windows.set("texts", texts);
+  windows.set("layout", val::global("JSON").call<val>("parse", editor::WindowLayoutJson()));
   windows.set("partyLimit", layout::kPartySize);
   windows.set("boxes", boxes);
   return windows;

@@ -17,48 +17,15 @@
     forum: document.body.dataset.forum,
   };
 
-  // ---- Layout (pixels from each window's top-left corner) ----------------------------------
-
-  // The main window's outline pictures: [left, top, right, bottom], picture, stretched.
-  const IMG_URL = [
-    [[12, 42, 100, 73], "banner0.jpg", false],
-    [[12, 84, 100, 115], "banner1.gif", false],
-    [[12, 126, 100, 158], "banner2.jpg", true],
-    [[12, 210, 100, 241], "banner3.jpg", false],
-    [[12, 168, 100, 199], "banner4.jpg", false],
-    [[90, 33, 352, 256], "panel_sheet.jpg", true],
-    [[3, 264, 433, 290], "strip_bottom.jpg", true],
-    [[3, 3, 529, 28], "strip_top.jpg", true],
-    [[357, 33, 532, 163], "panel_runes.jpg", true],
-    [[357, 168, 532, 256], "main_background.jpg", false],
-  ];
+  // The banners are the main window's first pictures; a press on one opens its address.
   const BANNER_COUNT = 5;
-  const IMAGE1 = [[12, 9, 520, 40], [42, 36, 58, 358], [57, 96, 133, 124], [57, 273, 133, 301],
-    [132, 42, 520, 352]];
-
-  // Captions by their Label1 index: text, x, y.
-  const CAPTIONS = [
-    [0, "等级", 189, 51], [1, "生命", 111, 81], [2, "EXP", 273, 51], [3, "力", 111, 108],
-    [4, "守", 195, 108], [5, "魔", 111, 135], [6, "魔守", 189, 132], [7, "速", 279, 108],
-    [8, "技", 279, 81], [9, "运", 279, 135], [10, "/", 195, 81], [11, "主角名字", 129, 270],
-    [12, "金钱", 270, 270], [13, "魔法", 111, 156], [14, "/", 186, 159], [15, "/", 186, 180],
-    [16, "/", 186, 201], [17, "/", 186, 222], [18, "武器等级", 366, 51],
-    [19, "武器纹章", 366, 75], [20, "头部纹章", 366, 96], [21, "右手纹章", 366, 117],
-    [22, "左手纹章", 366, 135], [25, "头盔", 243, 159], [26, "铠甲", 243, 180], [27, "盾", 243, 201],
-  ];
-  const TEXT1 = [[225, 48], [300, 48], [141, 78], [225, 78], [141, 108], [141, 132], [225, 105],
-    [225, 132], [300, 78], [300, 105], [300, 132], [141, 156], [141, 177], [141, 198],
-    [141, 219], [198, 156], [198, 177], [198, 198], [198, 219], [429, 48]];
-  // The sheet's rows, left to right, for the Tab key (the magic rows follow with the armour lists).
-  const SHEET_ROWS = [0, 1, 19, 2, 3, 8, 4, 6, 9, 5, 7, 10];
-  const RUNE_SLOTS = [[429, 72], [429, 93], [429, 114], [429, 135]];
-  const ARMOUR = [[276, 156], [276, 177], [276, 198]];
-  const PICKER_START = [-9, 243];
-  const PARTY_LABELS = [["+", 513, 177], ["-", 513, 204], ["#", 513, 231]];
   const [ADD, REMOVE, REPLACE] = [0, 1, 2];
 
-  // The windows' texts, party limit and where the sheet's boxes start, from the core (windows()).
+  // Both windows' layouts with their fixed messages, the party limit and where the sheet's boxes
+  // start, from the core (windows()): the page places, captions and limits its controls as the
+  // layout says, as the desktop windows do.
   let design = null;
+  let messages = null;
 
   // ---- Small helpers -------------------------------------------------------------------------
 
@@ -73,6 +40,50 @@
     if (height !== undefined) element.style.height = height + "px";
     parent.appendChild(element);
     return element;
+  }
+
+  // ---- The windows' layouts (the editor's table, places in twips) --------------------------
+
+  // A control's element: "Text1(3)" stands as "Text1_3"; the item editor's own names where the
+  // main window has a control of the same name.
+  const ITEM_EDITOR_IDS = { lbSave: "lbItemSave", lbClose: "lbItemClose" };
+  const elementId = (windowName, name) =>
+    (windowName === "frmItemEditor" && ITEM_EDITOR_IDS[name]) || name.replace(/\((\d+)\)$/, "_$1");
+
+  // The controls of `windowName` whose names start with `prefix`, in the layout's order.
+  function controlsOf(windowName, prefix) {
+    return design.layout[windowName].controls.filter((control) => control.name.startsWith(prefix));
+  }
+
+  function controlOf(windowName, name) {
+    return controlsOf(windowName, name).find((control) => control.name === name);
+  }
+
+  // [left, top, width, height] in whole pixels, as the windows round them; left and top alone
+  // for a control sized to its caption.
+  function pixels(control) {
+    const { twipsPerPixel } = design.layout;
+    const [left, top, width, height] = control.place.map((twips) => Math.round(twips / twipsPerPixel));
+    return width || height ? [left, top, width, height] : [left, top];
+  }
+
+  // [left, top, right, bottom] in pixels, as a window's outline takes them.
+  function edges(control) {
+    const [left, top, width, height] = pixels(control);
+    return [left, top, left + width, top + height];
+  }
+
+  // Makes the control `name` of `windowName` where the layout puts it, with its caption, tooltip
+  // and typing limits; `props` add what only the page knows.
+  function makeControl(parent, windowName, name, tag, props = {}) {
+    const control = controlOf(windowName, name);
+    const own = { id: elementId(windowName, name) };
+    if (control.caption) own.textContent = control.caption;
+    if (control.tooltip) own.title = control.tooltip;
+    if (control.maxLength) own.maxLength = control.maxLength;
+    if (control.readOnly) own.readOnly = true;
+    if (control.hidden) own.hidden = true;
+    return make(parent, tag, { ...own, ...props }, pixels(control));
   }
 
   function fill(select, texts) {
@@ -137,6 +148,27 @@
     list.addEventListener("click", () => {
       if (!handled) choose();
       handled = false;
+    });
+  }
+
+  // Runs `handler` when the player chooses an entry of drop-down `select`, also the one it shows,
+  // as the windows do. Chromium raises no change for the shown entry; a pick from its list
+  // raises a click on the select without a press before it (the press opened the list), and a
+  // list closed by a click elsewhere raises nothing.
+  function onDropDownChoose(select, handler) {
+    let pressed = false;
+    let changed = false;
+    select.addEventListener("pointerdown", () => {
+      pressed = true;
+      changed = false;
+    });
+    select.addEventListener("change", () => {
+      changed = true;
+      handler();
+    });
+    select.addEventListener("click", () => {
+      if (!pressed && !changed && select.selectedIndex >= 0) handler();
+      pressed = changed = false;
     });
   }
 
@@ -533,77 +565,63 @@
 
     build() {
       const w = this.window;
-      this.imgURL = IMG_URL.map(([[l, t, r, b], picture, stretched], k) => {
-        const image = make(w, "img", { id: "imgURL_" + k, src: "skin/" + picture, alt: "", draggable: false },
-          stretched ? [l, t, r - l, b - t] : [l, t]);
-        if (k < BANNER_COUNT) image.className = "banner";
-        return image;
+      const main = "frmMain";
+      const at = (name, tag, props) => makeControl(w, main, name, tag, props);
+      this.imgURL = controlsOf(main, "imgURL(").map((image, k) => {
+        const element = at(image.name, "img", { src: "skin/" + image.picture, alt: "", draggable: false });
+        if (!image.stretched) element.style.width = element.style.height = "";  // its own size
+        if (k < BANNER_COUNT) element.className = "banner";
+        return element;
       });
-      for (const [index, text, x, y] of CAPTIONS) {
-        make(w, "div", { id: "Label1_" + index, className: "caption", textContent: text }, [x, y]);
+      for (const caption of controlsOf(main, "Label1(")) {
+        const label = at(caption.name, "div", { className: "caption" });
+        if (caption.colour) label.style.color = `rgb(${caption.colour.join(",")})`;
+        if (caption.font.letterSpacing) label.style.letterSpacing = caption.font.letterSpacing + "px";
       }
-      byId("Label1_12").style.color = "#000";
-      byId("Label1_11").style.letterSpacing = "-1.5px";
 
-      this.lbMe = make(w, "div", { id: "lbMe" }, [12, 9, 469, 19]);
-      const texts = design.texts;
-      this.lbMini = make(w, "div", { id: "lbMini", className: "button", textContent: texts.minimise, title: texts.minimiseTip }, [489, 6, 13, 19]);
-      this.lbClose = make(w, "div", { id: "lbClose", className: "button", textContent: texts.close, title: texts.closeTip }, [513, 6, 13, 19]);
+      this.lbMe = at("lbMe", "div");
+      this.lbMini = at("lbMini", "div", { className: "button" });
+      this.lbClose = at("lbClose", "div", { className: "button" });
 
-      this.cbSavedFiles = make(w, "select", { id: "cbSavedFiles" }, [9, 267, 109, 20]);
-      this.txtMyName = make(w, "input", { id: "txtMyName", maxLength: 4 }, [180, 267, 82, 19]);
-      this.txtMoney = make(w, "input", { id: "txtMoney", maxLength: 6 }, [300, 267, 82, 19]);
-      this.lbSave = make(w, "div", { id: "lbSave", className: "button", textContent: texts.save }, [396, 270, 31, 19]);
+      this.cbSavedFiles = at("cbSavedFiles", "select");
+      this.txtMyName = at("txtMyName", "input");
+      this.txtMoney = at("txtMoney", "input");
+      this.lbSave = at("lbSave", "div", { className: "button" });
 
-      this.cbmyMan = make(w, "select", { id: "cbmyMan" }, [102, 48, 82, 20]);
+      this.cbmyMan = at("cbmyMan", "select");
       fill(this.cbmyMan, this.names.roster);
-      this.Text1 = TEXT1.map(([x, y], i) => make(w, "input", { id: "Text1_" + i }, [x, y, 43, 19]));
-      const { magicLeft, magicRight, weaponLevel } = design.boxes;
-      for (let row = 0; row < magicRight - magicLeft; ++row) {
-        this.Text1[magicLeft + row].maxLength = this.Text1[magicRight + row].maxLength = 2;
-      }
-      this.Text1[weaponLevel].readOnly = true;
-      this.lbWZ = RUNE_SLOTS.map(([x, y], k) => make(w, "div", { id: "lbWZ_" + k, className: "runeSlot" }, [x, y, 97, 19]));
-      this.cbZB = ARMOUR.map(([x, y], k) => {
-        const combo = make(w, "select", { id: "cbZB_" + k }, [x, y, 67, 20]);
+      this.Text1 = controlsOf(main, "Text1(").map((box) => at(box.name, "input"));
+      this.lbWZ = controlsOf(main, "lbWZ(").map((slot) =>
+        at(slot.name, "div", { className: "runeSlot" }));
+      this.cbZB = controlsOf(main, "cbZB(").map((list) => {
+        const combo = at(list.name, "select");
         fill(combo, this.names.gear);
         return combo;
       });
-      this.cbWZ = make(w, "select", { id: "cbWZ", hidden: true }, [...PICKER_START, 97, 20]);
+      this.cbWZ = at("cbWZ", "select");
       fill(this.cbWZ, this.names.runes);
 
-      this.lstCurMan = make(w, "select", { id: "lstCurMan", size: 5 }, [369, 174, 133, 76]);
-      this.lbManEditor = PARTY_LABELS.map(([text, x, y], k) =>
-        make(w, "div", { id: "lbManEditor_" + k, className: "button partyLabel", textContent: text }, [x, y]));
+      this.lstCurMan = at("lstCurMan", "select", { size: 5 });
+      this.lbManEditor = controlsOf(main, "lbManEditor(").map((label) =>
+        at(label.name, "div", { className: "button partyLabel" }));
 
-      this.lbFocum = make(w, "div", { id: "lbFocum", className: "caption link button", textContent: texts.forum }, [273, 219, 58, 16]);
-      this.lbItemEditor = make(w, "div", { id: "lbItemEditor", className: "caption link button", textContent: texts.itemEditor }, [264, 237, 79, 16]);
+      this.lbFocum = at("lbFocum", "div", { className: "caption link button" });
+      this.lbItemEditor = at("lbItemEditor", "div", { className: "caption link button" });
       this.setTabOrder();
       this.connect();
     }
 
-    // The sheet row by row (the rune picker after the weapon level, each armour list after its
-    // magic row), then the party list beside it, then the bottom strip. Every control stands at
-    // its own place, so the order of the window's children is the Tab order alone.
+    // Every control stands at its own place, so the order of the window's children is the Tab
+    // order alone.
     setTabOrder() {
-      const { magicLeft, magicRight, weaponLevel } = design.boxes;
-      const order = [this.cbmyMan];
-      for (const box of SHEET_ROWS) {
-        order.push(this.Text1[box]);
-        if (box === weaponLevel) order.push(this.cbWZ);
-      }
-      for (let row = 0; row < magicRight - magicLeft; ++row) {
-        order.push(this.Text1[magicLeft + row], this.Text1[magicRight + row]);
-        if (row < this.cbZB.length) order.push(this.cbZB[row]);
-      }
-      order.push(this.lstCurMan, this.cbSavedFiles, this.txtMyName, this.txtMoney);
+      const order = design.layout.frmMain.tabOrder.map((name) => byId(elementId("frmMain", name)));
       this.window.append(...order);
     }
 
     connect() {
       const act = (handler) => (event) => queue(() => handler(event));
-      this.cbSavedFiles.addEventListener("change", act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
-      this.cbmyMan.addEventListener("change", act(() => this.chooseCharacter()));
+      onDropDownChoose(this.cbSavedFiles, act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
+      onDropDownChoose(this.cbmyMan, act(() => this.chooseCharacter()));
       this.cbWZ.addEventListener("change", () => this.chooseRune(this.cbWZ.selectedIndex));
       this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
       this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));
@@ -634,8 +652,8 @@
     }
 
     load() {
-      shapeWindow(this.window, IMG_URL.map(([rectangle]) => rectangle));
-      this.lbMe.textContent = settings.title + design.texts.versionWord + settings.version;
+      shapeWindow(this.window, controlsOf("frmMain", "imgURL(").map(edges));
+      this.lbMe.textContent = settings.title + messages.versionWord + settings.version;
     }
 
     // The name of the save whose values the window shows, or "".
@@ -795,7 +813,7 @@
       const roster = this.cbmyMan.selectedIndex;
       const lines = this.lstCurMan.options;
       if (command === ADD) {
-        if (lines.length >= design.partyLimit) return queue(() => showMessage(design.texts.partyFull, INFORMATION));
+        if (lines.length >= design.partyLimit) return queue(() => showMessage(messages.partyFull, INFORMATION));
         if (roster >= 0) this.addPartyLine(this.names.roster[roster], roster + 1);
       } else if (command === REMOVE) {
         if (lines.length === 1 || selected < 0) return;
@@ -822,7 +840,7 @@
     }
 
     async save() {
-      if (!this.savePath) return showMessage(design.texts.openASave, INFORMATION);
+      if (!this.savePath) return showMessage(messages.openASave, INFORMATION);
       const plan = {
         roster: this.recordIndex,
         sheet: this.sheetOnScreen(),
@@ -832,16 +850,16 @@
       };
       const name = this.savePath;
       const saved = await saveWithGuards(this.source, name, (overwrite) => this.core.saveMain(plan, overwrite),
-        () => this.core.openSave(name, this.recordIndex), design.texts.valueTooLarge);
+        () => this.core.openSave(name, this.recordIndex), messages.valueTooLarge);
       if (!saved) return;
       this.txtMyName.value = this.core.shownHeroName(plan.heroName);
-      if (this.source.writesInPlace) return showMessage(design.texts.saved, INFORMATION);
-      await showMessage(design.texts.saved + "\r" + downloadedNote(name), INFORMATION);
+      if (this.source.writesInPlace) return showMessage(messages.saved, INFORMATION);
+      await showMessage(messages.saved + "\r" + downloadedNote(name), INFORMATION);
       this.source.download(name);
     }
 
     async openItemEditor() {
-      if (!this.savePath) return showMessage(design.texts.openASaveFirst, INFORMATION);
+      if (!this.savePath) return showMessage(messages.openASaveFirst, INFORMATION);
       await this.source.refresh(this.savePath);
       const inventory = this.core.openInventory(this.savePath);
       if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
@@ -893,20 +911,23 @@
     build() {
       const w = this.window;
       const names = this.main.names;
-      this.Image1 = IMAGE1.map(([l, t, r, b], k) => make(w, "div", { id: "Image1_" + k }, [l, t, r - l, b - t]));
-      shapeWindow(w, IMAGE1);
+      const items = "frmItemEditor";
+      const at = (name, tag, props) => makeControl(w, items, name, tag, props);
+      const outline = controlsOf(items, "Image1(");
+      this.Image1 = outline.map((piece) => at(piece.name, "div"));
+      shapeWindow(w, outline.map(edges));
       for (const image of this.Image1) dragWindow(w, image);
       // Editable, as in the windows: a category is picked from the list or typed.
-      this.Combo1 = make(w, "input", { id: "Combo1", autocomplete: "off" }, [339, 54, 169, 20]);
+      this.Combo1 = at("Combo1", "input", { autocomplete: "off" });
       const categories = make(w, "datalist", { id: "Combo1List" }, [0, 0]);
       categories.append(...names.categories.map((row) => new Option(row.caption)));
       this.Combo1.setAttribute("list", categories.id);
-      this.lstItemAll = make(w, "select", { id: "lstItemAll", size: 2 }, [339, 81, 169, 254]);
+      this.lstItemAll = at("lstItemAll", "select", { size: 2 });
       fill(this.lstItemAll, names.items);
-      this.lstItem = make(w, "select", { id: "lstItem", size: 2 }, [144, 54, 184, 134]);
-      this.lstItemEx = make(w, "select", { id: "lstItemEx", size: 2 }, [144, 201, 184, 134]);
-      this.lbItemSave = make(w, "div", { id: "lbItemSave", className: "button", textContent: design.texts.save }, [417, 15, 50, 16]);
-      this.lbItemClose = make(w, "div", { id: "lbItemClose", className: "button", textContent: design.texts.close }, [501, 15, 10, 22]);
+      this.lstItem = at("lstItem", "select", { size: 2 });
+      this.lstItemEx = at("lstItemEx", "select", { size: 2 });
+      this.lbItemSave = at("lbSave", "div", { className: "button" });
+      this.lbItemClose = at("lbClose", "div", { className: "button" });
 
       // The program's own choice of a catalogue entry (the category jump) raises no click here,
       // so it never adds an item.
@@ -968,7 +989,7 @@
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
       const inPlace = source.writesInPlace;
-      const back = await showMessage(design.texts.itemsSaved + (inPlace ? "" : "\r" + downloadedNote(name)),
+      const back = await showMessage(messages.itemsSaved + (inPlace ? "" : "\r" + downloadedNote(name)),
         INFORMATION, true);
       if (!inPlace) source.download(name);
       if (back) this.close();
@@ -1003,6 +1024,7 @@
 
   OsvCore().then((core) => {
     design = core.windows();
+    messages = design.layout.messages;
     const source = new SaveSource(core);
     source.clear();
     const main = new MainWindow(core, source, core.catalogues());

@@ -327,6 +327,67 @@ class Page(unittest.TestCase):
         self.assertFalse(self.by_id("frmItemEditor").is_displayed())
         self.assertTrue(self.by_id("frmMain").is_displayed())
 
+    def test_both_windows_stand_as_the_editors_layout_places_them(self):
+        # Each control's corner from its window's, as drawn, against the layout's twips; and the
+        # main window's focusable children in the layout's tab order.
+        measure = """
+            const [name, done] = arguments;
+            OsvCore().then((core) => {
+              const layout = core.windows().layout;
+              const ids = { frmItemEditor: { lbSave: "lbItemSave", lbClose: "lbItemClose" } };
+              const window = document.getElementById(name).getBoundingClientRect();
+              const misplaced = [];
+              for (const control of layout[name].controls) {
+                const id = ids[name]?.[control.name] ?? control.name.replace(/\\((\\d+)\\)$/, "_$1");
+                const element = document.getElementById(id);
+                const want = control.place.slice(0, 2).map((t) => Math.round(t / layout.twipsPerPixel));
+                const box = element?.getBoundingClientRect();
+                const got = box && [box.left - window.left, box.top - window.top].map(Math.round);
+                if (!element || (!element.hidden && String(got) !== String(want))) {
+                  misplaced.push([control.name, want, got]);
+                }
+              }
+              const tabOrder = [...document.getElementById(name).children]
+                .filter((child) => child.matches("input, select"))
+                .map((child) => child.id.replace(/_(\\d+)$/, "($1)"));
+              done([misplaced, tabOrder, layout[name].tabOrder]);
+            });"""
+        self.load(("a.osv", synthetic_save(40)))
+        self.choose("cbSavedFiles", text="a.osv")
+        misplaced, tab_order, expected = self.driver.execute_async_script(measure, "frmMain")
+        self.assertEqual(misplaced, [])
+        self.assertEqual(tab_order, expected)
+        self.click("lbItemEditor")
+        misplaced, _, _ = self.driver.execute_async_script(measure, "frmItemEditor")
+        self.assertEqual(misplaced, [])
+
+    def test_choosing_the_shown_save_or_character_again_reads_it_again(self):
+        # The events Chromium raises, seen with a real mouse on its own list: a click that opens
+        # the list, then the pick, which raises no change when it is the shown entry.
+        mouse = """
+            const [id, steps] = arguments;
+            const select = document.getElementById(id);
+            const raise = (...types) => types.forEach((type) => select.dispatchEvent(
+              new (type.startsWith("pointer") ? PointerEvent : MouseEvent)(type, { bubbles: true })));
+            for (const step of steps) {
+              if (step === "open") raise("pointerdown", "mousedown", "pointerup", "mouseup", "click");
+              if (step === "pick") raise("pointerup", "mouseup", "click");
+            }"""
+        self.load(("a.osv", synthetic_save(41)))
+        self.choose("cbSavedFiles", text="a.osv")
+        self.choose("cbmyMan", 2)
+        shown = [self.by_id(box).get_attribute("value") for box in ("txtMoney", "Text1_0")]
+        for select, box in (("cbSavedFiles", "txtMoney"), ("cbmyMan", "Text1_0")):
+            with self.subTest(select=select):
+                self.type_into(box, "7")
+                # Opened and closed by a click elsewhere: nothing chosen, the typed value stays.
+                self.driver.execute_script(mouse, select, ["open"])
+                self.settle()
+                self.assertEqual(self.by_id(box).get_attribute("value"), "7")
+                self.driver.execute_script(mouse, select, ["open", "pick"])
+                self.settle()
+                self.assertEqual([self.by_id(b).get_attribute("value") for b in ("txtMoney", "Text1_0")], shown)
+
     def test_hand_cursors_and_a_readable_closing_text(self):
         self.load()
         for label in ("lbFocum", "lbItemEditor"):
