@@ -15,6 +15,7 @@
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
+#include "savefile/sheet_fields.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv::cli {
 namespace {

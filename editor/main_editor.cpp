@@ -10,6 +10,7 @@
 #include "savefile/conversions.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv::editor {
 namespace {

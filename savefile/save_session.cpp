@@ -12,6 +12,7 @@
 #include "savefile/save_fields.h"
 #include "savefile/recovery.h"
 #include "savefile/save_journal.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv {
 namespace {

@@ -79,4 +79,15 @@ constexpr bool BoxesInTableOrder() {
 }
 static_assert(BoxesInTableOrder());
 
+// The number that the sheet's number box `box` shows: 0..3 the four words, 4..10 the seven
+// attributes, as kSheetNumberFields lists them.
+int SheetBoxNumber(const CharacterRecord& record, std::size_t box);
+
+SheetValues FillSheet(const CharacterRecord& record);
+
+// Composes `read` overlaid with the sheet's values, field after field: the four words, the seven
+// attributes, the four magic pairs, the three armour slots, the four rune slots. Throws Failure
+// at the first value that does not convert; `read` is never changed.
+CharacterRecord ComposeRecord(const SheetValues& sheet, const CharacterRecord& read);
+
 }  // namespace osv

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "editor/texts.h"
 #include "savefile/layout.h"
+#include "savefile/sheet_fields.h"
 #include "testsupport/save_bytes.h"
 
 namespace osv::editor {

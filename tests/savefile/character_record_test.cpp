@@ -12,6 +12,7 @@
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
+#include "savefile/sheet_fields.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv {

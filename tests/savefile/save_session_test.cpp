@@ -2,6 +2,7 @@
 // outside-change comparison over every byte about to be written, then the backup, then the
 // writes. Offsets are written out here as literals, not taken from the layout under test.
 #include "savefile/save_session.h"
+#include "savefile/sheet_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "editor/recent_folders.h"
 #include "savefile/layout.h"
 #include "savefile/backup_folder.h"
+#include "savefile/sheet_fields.h"
 #include "testsupport/gtest_support.h"
 #include "testsupport/recording_messages.h"
 #include "ui/main/frm_backups.h"
