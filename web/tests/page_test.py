@@ -867,6 +867,18 @@ class Page(unittest.TestCase):
         self.assertEqual(self.folder_files()["a.osv"], game)
         self.assertEqual(list(self.folder_files("backup")), ["a.osv.20261220-100000.bak"])
 
+        # Asked afresh, the question shows the game's save; OK keeps what the game wrote as the
+        # new backup before the restore writes.
+        self.list_button("恢复")
+        self.assertIn("金钱 4242 → 7", self.message())
+        self.answer()
+        self.assertEqual(self.message(), "已恢复")
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], self.with_money(now, 7))
+        backups = self.folder_files("backup")
+        del backups["a.osv.20261220-100000.bak"]
+        self.assertEqual(list(backups.values()), [game])
+
     def test_a_files_backup_is_offered_as_a_download(self):
         original = bytes(synthetic_save(43))
         self.load(("a.osv", original))
