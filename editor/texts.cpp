@@ -36,10 +36,19 @@ std::string ComparisonHeading(std::string_view fileName, std::string_view otherN
   return "从\"" + std::string(fileName) + "\"到\"" + std::string(otherName) + "\"的不同:";
 }
 
-std::string GoneFoldersNotice(const std::vector<std::string>& folders) {
-  std::string text = "以下最近打开过的文件夹已不存在, 已从列表中去掉:";
+namespace {
+std::string FolderLines(std::string text, const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) text += "\r" + folder;
   return text;
+}
+}  // namespace
+
+std::string GoneFoldersNotice(const std::vector<std::string>& folders) {
+  return FolderLines("以下最近打开过的文件夹已不存在, 已从列表中去掉:", folders);
+}
+
+std::string FoldersNotAllowedNotice(const std::vector<std::string>& folders) {
+  return FolderLines("浏览器不再允许打开以下最近打开过的文件夹, 已从列表中去掉:", folders);
 }
 
 std::string About(std::string_view title) {

@@ -50,6 +50,10 @@ inline constexpr std::string_view kNoBackups = "这个存档还没有备份";
 inline constexpr std::string_view kSame = "两个存档相同";
 inline constexpr std::string_view kRestored = "已恢复";
 inline constexpr std::string_view kBackupSameAsSave = "这个备份与存档相同, 不用恢复";
+// The page, where a file opened on its own cannot be written over from a backup.
+inline constexpr std::string_view kDownloadBackup = "下载";
+inline constexpr std::string_view kBackupDownloadNote =
+    "网页不能把备份写回单独打开的文件; 下载所选的备份, 用它替换存档文件即可恢复。";
 
 // The question before backup `backupTime` is written over `fileName`, with what it would change.
 std::string RestoreQuestion(std::string_view fileName, std::string_view backupTime,
@@ -59,6 +63,8 @@ std::string BackupsHeading(std::string_view fileName);
 std::string ComparisonHeading(std::string_view fileName, std::string_view otherName);
 // The message for remembered folders that are gone, one a line.
 std::string GoneFoldersNotice(const std::vector<std::string>& folders);
+// The same for folders the browser no longer lets the page open.
+std::string FoldersNotAllowedNotice(const std::vector<std::string>& folders);
 // The about box: the title and what the program does.
 std::string About(std::string_view title);
 

@@ -14,6 +14,8 @@
 
 #include "catalogue/catalogue.h"
 #include "editor/outcome.h"
+#include "editor/recent_folders.h"
+#include "editor/safety_net.h"
 #include "editor/texts.h"
 #include "editor/window_layout.h"
 #include "savefile/character_record.h"
@@ -21,6 +23,7 @@
 #include "savefile/conversions.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
+#include "savefile/save_backups.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/save_journal.h"
@@ -357,4 +360,152 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("closeInventory", &CloseInventory);
   emscripten::function("encodeCp936", &EncodeText);
   emscripten::function("decodeCp936", &DecodeBytes);
+}
+
+// ---- The safety net: a save's backups, a restore, a comparison -------------------------------
+namespace osv::web {
+namespace {
+
+val SafetyNetTexts() {
+  constexpr std::pair<const char*, std::string_view> kTexts[] = {
+      {"restoreBackup", text::kRestoreBackup},     {"compareWith", text::kCompareWith},
+      {"recentFolders", text::kRecentFolders},     {"noRecentFolders", text::kNoRecentFolders},
+      {"backupsTitle", text::kBackupsTitle},       {"comparisonTitle", text::kComparisonTitle},
+      {"restore", text::kRestore},                 {"shut", text::kShut},
+      {"restored", text::kRestored},               {"downloadBackup", text::kDownloadBackup},
+      {"backupDownloadNote", text::kBackupDownloadNote}, {"openASave", text::kOpenASave},
+      {"chooseFolder", text::kChooseFolder},
+  };
+  val texts = val::object();
+  for (const auto& [name, shown] : kTexts) texts.set(name, std::string(shown));
+  texts.set("recentLimit", static_cast<int>(editor::RecentFolders::kMost));
+  return texts;
+}
+
+val Notices(const editor::Outcome& outcome) {
+  return Objects(outcome.notices, [](val& entry, const editor::Notice& notice) {
+    entry.set("text", notice.text);
+    entry.set("icon", IconName(notice.icon));
+  });
+}
+
+val OutcomeValue(const editor::Outcome& outcome) {
+  val result = val::object();
+  result.set("notices", Notices(outcome));
+  if (outcome.question) {
+    val question = val::object();
+    question.set("text", outcome.question->text);
+    question.set("icon", IconName(outcome.question->icon));
+    question.set("cancelIsDefault", outcome.question->cancelIsDefault);
+    result.set("question", question);
+  }
+  return result;
+}
+
+// The backups listed last, which a restore picks from by their place in the list.
+editor::BackupList& ListedBackups() {
+  static editor::BackupList list;
+  return list;
+}
+
+editor::Restorer& PageRestorer() {
+  static editor::Restorer restorer(Run());
+  return restorer;
+}
+
+// The save the restore asked about, named as the outside-change question names it.
+std::string& RestoringName() {
+  static std::string name;
+  return name;
+}
+
+// The file names, in the backup folder, of the backups of save `name`, so that the page can
+// bring their bytes in from a folder before they are compared.
+val BackupFiles(const std::string& name) {
+  try {
+    val names = val::array();
+    for (const BackupEntry& entry : osv::ListBackups(PathOf(name))) {
+      names.call<void>("push", PathText(entry.path.filename()));
+    }
+    return names;
+  } catch (const std::exception& failure) {
+    return Failed(failure);
+  }
+}
+
+// {heading, backups: [{file, time, summary, lines, restorable}], notices}.
+val ListSaveBackups(const std::string& name) {
+  ListedBackups() = editor::ListBackups(Run(), PathOf(name));
+  const editor::BackupList& list = ListedBackups();
+  val result = val::object();
+  result.set("heading", list.heading);
+  result.set("notices", Notices(list.outcome));
+  result.set("backups", Objects(list.backups, [](val& entry, const editor::BackupLine& line) {
+    entry.set("file", PathText(line.path.filename()));
+    entry.set("time", line.time);
+    entry.set("summary", line.summary);
+    entry.set("lines", Strings(line.lines));
+    entry.set("restorable", line.restorable);
+  }));
+  return result;
+}
+
+// The restore's question for the listed backup `index` over save `name`, or why there is none.
+val RestoreQuestion(const std::string& name, int index) {
+  const auto& backups = ListedBackups().backups;
+  if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) {
+    return OutcomeValue({});
+  }
+  RestoringName() = FileDisplayName(PathOf(name));
+  return OutcomeValue(PageRestorer().Restore(PathOf(name), backups[index]));
+}
+
+// The answer to the restore's question, as a save's outcome (see Outcome above); a restore that
+// was not asked (or was answered already) is a failure in the words it gave.
+val AnswerRestore(bool ok) {
+  const editor::Outcome outcome = PageRestorer().Answer(ok);
+  val result = val::object();
+  result.set("message", std::string());
+  if (PageRestorer().restored()) {
+    result.set("outcome", std::string("saved"));
+  } else if (outcome.question) {
+    result.set("outcome", std::string("changed"));
+    result.set("message", RestoringName());
+  } else {
+    result.set("outcome", std::string(ok ? "failure" : "cancelled"));
+    result.set("message", outcome.notices.empty() ? std::string(text::kBackupSameAsSave)
+                                                  : outcome.notices.front().text);
+  }
+  return result;
+}
+
+// What tells the save at `other` (a path of the module's file system) apart from save `name`.
+val CompareWith(const std::string& name, const std::string& other) {
+  const editor::Comparison comparison = editor::Compare(PathOf(name), other);
+  val result = val::object();
+  result.set("heading", comparison.heading);
+  result.set("lines", Strings(comparison.lines));
+  result.set("notices", Notices(comparison.outcome));
+  return result;
+}
+
+// The message for remembered folders left out: `gone` when they no longer stand, otherwise
+// because the browser no longer allows them.
+std::string LeftOutFolders(const val& names, bool gone) {
+  const std::vector<std::string> folders = emscripten::vecFromJSArray<std::string>(names);
+  return gone ? text::GoneFoldersNotice(folders) : text::FoldersNotAllowedNotice(folders);
+}
+
+}  // namespace
+}  // namespace osv::web
+
+EMSCRIPTEN_BINDINGS(osv_safety_net) {
+  using namespace osv::web;
+  emscripten::function("safetyNetTexts", &SafetyNetTexts);
+  emscripten::function("backupFiles", &BackupFiles);
+  emscripten::function("listBackups", &ListSaveBackups);
+  emscripten::function("restoreQuestion", &RestoreQuestion);
+  emscripten::function("answerRestore", &AnswerRestore);
+  emscripten::function("compareWith", &CompareWith);
+  emscripten::function("leftOutFolders", &LeftOutFolders);
 }

@@ -1052,6 +1052,7 @@
         if (folder) main.listSaveFiles(await source.openFolder(folder));
       }));
     }
+    globalThis.OsvSafetyNet?.({ core, source, main, queue, showMessage, saveWithGuards, download, isBackup });
     performance.mark("ready");
     document.body.dataset.ready = "true";
   });

@@ -824,5 +824,211 @@ class Page(unittest.TestCase):
         self.assertTrue(made.startswith("other.osv.") and made.endswith(".bak"), made)
         self.assertEqual(kept, bytes(other))
 
+    # ---- the safety net: backups, restore, comparison, folders opened last ----------------------
+
+    def list_dialog(self):
+        """The list dialog's heading, lines and details, waiting for it."""
+        WebDriverWait(self.driver, TIMEOUT).until(
+            lambda d: d.execute_script("return document.getElementById('listDialog').open"))
+        return self.driver.execute_script("""
+            const list = document.getElementById('listLines');
+            return [document.getElementById('listHeading').textContent,
+                    list.checkVisibility() ? [...list.options].map((o) => o.text) : [],
+                    document.getElementById('listDetails').textContent];""")
+
+    def list_button(self, text):
+        self.driver.find_element(By.XPATH, f"//div[@id='listButtons']/button[text()='{text}']").click()
+        self.settle()
+
+    def with_money(self, save, money):
+        changed = bytearray(save)
+        changed[MONEY:MONEY + 4] = money.to_bytes(4, "little")
+        return bytes(changed)
+
+    def test_a_folder_saves_backups_restored_in_place_and_the_restore_undone(self):
+        now = bytes(synthetic_save(40))
+        older = self.with_money(now, 500)
+        longer = older + b"\0"
+        self.load()
+        self.make_folder({"a.osv": now, "b.osv": synthetic_save(41),
+                          "backup/a.osv.20261220-100000.bak": older,
+                          "backup/a.osv.20261219-090000.bak": longer,
+                          "backup/b.osv.20261221-100000.bak": older})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text="a.osv")
+        self.click("restoreBackups")
+        heading, lines, details = self.list_dialog()
+        self.assertEqual(heading, '存档"a.osv"的备份 (最新的在前), 以及恢复它会改动什么:')
+        self.assertEqual(len(lines), 2, lines)  # b.osv's backup is not a.osv's
+        self.assertTrue(lines[0].startswith("2026-12-20 10:00:00"), lines)
+        self.assertIn("金钱 12345 → 500", lines[0])
+        self.assertTrue(lines[1].startswith("2026-12-19 09:00:00"), lines)
+        self.assertEqual(details, "金钱 12345 → 500")
+
+        # A backup of another length is refused with nothing written anywhere.
+        before, backups_before = self.folder_files(), self.folder_files("backup")
+        self.choose("listLines", index=1)
+        self.list_button("恢复")
+        self.assertEqual(self.message(), '备份有 6679 字节, 存档"a.osv"有 6678 字节, 长度不同, 不能恢复。存档没有被修改。')
+        self.answer()
+        self.assertEqual(self.folder_files(), before)
+        self.assertEqual(self.folder_files("backup"), backups_before)
+
+        # The question tells what changes; Cancel writes nothing.
+        self.choose("listLines", index=0)
+        self.list_button("恢复")
+        question = self.message()
+        self.assertEqual(question, '用 2026-12-20 10:00:00 的备份恢复存档"a.osv"? 恢复会改动:\n金钱 12345 → 500\n'
+                         "恢复之前会先备份存档现在的内容。按[确定]恢复, 按[取消]不恢复。")
+        self.answer(ok=False)
+        self.assertEqual(self.folder_files(), before)
+
+        self.list_button("恢复")
+        self.assertEqual(self.message(), question)
+        self.answer()
+        self.assertEqual(self.message(), "已恢复")
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], older)
+        self.assertEqual(self.by_id("txtMoney").get_attribute("value"), "500")
+        made = {name: data for name, data in self.folder_files("backup").items() if name not in backups_before}
+        self.assertEqual(list(made.values()), [now], made.keys())  # the state before, kept first
+
+        # Undone by restoring the backup the restore made, which now comes first.
+        self.click("restoreBackups")
+        _, lines, details = self.list_dialog()
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(details, "金钱 500 → 12345")
+        self.list_button("恢复")
+        self.assertIn("金钱 500 → 12345", self.message())
+        self.answer()
+        self.assertEqual(self.message(), "已恢复")
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], now)
+        self.assertEqual(self.folder_files()["b.osv"], before["b.osv"])
+        self.assertTrue(self.no_download())
+
+    def test_a_restore_asks_before_overwriting_what_the_game_wrote_meanwhile(self):
+        now = bytes(synthetic_save(42))
+        self.load()
+        self.make_folder({"a.osv": now, "backup/a.osv.20261220-100000.bak": self.with_money(now, 7)})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text="a.osv")
+        self.click("restoreBackups")
+        self.list_dialog()
+        self.list_button("恢复")
+        self.assertIn("金钱 12345 → 7", self.message())
+        game = self.with_money(now, 4242)
+        self.make_folder({"a.osv": game}, fresh=False)
+        self.answer()
+        self.assertEqual(self.message(), '存档文件"a.osv"在读取之后被其他程序(例如游戏)修改过。\n'
+                         "按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。")
+        self.answer(ok=False)
+        self.assertEqual(self.folder_files()["a.osv"], game)
+        self.assertEqual(list(self.folder_files("backup")), ["a.osv.20261220-100000.bak"])
+
+        # Asked afresh, the question shows the game's save; OK keeps what the game wrote as the
+        # new backup before the restore writes.
+        self.list_button("恢复")
+        self.assertIn("金钱 4242 → 7", self.message())
+        self.answer()
+        self.assertEqual(self.message(), "已恢复")
+        self.answer()
+        self.assertEqual(self.folder_files()["a.osv"], self.with_money(now, 7))
+        backups = self.folder_files("backup")
+        del backups["a.osv.20261220-100000.bak"]
+        self.assertEqual(list(backups.values()), [game])
+
+    def test_a_files_backup_is_offered_as_a_download(self):
+        original = bytes(synthetic_save(43))
+        self.load(("a.osv", original))
+        self.choose("cbSavedFiles", text="a.osv")
+        # While the item editor holds the save, nothing may restore over it.
+        self.click("lbItemEditor")
+        self.assertFalse(self.by_id("restoreBackups").is_enabled())
+        self.click("lbItemClose")
+        self.click("restoreBackups")
+        self.assertEqual(self.message(), "这个存档还没有备份")
+        self.answer()
+        self.type_into("txtMoney", "66")
+        self.click("lbSave")
+        self.message()
+        self.answer()
+        self.wait_for_download("a.osv")
+        self.click("restoreBackups")
+        heading, [line], details = self.list_dialog()
+        self.assertIn("网页不能把备份写回单独打开的文件", heading)
+        self.assertEqual(details, "金钱 66 → 12345")
+        self.list_button("下载")
+        [name] = os.listdir(self.downloads)
+        self.assertTrue(name.startswith("a.osv.") and name.endswith(".bak"), name)
+        self.assertEqual(self.wait_for_download(name), original)
+
+    def test_the_shown_save_compared_with_another(self):
+        mine = bytes(synthetic_save(44))
+        other = bytearray(self.with_money(mine, 99))
+        other[HERO_NAME:HERO_NAME + 4] = "小虎".encode("gbk")
+        other[6000] ^= 0xFF  # a byte no field holds
+        self.load(("a.osv", mine))
+        self.choose("cbSavedFiles", text="a.osv")
+        path = os.path.join(self.folder, "other.osv")
+        with open(path, "wb") as file:
+            file.write(other)
+        self.by_id("compareSave").send_keys(path)
+        heading, lines, details = self.list_dialog()
+        self.assertEqual(heading, '从"a.osv"到"other.osv"的不同:')
+        self.assertEqual(lines, [])
+        self.assertEqual(details, '主角名字 "阿龙" → "小虎"\n金钱 12345 → 99\n另有 1 个字节不同: 0x1770')
+        self.list_button("关闭")
+
+        # A file too short to be a save is refused in the core's words, and no list opens.
+        short = os.path.join(self.folder, "short.osv")
+        with open(short, "wb") as file:
+            file.write(mine[:100])
+        self.by_id("compareSave").send_keys(short)
+        self.assertEqual(self.message(), "文件太短, 不是存档 (至少 6678 字节)")
+        self.answer()
+        self.assertFalse(self.driver.execute_script("return document.getElementById('listDialog').open"))
+
+    def test_folders_opened_last_are_offered_and_those_out_of_reach_left_out(self):
+        self.load()
+        self.make_folder({"a.osv": synthetic_save(45)})
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.storage.getDirectory().then(async (root) => {
+              const other = await root.getDirectoryHandle("other", { create: true });
+              window.showDirectoryPicker = async () => other;
+              done();
+            });""")
+        self.click("openFolder")
+        self.click("openFolder")  # the same folder again stays one line
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.storage.getDirectory().then((root) => root.removeEntry("other", { recursive: true })).then(done);""")
+
+        self.load()  # a new visit: the page lists nothing until a folder is chosen
+        self.click("recentFolders")
+        _, lines, _ = self.list_dialog()
+        self.assertEqual(lines, ["other", "save"])  # the last opened first
+        self.list_button("选择存档文件夹")
+        self.assertEqual(self.message(), "以下最近打开过的文件夹已不存在, 已从列表中去掉:\nother")
+        self.answer()
+        self.click("recentFolders")
+        _, lines, _ = self.list_dialog()
+        self.assertEqual(lines, ["save"])
+        self.list_button("选择存档文件夹")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles") == ["a.osv"])
+
+        self.driver.execute_script(
+            "FileSystemDirectoryHandle.prototype.queryPermission = async () => 'denied';")
+        self.click("recentFolders")
+        self.assertEqual(self.message(), "浏览器不再允许打开以下最近打开过的文件夹, 已从列表中去掉:\nsave")
+        self.answer()
+        heading, lines, _ = self.list_dialog()
+        self.assertEqual((heading, lines), ("(没有)", []))
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
