@@ -270,6 +270,24 @@ Outcome MainEditor::Answer(bool ok) {
   return ShowSaveResult(result);
 }
 
+Outcome MainEditor::ReadFileAgainKeepingEdits() {
+  Outcome outcome;
+  if (!session_) return outcome;
+  // The same reads as a choice, so that the new session has seen every byte a save writes.
+  auto session = std::make_unique<SaveSession>(run_, shownPath_);
+  try {
+    session->ReadFields();
+    if (recordIndex_ >= 0) session->ReadCharacter(recordIndex_);
+    TellRecovery(*session, outcome);
+  } catch (const std::exception& failure) {
+    outcome.Tell(failure.what(), Icon::Critical);
+    return outcome;
+  }
+  session_ = std::move(session);
+  pending_.reset();
+  return outcome;
+}
+
 Outcome MainEditor::ShowSaveResult(const SaveResult& result) {
   Outcome outcome;
   TellRecovery(*session_, outcome);

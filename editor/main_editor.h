@@ -82,6 +82,10 @@ class MainEditor {
   Outcome Save();
   // The answer to the outside-change question: OK overwrites only what the question saw.
   Outcome Answer(bool ok);
+  // Reads the shown save again as what the next save compares with, keeping every value on
+  // screen. For a frontend whose write did not reach the player's file after the session wrote
+  // its copy: the copy holds the old bytes again, which are no change by another program.
+  Outcome ReadFileAgainKeepingEdits();
 
  private:
   Outcome ShowSaveResult(const SaveResult& result);

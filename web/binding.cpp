@@ -324,6 +324,20 @@ std::string JournalName(const std::string& name) {
   return PathText(SaveJournal::PathFor(PathOf(name)).filename());
 }
 
+// Opens the save `name` once, which, as every opening does, puts back what a save cut short
+// left in its journal: {notice} (empty when there was nothing to do), or {failure}.
+val RecoverSave(const std::string& name) {
+  SaveSession session(Run(), PathOf(name));
+  try {
+    session.Open();
+    val result = val::object();
+    result.set("notice", session.TakeRecoveryNotice());
+    return result;
+  } catch (const std::exception& failure) {
+    return Failed(failure);
+  }
+}
+
 // The core takes a string_view, which the binding cannot pass.
 std::string ShownName(const std::string& typed) { return ShownHeroName(typed); }
 
@@ -354,6 +368,7 @@ EMSCRIPTEN_BINDINGS(osv) {
   emscripten::function("saveMain", &SaveMain);
   emscripten::function("shownHeroName", &ShownName);
   emscripten::function("journalName", &JournalName);
+  emscripten::function("recoverSave", &RecoverSave);
   emscripten::function("addItem", &AddCatalogueItem);
   emscripten::function("openInventory", &OpenInventory);
   emscripten::function("saveInventory", &SaveInventory);

@@ -9,6 +9,9 @@
   if (typeof document === "undefined") return;  // the module alone, as Node's tests load it
   const SAVE_DIR = "/save";
   const BACKUP_DIR = SAVE_DIR + "/backup";
+  // Our writers finish a save within milliseconds and wait at most 3 s for each other: a journal
+  // older than this belongs to a save that was cut short.
+  const CUT_SHORT_AFTER_MS = 10000;
   const DROP_DIR = "/dropped";
   const settings = {
     title: document.body.dataset.title,
@@ -360,7 +363,8 @@
     // compares it; a file gone from the folder goes from the page too, and the core says so.
     async refresh(name) {
       if (!this.writesInPlace) return;
-      await this.refuseWaitingJournal(name);
+      const journal = await this.waitingJournal(name);
+      if (journal && Date.now() - journal.modified < CUT_SHORT_AFTER_MS) this.refuseJournal(name);
       const fs = this.core.FS;
       this.seen = null;
       try {
@@ -371,18 +375,65 @@
         if (error.name !== "NotFoundError") throw new Error(`读取存档文件"${name}"失败: ${error.message || error.name}`);
         if (this.has(name)) fs.unlink(this.path(name));
       }
+      if (journal && this.seen) await this.putBack(name, journal);
     }
 
-    // A save that the windows or osvtool were cut off in while saving is left to them: only they
-    // can see whether that save is still going on, and they put its old bytes back.
-    async refuseWaitingJournal(name) {
-      if (!this.folder) return;  // a file's folder is not the page's to look into
+    // The journal of a save of the windows or osvtool beside `name`: {name, modified, bytes, backups}
+    // or null. The page cannot see their writers' lock; their time tells instead (see refresh).
+    async waitingJournal(name) {
+      if (!this.folder) return null;  // a file's folder is not the page's to look into
       const journal = this.core.journalName(name);
       const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
-      if (backups && (await backups.getFileHandle(journal).then(() => true, () => false))) {
-        throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
-          "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+      const handle = await backups?.getFileHandle(journal).catch(() => null);
+      return handle ? { name: journal, backups, ...(await look(handle)) } : null;
+    }
+
+    // A save that may still be going on is left to its writer.
+    refuseJournal(name) {
+      const journal = this.core.journalName(name);
+      throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
+        "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+    }
+
+    async refuseWaitingJournal(name) {
+      if (await this.waitingJournal(name)) this.refuseJournal(name);
+    }
+
+    // A save cut short: the core puts its old bytes back in the page's copy from the journal, as
+    // every opening of the windows does, and the folder is left as they would leave it: the file
+    // put back, a journal that did not fit set aside beside it, the journal gone. Tells what was
+    // done in the windows' words.
+    async putBack(name, journal) {
+      const fs = this.core.FS;
+      if (!fs.analyzePath(BACKUP_DIR).exists) fs.mkdir(BACKUP_DIR);
+      const inPage = BACKUP_DIR + "/" + journal.name;
+      const present = new Set(fs.readdir(BACKUP_DIR));
+      fs.writeFile(inPage, journal.bytes);
+      const recovery = this.core.recoverSave(name);
+      if (recovery.failure) {
+        if (fs.analyzePath(inPage).exists) fs.unlink(inPage);
+        throw new Error(recovery.failure);
       }
+      const handle = await this.handleOf(name);
+      const writable = await handle.createWritable();
+      try {
+        await writable.write(this.bytes(name));
+        await writable.close();
+      } catch (error) {
+        await writable.abort().catch(() => {});
+        fs.writeFile(this.path(name), this.seen.bytes);
+        if (fs.analyzePath(inPage).exists) fs.unlink(inPage);
+        throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
+      }
+      for (const made of fs.readdir(BACKUP_DIR)) {
+        if (present.has(made) || made === journal.name || !made.endsWith(".unused")) continue;
+        const aside = await (await journal.backups.getFileHandle(made, { create: true })).createWritable();
+        await aside.write(fs.readFile(BACKUP_DIR + "/" + made));
+        await aside.close();
+      }
+      if (!fs.analyzePath(inPage).exists) await journal.backups.removeEntry(journal.name);
+      this.seen = { name, ...(await look(handle)) };
+      if (recovery.notice) await showMessage(recovery.notice, INFORMATION);
     }
 
     // After the core saved into the page's copy: the backup it made goes into the folder first,

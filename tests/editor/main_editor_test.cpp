@@ -377,6 +377,54 @@ TEST(MainEditor, ChoosingASaveThatWasCutShortPutsItBackAndTellsSo) {
   EXPECT_EQ(s.state().heroName, "Ann");
 }
 
+// A frontend that saves into a copy and then fails to carry the copy to the player's file puts the
+// old bytes back into the copy. Read again, they are the session's own record, not another
+// program's change, and the edits still on screen are saved without a question.
+TEST(MainEditor, ReadingTheFileAgainAfterAWriteThatDidNotLandKeepsTheEditsAndAsksNothing) {
+  Session s;
+  const fs::path save = s.saves() / "a.osv";
+  const SaveBytes before = SaveBytes(23).money(1).name("Ann\0");
+  s.Write(save, before);
+  s.Do(s.editor().ChooseCharacter(4));
+  s.Choose("a.osv");
+  s.editor().EditMoney("500");
+  s.editor().EditHeroName("Bob");
+  s.Do(s.editor().Save());
+  ASSERT_EQ(s.told, std::vector<Notice>{kSavedNotice});
+  s.told.clear();
+
+  s.Write(save, before);
+  s.Do(s.editor().ReadFileAgainKeepingEdits());
+  EXPECT_TRUE(s.told.empty());
+  EXPECT_EQ(s.state().money, "500");
+  EXPECT_EQ(s.state().heroName, "Bob ");
+  s.Do(s.editor().Save());
+  EXPECT_FALSE(s.asked) << "the put-back bytes were taken for another program's change";
+  EXPECT_EQ(s.told, std::vector<Notice>{kSavedNotice});
+  const Bytes saved = s.Read("a.osv");
+  EXPECT_EQ(saved[layout::kMoneyField.offset], 0xF4);
+
+  // A change that is really another program's is still asked about.
+  s.Write(save, before);
+  s.Do(s.editor().ReadFileAgainKeepingEdits());
+  s.Write(save, SaveBytes(23).money(9));
+  s.Do(s.editor().Save());
+  EXPECT_TRUE(s.asked);
+}
+
+TEST(MainEditor, ReadingAGoneFileAgainIsToldAndKeepsTheScreen) {
+  Session s;
+  s.Write(s.saves() / "a.osv", SaveBytes(24).money(3));
+  s.Choose("a.osv");
+  s.editor().EditMoney("8");
+  fs::remove(s.saves() / "a.osv");
+  s.Do(s.editor().ReadFileAgainKeepingEdits());
+  ASSERT_EQ(s.told.size(), 1u);
+  EXPECT_EQ(s.told[0].icon, Icon::Critical);
+  EXPECT_EQ(s.state().money, "8");
+  EXPECT_EQ(s.state().chosenSave, 0);
+}
+
 TEST(MainEditor, AnAnswerWithoutAQuestionDoesNothing) {
   Session s;
   s.Write(s.saves() / "a.osv", SaveBytes(21));

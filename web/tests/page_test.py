@@ -1029,6 +1029,36 @@ class Page(unittest.TestCase):
         self.answer()
         heading, lines, _ = self.list_dialog()
         self.assertEqual((heading, lines), ("(没有)", []))
+    def test_a_journal_older_than_any_running_save_is_dealt_with_as_the_windows_do(self):
+        """A journal no writer of ours can still be working on belongs to a save cut short: the
+        core deals with it on opening and the player gets the windows' notice. One that does not
+        fit its file is set aside, the file kept as it is, and the save then works as any other."""
+        cut = synthetic_save(30)
+        journal = b"journal of the old bytes"
+        self.load()
+        self.make_folder({"cut.osv": cut, "backup/cut.osv.journal": journal})
+        # The journal was just written; the page is shown a clock past any running save.
+        self.driver.execute_script("const now = Date.now; Date.now = () => now() + 60000;")
+        self.click("openFolder")
+        WebDriverWait(self.driver, TIMEOUT).until(lambda d: self.options("cbSavedFiles"))
+        self.choose("cbSavedFiles", text="cut.osv")
+        text = self.message()
+        self.assertIn('存档"cut.osv"', text)
+        self.assertIn("但它的日志已损坏", text)
+        self.assertNotIn("网页不读也不写这个存档", text)
+        self.answer()
+        self.assertEqual(Select(self.by_id("cbSavedFiles")).first_selected_option.text, "cut.osv")
+        backups = self.folder_files("backup")
+        self.assertNotIn("cut.osv.journal", backups)
+        [aside] = [name for name in backups if name.endswith(".unused")]
+        self.assertEqual(backups[aside], journal)
+        self.assertEqual(self.folder_files()["cut.osv"], bytes(cut))
+
+        self.type_into("txtMoney", "32")
+        self.click("lbSave")
+        self.assertEqual(self.message(), "保存完成")
+        self.answer()
+        self.assertEqual(self.folder_files()["cut.osv"][MONEY:MONEY + 4], (32).to_bytes(4, "little"))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
