@@ -1,0 +1,44 @@
+#include "cli/text_io.h"
+
+#include <cstring>
+
+namespace osv::cli {
+
+TextOut::TextOut(std::size_t bufferSize, TextOut* tied) : buffer_(bufferSize), tied_(tied) {}
+
+void TextOut::Write(std::string_view text) {
+  if (text.size() <= buffer_.size() - used_) {
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    return;
+  }
+  Flush();
+  if (text.size() >= buffer_.size()) {
+    HandOn(text);
+    return;
+  }
+  std::memcpy(buffer_.data(), text.data(), text.size());
+  used_ = text.size();
+}
+
+bool TextOut::Flush() {
+  HandOn({buffer_.data(), used_});
+  used_ = 0;
+  return !failed_;
+}
+
+void TextOut::HandOn(std::string_view text) {
+  if (tied_) tied_->Flush();
+  if (!text.empty() && !Deliver(text)) failed_ = true;
+}
+
+std::optional<std::string> ReadAll(std::FILE* file) {
+  std::string text;
+  char chunk[64 * 1024];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  if (std::ferror(file)) return std::nullopt;
+  return text;
+}
+
+}  // namespace osv::cli
