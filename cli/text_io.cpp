@@ -4,25 +4,26 @@
 
 namespace osv::cli {
 
-TextOut::TextOut(std::size_t bufferSize, TextOut* tied) : buffer_(bufferSize), tied_(tied) {}
+TextOut::TextOut(std::size_t bufferSize, TextOut* tied)
+    : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), size_(bufferSize), tied_(tied) {}
 
 void TextOut::Write(std::string_view text) {
-  if (text.size() <= buffer_.size() - used_) {
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  if (text.size() <= size_ - used_) {
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
     return;
   }
   Flush();
-  if (text.size() >= buffer_.size()) {
+  if (text.size() >= size_) {
     HandOn(text);
     return;
   }
-  std::memcpy(buffer_.data(), text.data(), text.size());
+  std::memcpy(buffer_.get(), text.data(), text.size());
   used_ = text.size();
 }
 
 bool TextOut::Flush() {
-  HandOn({buffer_.data(), used_});
+  HandOn({buffer_.get(), used_});
   used_ = 0;
   return !failed_;
 }

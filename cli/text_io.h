@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace osv::cli {
 
@@ -55,7 +55,8 @@ class TextOut {
  private:
   void HandOn(std::string_view text);
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t used_ = 0;
   TextOut* tied_;
   bool failed_ = false;
