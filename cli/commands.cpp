@@ -104,9 +104,9 @@ constexpr std::string_view kStandardInput = "-";
 
 // What one run of osvtool works with: its three streams, the saves it opens and the test hooks.
 struct Run {
-  TextIn& in;
-  TextOut& out;
-  TextOut& err;
+  TextInput& in;
+  TextOutput& out;
+  TextOutput& err;
   SaveRun& saves;
   const Hooks& hooks;
 };
@@ -131,7 +131,7 @@ const std::vector<std::string>& FileWords(const ParsedArgs& args, std::string_vi
   return args.positional;
 }
 
-void ReportWritten(TextOut& out, const std::string& shownPath,
+void ReportWritten(TextOutput& out, const std::string& shownPath,
                    const std::vector<std::string>& written) {
   if (written.empty()) {
     out << shownPath << ": 给出的数值与存档相同, 没有写入\n";
@@ -143,7 +143,7 @@ void ReportWritten(TextOut& out, const std::string& shownPath,
 }
 
 // A name that the four stored bytes cannot hold whole is written as far as it fits; say so.
-void ReportStoredName(TextOut& err, const EditRequest& request) {
+void ReportStoredName(TextOutput& err, const EditRequest& request) {
   if (!request.name) return;
   const std::string& given = request.name->text;
   const std::string stored = StoredHeroName(given);
@@ -155,7 +155,7 @@ void ReportStoredName(TextOut& err, const EditRequest& request) {
 // The saves that `show` reads, as their paths are shown: each word a save, or a folder standing
 // for the saves it lists in the order the windows list them. A folder that cannot be read is
 // reported at once; `status` takes the worst exit status.
-std::vector<std::string> ShownSaves(const std::vector<std::string>& words, TextOut& err,
+std::vector<std::string> ShownSaves(const std::vector<std::string>& words, TextOutput& err,
                                     int& status) {
   std::vector<std::string> saves;
   for (const std::string& word : words) {
@@ -398,7 +398,7 @@ int Items(std::span<const std::string> words, const Run& run) {
 
 // The edits document: the file named `shownPath`, which may also be a pipe such as /dev/stdin,
 // or with "-" standard input.
-std::string ReadDocument(const std::string& shownPath, TextIn& in) {
+std::string ReadDocument(const std::string& shownPath, TextInput& in) {
   if (shownPath == kStandardInput) {
     std::optional<std::string> text = in.ReadAll();
     if (!text) throw FileError("无法读取标准输入");
@@ -475,8 +475,8 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
 
 }  // namespace
 
-int RunOsvtool(std::span<const std::string> args, TextIn& in, TextOut& out,
-               TextOut& err, SaveRun& run, const Hooks& hooks) {
+int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out,
+               TextOutput& err, SaveRun& run, const Hooks& hooks) {
   try {
     const int status = Dispatch(args, {in, out, err, run, hooks});
     // A report that never arrived (a full disk behind a redirection) is no success.

@@ -110,7 +110,7 @@ struct Hooks {
 // a file changed since it was read (unless forced), and FileError for a file that cannot be used.
 // What opening did about an interrupted earlier save goes to `err`.
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
-                                    const EditRequest& request, TextOut& err,
+                                    const EditRequest& request, TextOutput& err,
                                     const Hooks& hooks = {});
 
 }  // namespace osv::cli

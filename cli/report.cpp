@@ -28,7 +28,7 @@ class JsonWriter {
  public:
   enum class Layout { Lines, Inline };
 
-  explicit JsonWriter(TextOut& out) : out_(out) {}
+  explicit JsonWriter(TextOutput& out) : out_(out) {}
 
   // `key` is one of the document's own names, short and in need of no escapes.
   JsonWriter& Key(std::string_view key) {
@@ -174,7 +174,7 @@ class JsonWriter {
     Put('"');
   }
 
-  TextOut& out_;
+  TextOutput& out_;
   std::array<char, kBufferSize> buffer_;
   std::size_t used_ = 0;
   std::vector<Level> open_;
@@ -290,11 +290,11 @@ std::string ShownOnTerminal(std::string_view text) {
   return shown;
 }
 
-void PrintHeading(TextOut& out, const std::string* path) {
+void PrintHeading(TextOutput& out, const std::string* path) {
   if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
 }
 
-void PrintItems(TextOut& out, const char* caption, const std::vector<ItemKey>& keys,
+void PrintItems(TextOutput& out, const char* caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
   for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
@@ -302,13 +302,13 @@ void PrintItems(TextOut& out, const char* caption, const std::vector<ItemKey>& k
 
 }  // namespace
 
-void PrintRecoveryNotice(TextOut& err, SaveSession& session) {
+void PrintRecoveryNotice(TextOutput& err, SaveSession& session) {
   const std::string notice = session.TakeRecoveryNotice();
   if (!notice.empty()) err << "osvtool: " << notice << "\n";
 }
 
 SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters,
-                  TextOut& err) {
+                  TextOutput& err) {
   try {
     SaveSession session(run, PathFromUtf8(given), given);
     session.Open(SaveFile::Access::ReadOnly);
@@ -329,7 +329,7 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
   }
 }
 
-void PrintSave(TextOut& out, const SaveView& view, const std::string* path) {
+void PrintSave(TextOutput& out, const SaveView& view, const std::string* path) {
   PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << "金钱: " << NumberToText(view.money) << "\n";
@@ -341,7 +341,7 @@ void PrintSave(TextOut& out, const SaveView& view, const std::string* path) {
   PrintItems(out, "特殊物品", view.inventory.special, Inventory::kMaxSpecial);
 }
 
-void PrintCharacter(TextOut& out, const CharacterView& character, const std::string* path) {
+void PrintCharacter(TextOutput& out, const CharacterView& character, const std::string* path) {
   PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
@@ -368,7 +368,7 @@ void PrintCharacter(TextOut& out, const CharacterView& character, const std::str
   }
 }
 
-void PrintSaveJson(TextOut& out, const SaveView& view, const std::string* path) {
+void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
   if (path) json.Key("path").Text(*path);
@@ -390,7 +390,7 @@ void PrintSaveJson(TextOut& out, const SaveView& view, const std::string* path) 
   json.Finish();
 }
 
-void PrintCharacterJson(TextOut& out, const CharacterView& character,
+void PrintCharacterJson(TextOutput& out, const CharacterView& character,
                         const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);

@@ -33,21 +33,21 @@ struct SaveView {
 // as the user named it. Throws FileError. What opening did about an interrupted earlier save goes
 // to `err`.
 SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters,
-                  TextOut& err);
+                  TextOutput& err);
 
 // The notice of the save's recovery from an interrupted save, if an opening made one.
-void PrintRecoveryNotice(TextOut& err, SaveSession& session);
+void PrintRecoveryNotice(TextOutput& err, SaveSession& session);
 
 // Each print below names the save's `path` first when one is given: a heading line of the text,
 // the first key of the document.
-void PrintSave(TextOut& out, const SaveView& view, const std::string* path = nullptr);
-void PrintCharacter(TextOut& out, const CharacterView& character,
+void PrintSave(TextOutput& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacter(TextOutput& out, const CharacterView& character,
                     const std::string* path = nullptr);
 
 // The whole document, and the document whose "characters" holds only `character`: indented
 // UTF-8 JSON followed by a line end.
-void PrintSaveJson(TextOut& out, const SaveView& view, const std::string* path = nullptr);
-void PrintCharacterJson(TextOut& out, const CharacterView& character,
+void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacterJson(TextOutput& out, const CharacterView& character,
                         const std::string* path = nullptr);
 
 }  // namespace osv::cli

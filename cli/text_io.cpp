@@ -4,10 +4,10 @@
 
 namespace osv::cli {
 
-TextOut::TextOut(std::size_t bufferSize, TextOut* tied)
+TextOutput::TextOutput(std::size_t bufferSize, TextOutput* tied)
     : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), size_(bufferSize), tied_(tied) {}
 
-void TextOut::Write(std::string_view text) {
+void TextOutput::Write(std::string_view text) {
   if (text.size() <= size_ - used_) {
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
@@ -22,13 +22,13 @@ void TextOut::Write(std::string_view text) {
   used_ = text.size();
 }
 
-bool TextOut::Flush() {
+bool TextOutput::Flush() {
   HandOn({buffer_.get(), used_});
   used_ = 0;
   return !failed_;
 }
 
-void TextOut::HandOn(std::string_view text) {
+void TextOutput::HandOn(std::string_view text) {
   if (tied_) tied_->Flush();
   if (!text.empty() && !Deliver(text)) failed_ = true;
 }

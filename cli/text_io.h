@@ -17,32 +17,32 @@ namespace osv::cli {
 
 // Text handed on through a buffer. A failed hand-over is remembered and reported by Flush, so
 // that a report that never arrived (a full disk behind a redirection) is no success.
-class TextOut {
+class TextOutput {
  public:
   // `bufferSize` 0 hands every piece on at once; `tied` is flushed before this hands anything
   // on, so that its text and this one's arrive in the order they were written.
-  explicit TextOut(std::size_t bufferSize, TextOut* tied = nullptr);
-  TextOut(const TextOut&) = delete;
-  TextOut& operator=(const TextOut&) = delete;
-  virtual ~TextOut() = default;
+  explicit TextOutput(std::size_t bufferSize, TextOutput* tied = nullptr);
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+  virtual ~TextOutput() = default;
 
   void Write(std::string_view text);
   // Hands on what the buffer holds; false when this or any earlier hand-over failed.
   bool Flush();
 
-  TextOut& operator<<(std::string_view text) {
+  TextOutput& operator<<(std::string_view text) {
     Write(text);
     return *this;
   }
-  TextOut& operator<<(const char* text) { return *this << std::string_view(text); }
-  TextOut& operator<<(const std::string& text) { return *this << std::string_view(text); }
-  TextOut& operator<<(char c) { return *this << std::string_view(&c, 1); }
+  TextOutput& operator<<(const char* text) { return *this << std::string_view(text); }
+  TextOutput& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  TextOutput& operator<<(char c) { return *this << std::string_view(&c, 1); }
   // A byte is a number or a character only by choice: say which at the call.
-  TextOut& operator<<(signed char) = delete;
-  TextOut& operator<<(unsigned char) = delete;
+  TextOutput& operator<<(signed char) = delete;
+  TextOutput& operator<<(unsigned char) = delete;
   template <std::integral Number>
     requires(!std::is_same_v<Number, char> && !std::is_same_v<Number, bool>)
-  TextOut& operator<<(Number value) {
+  TextOutput& operator<<(Number value) {
     char digits[24];
     return *this << std::string_view(digits,
                                      std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -58,14 +58,14 @@ class TextOut {
   std::unique_ptr<char[]> buffer_;
   std::size_t size_;
   std::size_t used_ = 0;
-  TextOut* tied_;
+  TextOutput* tied_;
   bool failed_ = false;
 };
 
 // Text kept in memory: the tests', and the Windows program's, which converts it when it ends.
-class StringOut final : public TextOut {
+class StringOut final : public TextOutput {
  public:
-  StringOut() : TextOut(0) {}
+  StringOut() : TextOutput(0) {}
   const std::string& str() const { return text_; }
 
  private:
@@ -77,10 +77,10 @@ class StringOut final : public TextOut {
 };
 
 // Text written to an unbuffered C stream; what is left in the buffer is written when it goes.
-class FileOut final : public TextOut {
+class FileOut final : public TextOutput {
  public:
-  FileOut(std::FILE* file, std::size_t bufferSize, TextOut* tied = nullptr)
-      : TextOut(bufferSize, tied), file_(file) {}
+  FileOut(std::FILE* file, std::size_t bufferSize, TextOutput* tied = nullptr)
+      : TextOutput(bufferSize, tied), file_(file) {}
   ~FileOut() override { Flush(); }
 
  private:
@@ -94,13 +94,13 @@ class FileOut final : public TextOut {
 std::optional<std::string> ReadAll(std::FILE* file);
 
 // Standard input, read whole only when a command asks for it.
-class TextIn {
+class TextInput {
  public:
-  virtual ~TextIn() = default;
+  virtual ~TextInput() = default;
   virtual std::optional<std::string> ReadAll() = 0;
 };
 
-class StringIn final : public TextIn {
+class StringIn final : public TextInput {
  public:
   explicit StringIn(std::string text) : text_(std::move(text)) {}
   std::optional<std::string> ReadAll() override { return text_; }
@@ -109,7 +109,7 @@ class StringIn final : public TextIn {
   std::string text_;
 };
 
-class FileIn final : public TextIn {
+class FileIn final : public TextInput {
  public:
   explicit FileIn(std::FILE* file) : file_(file) {}
   std::optional<std::string> ReadAll() override { return cli::ReadAll(file_); }

@@ -29,7 +29,7 @@ std::string Piece(std::size_t size, char first) {
   return piece;
 }
 
-TEST(TextOutTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
+TEST(TextOutputTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
   constexpr std::size_t kBuffer = 16;
   const std::vector<std::vector<std::size_t>> cases{
       {1, 2, 3},          // all fit
@@ -57,14 +57,14 @@ TEST(TextOutTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
   }
 }
 
-TEST(TextOutTest, WhatIsLeftIsWrittenWhenTheOutputGoes) {
+TEST(TextOutputTest, WhatIsLeftIsWrittenWhenTheOutputGoes) {
   File file(std::tmpfile());
   ASSERT_TRUE(file);
   { FileOut(file.get(), 64) << "金钱: " << 5000 << '\n'; }
   EXPECT_EQ(Contents(file.get()), "金钱: 5000\n");
 }
 
-TEST(TextOutTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
+TEST(TextOutputTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
   File file(std::tmpfile());
   ASSERT_TRUE(file);
   FileOut out(file.get(), 1024);
@@ -76,7 +76,7 @@ TEST(TextOutTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
   EXPECT_EQ(Contents(file.get()), "first\nosvtool: wrong\nsecond\n");
 }
 
-TEST(TextOutTest, NumbersAreWrittenInFull) {
+TEST(TextOutputTest, NumbersAreWrittenInFull) {
   StringOut out;
   out << -2147483648 << ' ' << std::size_t{18446744073709551615u} << ' ' << 0;
   EXPECT_EQ(out.str(), "-2147483648 18446744073709551615 0");
@@ -84,7 +84,7 @@ TEST(TextOutTest, NumbersAreWrittenInFull) {
 
 #ifndef _WIN32
 // A full device is a POSIX one.
-TEST(TextOutTest, AFailedWriteIsReportedByEveryLaterFlush) {
+TEST(TextOutputTest, AFailedWriteIsReportedByEveryLaterFlush) {
   File full(std::fopen("/dev/full", "w"));
   ASSERT_TRUE(full);
   std::setvbuf(full.get(), nullptr, _IONBF, 0);
