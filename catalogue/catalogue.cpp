@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <system_error>
 
-#include "catalogue/embedded_data.h"
+#include "catalogue/embedded_kItemLines.h"
+#include "catalogue/embedded_kRosterLines.h"
 
 namespace osv {
 namespace {
@@ -44,9 +48,8 @@ constexpr std::size_t kGearWithTrailingBlank = 31;
 
 // Calls `use` with each entry line of the table: not empty, not a '#' comment.
 template <typename Use>
-void ForEachEntry(const data::EmbeddedLines& table, Use use) {
-  for (std::size_t i = 0; i < table.count; ++i) {
-    const std::string_view line = table.lines[i];
+constexpr void ForEachEntry(std::span<const std::string_view> table, Use use) {
+  for (const std::string_view line : table) {
     if (!line.empty() && line.front() != '#') use(line);
   }
 }
@@ -58,10 +61,15 @@ const Table& Kept(Build build) {
   return *new Table(build());
 }
 
-// An entry begins with its key in upper-case hexadecimal and has a name behind it.
-bool HasItemKey(std::string_view entry) {
+// The key that begins an entry, in upper-case hexadecimal, with a name behind it.
+constexpr std::optional<ItemKey> EntryKey(std::string_view entry) {
   const auto key = ParseItemKey(entry.substr(0, kItemKeyLength));
-  return entry.size() > kItemKeyLength && key && entry.substr(0, kItemKeyLength) == key->Text();
+  const auto lowerDigit = [](char c) { return c >= 'a' && c <= 'f'; };
+  if (entry.size() <= kItemKeyLength || !key ||
+      std::any_of(entry.begin(), entry.begin() + kItemKeyLength, lowerDigit)) {
+    return std::nullopt;
+  }
+  return key;
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -86,18 +94,54 @@ std::vector<std::string> BlockNames(const char* none, int first, std::size_t cou
   return names;
 }
 
-// Each catalogue entry's key, in catalogue order.
-const std::vector<ItemKey>& CatalogueKeys() {
-  static const auto& keys = Kept<std::vector<ItemKey>>([] {
-    std::vector<ItemKey> parsed;
-    parsed.reserve(kItemCount);
-    for (const std::string& entry : ItemCatalogue()) {
-      parsed.push_back(*ParseItemKey(std::string_view(entry).substr(0, kItemKeyLength)));
-    }
-    return parsed;
+// The bytes of all entries, one after another.
+constexpr std::size_t kItemTextSize = [] {
+  std::size_t size = 0;
+  ForEachEntry(data::kItemLines, [&](std::string_view line) { size += line.size(); });
+  return size;
+}();
+
+// The entries and their keys, in catalogue order. An entry is found by its offset in one text,
+// not by a pointer: a position-independent program would relocate 642 pointers at every start.
+struct CatalogueIndex {
+  std::array<char, kItemTextSize> text;
+  std::array<std::uint16_t, kItemCount + 1> starts;
+  std::array<ItemKey, kItemCount> keys;
+
+  constexpr std::string_view Entry(std::size_t index) const {
+    const std::size_t start = starts.at(index);
+    return {text.data() + start, starts[index + 1] - start};
+  }
+};
+static_assert(kItemTextSize <= UINT16_MAX);
+
+// Made by the compiler: a faulty table fails the build, as Defect cannot run there.
+constexpr CatalogueIndex MakeIndex() {
+  CatalogueIndex built{};
+  std::size_t count = 0;
+  std::size_t end = 0;
+  ForEachEntry(data::kItemLines, [&](std::string_view line) {
+    if (count == kItemCount) Defect("item", count, "wrong entry count");
+    const auto key = EntryKey(line);
+    if (!key) Defect("item", count, "expected \"[CCNN]\" and a name");
+    built.starts[count] = static_cast<std::uint16_t>(end);
+    end = static_cast<std::size_t>(std::copy(line.begin(), line.end(), built.text.begin() + end) -
+                                   built.text.begin());
+    built.keys[count] = *key;
+    ++count;
   });
-  return keys;
+  if (count != kItemCount) Defect("item", count, "wrong entry count");
+  built.starts[count] = static_cast<std::uint16_t>(end);
+  if (!built.Entry(kGearFirstItem).starts_with("[10")) {
+    Defect("item", kGearFirstItem, "not equipment");
+  }
+  if (!built.Entry(kRuneFirstItem).starts_with("[20")) {
+    Defect("item", kRuneFirstItem, "not a rune orb");
+  }
+  return built;
 }
+
+constexpr CatalogueIndex kIndex = MakeIndex();
 
 }  // namespace
 
@@ -148,13 +192,7 @@ const std::vector<std::string>& ItemCatalogue() {
   static const auto& items = Kept<std::vector<std::string>>([] {
     std::vector<std::string> entries;
     entries.reserve(kItemCount);
-    ForEachEntry(data::kItemLines, [&entries](std::string_view line) {
-      if (!HasItemKey(line)) Defect("item", entries.size(), "expected \"[CCNN]\" and a name");
-      entries.emplace_back(line);
-    });
-    if (entries.size() != kItemCount) Defect("item", entries.size(), "wrong entry count");
-    if (entries[kGearFirstItem].compare(0, 3, "[10") != 0) Defect("item", kGearFirstItem, "not equipment");
-    if (entries[kRuneFirstItem].compare(0, 3, "[20") != 0) Defect("item", kRuneFirstItem, "not a rune orb");
+    for (std::size_t i = 0; i < kItemCount; ++i) entries.emplace_back(kIndex.Entry(i));
     return entries;
   });
   return items;
@@ -162,14 +200,14 @@ const std::vector<std::string>& ItemCatalogue() {
 
 const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory() { return kCategoryRows; }
 
-ItemKey ItemCatalogueKey(std::size_t index) { return CatalogueKeys()[index]; }
+ItemKey ItemCatalogueKey(std::size_t index) { return kIndex.keys.at(index); }
 
 std::string_view ItemCatalogueName(std::size_t index) {
-  return std::string_view(ItemCatalogue()[index]).substr(kItemKeyLength);
+  return kIndex.Entry(index).substr(kItemKeyLength);
 }
 
 int FindItem(ItemKey key) {
-  const std::vector<ItemKey>& keys = CatalogueKeys();
+  const auto& keys = kIndex.keys;
   const auto found = std::find(keys.begin(), keys.end(), key);
   return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
 }
@@ -177,7 +215,7 @@ int FindItem(ItemKey key) {
 std::string ItemEntryText(ItemKey key) {
   const int index = FindItem(key);
   if (index < 0) return key.Text() + std::string(UnrecognisedMark);
-  return ItemCatalogue()[static_cast<std::size_t>(index)];
+  return std::string(kIndex.Entry(static_cast<std::size_t>(index)));
 }
 
 bool IsSpecialItem(std::string_view entryText) { return entryText.find("特殊") != std::string_view::npos; }

@@ -6,20 +6,6 @@ namespace {
 constexpr std::uint8_t kFirstBlockCategory = 0x10;
 constexpr std::uint8_t kBlockMask = 0xF0;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The byte of two hexadecimal digits, or -1.
-int HexByte(char high, char low) {
-  const int h = HexValue(high);
-  const int l = HexValue(low);
-  return h < 0 || l < 0 ? -1 : h * 16 + l;
-}
-
 }  // namespace
 
 ItemKey ItemKey::FromNormalSlot(std::uint8_t number, std::uint8_t categoryByte) {
@@ -41,14 +27,6 @@ bool ItemKey::FitsNormalSlot() const {
 }
 
 bool ItemKey::FitsSpecialSlot() const { return category == kSpecialCategory && number != 0; }
-
-std::optional<ItemKey> ParseItemKey(std::string_view text) {
-  if (text.size() != ItemKey::kTextLength || text.front() != '[' || text.back() != ']') return {};
-  const int category = HexByte(text[1], text[2]);
-  const int number = HexByte(text[3], text[4]);
-  if (category < 0 || number < 0) return {};
-  return ItemKey{static_cast<std::uint8_t>(category), static_cast<std::uint8_t>(number)};
-}
 
 std::string Format2(std::uint8_t byte) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -37,8 +37,33 @@ struct ItemKey {
   friend bool operator==(const ItemKey&, const ItemKey&) = default;
 };
 
-// "[CCNN]" with hexadecimal digits in either case; nothing for any other text.
-std::optional<ItemKey> ParseItemKey(std::string_view text);
+namespace detail {
+
+constexpr int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of two hexadecimal digits, or -1.
+constexpr int HexByte(char high, char low) {
+  const int h = HexValue(high);
+  const int l = HexValue(low);
+  return h < 0 || l < 0 ? -1 : h * 16 + l;
+}
+
+}  // namespace detail
+
+// "[CCNN]" with hexadecimal digits in either case; nothing for any other text. Usable by the
+// compiler, which reads the catalogue's keys.
+constexpr std::optional<ItemKey> ParseItemKey(std::string_view text) {
+  if (text.size() != ItemKey::kTextLength || text.front() != '[' || text.back() != ']') return {};
+  const int category = detail::HexByte(text[1], text[2]);
+  const int number = detail::HexByte(text[3], text[4]);
+  if (category < 0 || number < 0) return {};
+  return ItemKey{static_cast<std::uint8_t>(category), static_cast<std::uint8_t>(number)};
+}
 
 // Two upper-case hexadecimal digits, with a leading 0 below 0x10.
 std::string Format2(std::uint8_t byte);

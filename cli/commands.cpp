@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "cli/arguments.h"
 #include "cli/errors.h"
@@ -107,9 +108,9 @@ constexpr std::string_view kStandardInput = "-";
 
 // What one run of osvtool works with: its three streams, the saves it opens and the test hooks.
 struct Run {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
+  TextInput& in;
+  TextOutput& out;
+  TextOutput& err;
   SaveRun& saves;
   const Hooks& hooks;
 };
@@ -134,7 +135,7 @@ const std::vector<std::string>& FileWords(const ParsedArgs& args, std::string_vi
   return args.positional;
 }
 
-void ReportWritten(std::ostream& out, const std::string& shownPath,
+void ReportWritten(TextOutput& out, const std::string& shownPath,
                    const std::vector<std::string>& written) {
   if (written.empty()) {
     out << shownPath << ": 给出的数值与存档相同, 没有写入\n";
@@ -146,7 +147,7 @@ void ReportWritten(std::ostream& out, const std::string& shownPath,
 }
 
 // A name that the four stored bytes cannot hold whole is written as far as it fits; say so.
-void ReportStoredName(std::ostream& err, const EditRequest& request) {
+void ReportStoredName(TextOutput& err, const EditRequest& request) {
   if (!request.name) return;
   const std::string& given = request.name->text;
   const std::string stored = StoredHeroName(given);
@@ -158,7 +159,7 @@ void ReportStoredName(std::ostream& err, const EditRequest& request) {
 // The saves that `show` reads, as their paths are shown: each word a save, or a folder standing
 // for the saves it lists in the order the windows list them. A folder that cannot be read is
 // reported at once; `status` takes the worst exit status.
-std::vector<std::string> ShownSaves(const std::vector<std::string>& words, std::ostream& err,
+std::vector<std::string> ShownSaves(const std::vector<std::string>& words, TextOutput& err,
                                     int& status) {
   std::vector<std::string> saves;
   for (const std::string& word : words) {
@@ -401,11 +402,11 @@ int Items(std::span<const std::string> words, const Run& run) {
 
 // The edits document: the file named `shownPath`, which may also be a pipe such as /dev/stdin,
 // or with "-" standard input.
-std::string ReadDocument(const std::string& shownPath, std::istream& in) {
+std::string ReadDocument(const std::string& shownPath, TextInput& in) {
   if (shownPath == kStandardInput) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError("无法读取标准输入");
-    return text;
+    std::optional<std::string> text = in.ReadAll();
+    if (!text) throw FileError("无法读取标准输入");
+    return std::move(*text);
   }
   const auto path = PathFromUtf8(shownPath);
   std::error_code error;
@@ -413,11 +414,16 @@ std::string ReadDocument(const std::string& shownPath, std::istream& in) {
   if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
     throw FileError("无法打开修改文件\"" + shownPath + "\": 不存在或不是文件");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw FileError("无法打开修改文件\"" + shownPath + "\"");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw FileError("无法读取修改文件\"" + shownPath + "\"");
-  return text;
+#ifdef _WIN32
+  std::FILE* opened = _wfopen(path.c_str(), L"rb");
+#else
+  std::FILE* opened = std::fopen(path.c_str(), "rb");
+#endif
+  if (!opened) throw FileError("无法打开修改文件\"" + shownPath + "\"");
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+  std::optional<std::string> text = ReadAll(file.get());
+  if (!text) throw FileError("无法读取修改文件\"" + shownPath + "\"");
+  return std::move(*text);
 }
 
 int Apply(std::span<const std::string> words, const Run& run) {
@@ -479,12 +485,12 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
 
 }  // namespace
 
-int RunOsvtool(std::span<const std::string> args, std::istream& in, std::ostream& out,
-               std::ostream& err, SaveRun& run, const Hooks& hooks) {
+int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out,
+               TextOutput& err, SaveRun& run, const Hooks& hooks) {
   try {
     const int status = Dispatch(args, {in, out, err, run, hooks});
     // A report that never arrived (a full disk behind a redirection) is no success.
-    if (!out.flush()) throw FileError("无法写入标准输出");
+    if (!out.Flush()) throw FileError("无法写入标准输出");
     return status;
   } catch (const InputError& failure) {
     err << "osvtool: " << failure.what() << "\n";

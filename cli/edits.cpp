@@ -260,7 +260,7 @@ int SlotIndex(std::string_view text, std::span<const std::string_view> keys) {
 }
 
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
-                                    const EditRequest& request, std::ostream& err,
+                                    const EditRequest& request, TextOutput& err,
                                     const Hooks& hooks) {
   SaveSession session(run, PathFromUtf8(given), given);
   SavePlan plan;

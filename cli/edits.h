@@ -18,6 +18,7 @@
 
 #include "savefile/character_record.h"
 #include "cli/fields.h"
+#include "cli/text_io.h"
 #include "savefile/save_session.h"
 
 namespace osv::cli {
@@ -109,7 +110,7 @@ struct Hooks {
 // a file changed since it was read (unless forced), and FileError for a file that cannot be used.
 // What opening did about an interrupted earlier save goes to `err`.
 std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& file,
-                                    const EditRequest& request, std::ostream& err,
+                                    const EditRequest& request, TextOutput& err,
                                     const Hooks& hooks = {});
 
 // Throws for a save or restore that did not write: InputError for one that asks (with

@@ -1,5 +1,5 @@
 // osvtool's entry point: hands the command line, as UTF-8 words, to RunOsvtool.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +10,6 @@
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
-
-#include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -65,12 +62,13 @@ void Emit(DWORD stream, const std::string& utf8) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Arguments(argc, argv);
-  std::ostringstream out;
-  std::ostringstream err;
+  osv::cli::StringOut out;
+  osv::cli::StringOut err;
   osv::SaveRun run;
   // An edits document on standard input arrives as its bytes, without line-end translation.
   _setmode(_fileno(stdin), _O_BINARY);
-  const int status = osv::cli::RunOsvtool(words, std::cin, out, err, run);
+  osv::cli::FileIn in(stdin);
+  const int status = osv::cli::RunOsvtool(words, in, out, err, run);
   Emit(STD_OUTPUT_HANDLE, out.str());
   Emit(STD_ERROR_HANDLE, err.str());
   return status;
@@ -80,11 +78,14 @@ int main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  // The standard streams keep buffers of their own instead of passing every piece through
-  // stdio's: a document of many saves then leaves in half as many writes.
-  std::ios::sync_with_stdio(false);
+  // Our own buffer stands in for stdio's: a document of many saves leaves in few large writes.
+  // An error is written at once, after what was printed before it.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  osv::cli::FileOut out(stdout, 16 * 1024);
+  osv::cli::FileOut err(stderr, 0, &out);
+  osv::cli::FileIn in(stdin);
   osv::SaveRun run;
-  return osv::cli::RunOsvtool(words, std::cin, std::cout, std::cerr, run);
+  return osv::cli::RunOsvtool(words, in, out, err, run);
 }
 
 #endif

@@ -30,7 +30,7 @@ class JsonWriter {
  public:
   enum class Layout { Lines, Inline };
 
-  explicit JsonWriter(std::ostream& out) : out_(out) {}
+  explicit JsonWriter(TextOutput& out) : out_(out) {}
 
   // `key` is one of the document's own names, short and in need of no escapes.
   JsonWriter& Key(std::string_view key) {
@@ -92,7 +92,7 @@ class JsonWriter {
   void Put(std::string_view text) {
     if (text.size() > buffer_.size() - used_) Flush();
     if (text.size() > buffer_.size()) {
-      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out_.Write(text);
       return;
     }
     std::memcpy(buffer_.data() + used_, text.data(), text.size());
@@ -108,7 +108,7 @@ class JsonWriter {
     return buffer_.data() + used_;
   }
   void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    out_.Write({buffer_.data(), used_});
     used_ = 0;
   }
 
@@ -176,7 +176,7 @@ class JsonWriter {
     Put('"');
   }
 
-  std::ostream& out_;
+  TextOutput& out_;
   std::array<char, kBufferSize> buffer_;
   std::size_t used_ = 0;
   std::vector<Level> open_;
@@ -292,11 +292,11 @@ std::string ShownOnTerminal(std::string_view text) {
   return shown;
 }
 
-void PrintHeading(std::ostream& out, const std::string* path) {
+void PrintHeading(TextOutput& out, const std::string* path) {
   if (path) out << "存档: " << ShownOnTerminal(*path) << "\n";
 }
 
-void PrintItems(std::ostream& out, std::string_view caption, const std::vector<ItemKey>& keys,
+void PrintItems(TextOutput& out, std::string_view caption, const std::vector<ItemKey>& keys,
                 std::size_t limit) {
   out << caption << " (" << keys.size() << "/" << limit << "):\n";
   for (const ItemKey key : keys) out << "  " << ItemEntryText(key) << "\n";
@@ -304,13 +304,13 @@ void PrintItems(std::ostream& out, std::string_view caption, const std::vector<I
 
 }  // namespace
 
-void PrintRecoveryNotice(std::ostream& err, SaveSession& session) {
+void PrintRecoveryNotice(TextOutput& err, SaveSession& session) {
   const std::string notice = session.TakeRecoveryNotice();
   if (!notice.empty()) err << "osvtool: " << notice << "\n";
 }
 
 SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>& characters,
-                  std::ostream& err) {
+                  TextOutput& err) {
   try {
     SaveSession session(run, PathFromUtf8(given), given);
     session.Open(SaveFile::Access::ReadOnly);
@@ -331,7 +331,7 @@ SaveView ReadView(SaveRun& run, const std::string& given, const std::vector<int>
   }
 }
 
-void PrintSave(std::ostream& out, const SaveView& view, const std::string* path) {
+void PrintSave(TextOutput& out, const SaveView& view, const std::string* path) {
   PrintHeading(out, path);
   out << "主角名: " << ShownOnTerminal(view.name) << "\n";
   out << kMoneyCaption << ": " << NumberToText(view.money) << "\n";
@@ -343,7 +343,7 @@ void PrintSave(std::ostream& out, const SaveView& view, const std::string* path)
   PrintItems(out, kSpecialItemsCaption, view.inventory.special, Inventory::kMaxSpecial);
 }
 
-void PrintCharacter(std::ostream& out, const CharacterView& character, const std::string* path) {
+void PrintCharacter(TextOutput& out, const CharacterView& character, const std::string* path) {
   PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
   out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
@@ -370,7 +370,7 @@ void PrintCharacter(std::ostream& out, const CharacterView& character, const std
   }
 }
 
-void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path) {
+void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
   if (path) json.Key("path").Text(*path);
@@ -392,7 +392,7 @@ void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* p
   json.Finish();
 }
 
-void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+void PrintCharacterJson(TextOutput& out, const CharacterView& character,
                         const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/text_io.h"
 #include "savefile/character_record.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_session.h"
@@ -33,21 +33,21 @@ struct SaveView {
 // as the user named it. Throws FileError. What opening did about an interrupted earlier save goes
 // to `err`.
 SaveView ReadView(SaveRun& run, const std::string& file, const std::vector<int>& characters,
-                  std::ostream& err);
+                  TextOutput& err);
 
 // The notice of the save's recovery from an interrupted save, if an opening made one.
-void PrintRecoveryNotice(std::ostream& err, SaveSession& session);
+void PrintRecoveryNotice(TextOutput& err, SaveSession& session);
 
 // Each print below names the save's `path` first when one is given: a heading line of the text,
 // the first key of the document.
-void PrintSave(std::ostream& out, const SaveView& view, const std::string* path = nullptr);
-void PrintCharacter(std::ostream& out, const CharacterView& character,
+void PrintSave(TextOutput& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacter(TextOutput& out, const CharacterView& character,
                     const std::string* path = nullptr);
 
 // The whole document, and the document whose "characters" holds only `character`: indented
 // UTF-8 JSON followed by a line end.
-void PrintSaveJson(std::ostream& out, const SaveView& view, const std::string* path = nullptr);
-void PrintCharacterJson(std::ostream& out, const CharacterView& character,
+void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* path = nullptr);
+void PrintCharacterJson(TextOutput& out, const CharacterView& character,
                         const std::string* path = nullptr);
 
 }  // namespace osv::cli

@@ -70,11 +70,11 @@ nlohmann::ordered_json ComparisonJson(const SaveComparison& comparison) {
   return json;
 }
 
-void PrintJson(std::ostream& out, const nlohmann::ordered_json& json) {
+void PrintJson(TextOutput& out, const nlohmann::ordered_json& json) {
   out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
 }
 
-void PrintLines(std::ostream& out, const SaveComparison& comparison, std::string_view indent) {
+void PrintLines(TextOutput& out, const SaveComparison& comparison, std::string_view indent) {
   for (const std::string& line : comparison.Lines()) out << indent << line << "\n";
 }
 
@@ -106,7 +106,7 @@ const std::string& OneFile(const ParsedArgs& args, std::string_view command, std
 
 }  // namespace
 
-int Diff(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+int Diff(std::span<const std::string> words, TextOutput& out, TextOutput& err) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"json", Arity::Flag}}};
   try {
     const ParsedArgs args = ParseArgs(words, kSpecs);
@@ -131,8 +131,8 @@ int Diff(std::span<const std::string> words, std::ostream& out, std::ostream& er
   }
 }
 
-int Backups(std::span<const std::string> words, SaveRun& run, std::ostream& out,
-            std::ostream& err) {
+int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out,
+            TextOutput& err) {
   static constexpr std::array<OptionRule, 2> kSpecs{{{"json", Arity::Flag}, {"full", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const std::string& file = OneFile(args, "backups", 1, "一个存档");
@@ -182,8 +182,8 @@ int Backups(std::span<const std::string> words, SaveRun& run, std::ostream& out,
   return kExitOk;
 }
 
-int Restore(std::span<const std::string> words, SaveRun& run, std::ostream& out,
-            std::ostream& err, const Hooks& hooks) {
+int Restore(std::span<const std::string> words, SaveRun& run, TextOutput& out,
+            TextOutput& err, const Hooks& hooks) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const std::string& file = OneFile(args, "restore", 2, "一个存档和一个备份", 0);

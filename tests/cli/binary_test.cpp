@@ -288,6 +288,13 @@ TEST_F(BinaryTest, AFileNamedLikeAnOptionIsNamedBehindTheEndOfTheOptions) {
 #endif
 
 #ifndef _WIN32
+// The program and `args` as words of a POSIX shell's command line, for redirections of its own.
+std::string ShellCommand(const std::vector<std::string>& args) {
+  std::string command = "'" OSVTOOL_PATH "'";
+  for (const auto& arg : args) command += " '" + arg + "'";
+  return command;
+}
+
 // A full device is a POSIX one.
 TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
   const auto path = SavePath(RandomSave());
@@ -295,12 +302,35 @@ TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
        {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
         {"set", path, "--money", "5"}}) {
     SCOPED_TRACE(Joined(args));
-    std::string command = "'" OSVTOOL_PATH "'";
-    for (const auto& arg : args) command += " '" + arg + "'";
+    std::string command = ShellCommand(args);
     command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
     EXPECT_EQ(FileText(dir() / "stderr.txt"), "osvtool: 无法写入标准输出\n");
+  }
+}
+
+// Output and errors sent to one place, as a terminal shows them: the message about the save
+// that cannot be read stands between the documents of the saves before and after it.
+TEST_F(BinaryTest, AnErrorArrivesBetweenTheSavesShownAroundIt) {
+  const auto first = SavePath(RandomSave(), "first.osv");
+  const auto last = SavePath(RandomSave(100, 1), "last.osv");
+  const auto missing = PathText(dir() / "missing.osv");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", first, missing, last},
+        {"show", "--json", first, missing, last}}) {
+    SCOPED_TRACE(Joined(args));
+    std::string command = ShellCommand(args);
+    command += " >'" + (dir() / "both.txt").string() + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    const std::string both = FileText(dir() / "both.txt");
+    const std::size_t error = both.find("osvtool: ");
+    ASSERT_NE(error, std::string::npos) << both;
+    EXPECT_NE(both.rfind(first, error), std::string::npos) << both;
+    EXPECT_NE(both.find(last, error), std::string::npos) << both;
+    EXPECT_EQ(both.find(last), both.find(last, error)) << both;
+    EXPECT_NE(both.find(missing, error), std::string::npos) << both;
   }
 }
 #endif

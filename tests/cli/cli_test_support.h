@@ -50,9 +50,9 @@ struct RunResult {
 // with `input` on its standard input.
 inline RunResult Osvtool(const std::vector<std::string>& args, const Hooks& hooks = {},
                          SaveRun* run = nullptr, const std::string& input = {}) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
+  StringIn in(input);
+  StringOut out;
+  StringOut err;
   SaveRun own;
   const int status = RunOsvtool(args, in, out, err, run ? *run : own, hooks);
   return {status, out.str(), err.str()};

@@ -1,0 +1,45 @@
+#include "cli/text_io.h"
+
+#include <cstring>
+
+namespace osv::cli {
+
+TextOutput::TextOutput(std::size_t bufferSize, TextOutput* tied)
+    : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), size_(bufferSize), tied_(tied) {}
+
+void TextOutput::Write(std::string_view text) {
+  if (text.size() <= size_ - used_) {
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+    return;
+  }
+  Flush();
+  if (text.size() >= size_) {
+    HandOn(text);
+    return;
+  }
+  std::memcpy(buffer_.get(), text.data(), text.size());
+  used_ = text.size();
+}
+
+bool TextOutput::Flush() {
+  HandOn({buffer_.get(), used_});
+  used_ = 0;
+  return !failed_;
+}
+
+void TextOutput::HandOn(std::string_view text) {
+  if (tied_) tied_->Flush();
+  if (!text.empty() && !Deliver(text)) failed_ = true;
+}
+
+std::optional<std::string> ReadAll(std::FILE* file) {
+  std::string text;
+  char chunk[64 * 1024];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  if (std::ferror(file)) return std::nullopt;
+  return text;
+}
+
+}  // namespace osv::cli
