@@ -14,6 +14,7 @@
 #include "cli/report.h"
 #include "cli/safety_commands.h"
 #include "savefile/layout.h"
+#include "savefile/paths.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 
@@ -414,13 +415,8 @@ std::string ReadDocument(const std::string& shownPath, TextInput& in) {
   if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
     throw FileError("无法打开修改文件\"" + shownPath + "\": 不存在或不是文件");
   }
-#ifdef _WIN32
-  std::FILE* opened = _wfopen(path.c_str(), L"rb");
-#else
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
-#endif
-  if (!opened) throw FileError("无法打开修改文件\"" + shownPath + "\"");
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+  const OwnedFile file = OpenFile(path, "rb");
+  if (!file) throw FileError("无法打开修改文件\"" + shownPath + "\"");
   std::optional<std::string> text = ReadAll(file.get());
   if (!text) throw FileError("无法读取修改文件\"" + shownPath + "\"");
   return std::move(*text);

@@ -1,10 +1,11 @@
 #include "editor/recent_folders.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 #include "editor/texts.h"
+#include "savefile/paths.h"
 #include "savefile/save_file.h"
 
 namespace osv::editor {
@@ -18,8 +19,18 @@ bool IsFolder(const std::filesystem::path& path) {
 }  // namespace
 
 RecentFolders::RecentFolders(std::filesystem::path file) : file_(std::move(file)) {
-  std::ifstream in(file_, std::ios::binary);
-  for (std::string line; folders_.size() < kMost && std::getline(in, line);) {
+  std::string text;
+  if (const OwnedFile in = OpenFile(file_, "rb")) {
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+      text.append(block, got);
+    }
+  }
+  for (std::size_t at = 0; folders_.size() < kMost && at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const std::filesystem::path folder = PathFromUtf8(line);
@@ -67,10 +78,11 @@ Outcome RecentFolders::Store() {
   std::filesystem::path temporary = file_;
   temporary += ".part";
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) error = std::make_error_code(std::errc::io_error);
+    OwnedFile out = OpenFile(temporary, "wb");
+    const bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+    if (!written || std::fclose(out.release()) != 0) {
+      error = std::make_error_code(std::errc::io_error);
+    }
   }
   if (!error) std::filesystem::rename(temporary, file_, error);
   Outcome outcome;

@@ -13,4 +13,13 @@ std::string PathText(const std::filesystem::path& path) {
 
 std::string FileDisplayName(const std::filesystem::path& path) { return PathText(path.filename()); }
 
+OwnedFile OpenFile(const std::filesystem::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wide(mode, mode + std::char_traits<char>::length(mode));
+  return OwnedFile(_wfopen(path.c_str(), wide.c_str()), std::fclose);
+#else
+  return OwnedFile(std::fopen(path.c_str(), mode), std::fclose);
+#endif
+}
+
 }  // namespace osv

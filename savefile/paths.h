@@ -3,7 +3,9 @@
 // name nor every other script.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,11 @@ std::string PathText(const std::filesystem::path& path);
 
 // The file-name part of a path, as UTF-8 text for messages.
 std::string FileDisplayName(const std::filesystem::path& path);
+
+// A C stream on `path` (mode as fopen's, "rb" or "wb"), closed with its owner; empty when it cannot
+// be opened. Through stdio, not the C++ streams, which would add their weight to every program
+// and to the page's module.
+using OwnedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+OwnedFile OpenFile(const std::filesystem::path& path, const char* mode);
 
 }  // namespace osv

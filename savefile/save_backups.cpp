@@ -1,15 +1,15 @@
 #include "savefile/save_backups.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <optional>
-#include <regex>
+#include <string>
 #include <string_view>
 #include <system_error>
 
-#include "savefile/failure.h"
 #include "savefile/backup_folder.h"
+#include "savefile/failure.h"
+#include "savefile/paths.h"
 #include "savefile/save_file.h"
 
 namespace osv {
@@ -23,14 +23,42 @@ struct Stamp {
   int attempt = 1;
 };
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `text` ends in ".<YYYYMMDD>-<HHMMSS>"; then its digits.
+std::optional<std::string> DateTimeAtEnd(std::string_view text) {
+  constexpr std::size_t kLength = 1 + 8 + 1 + 6;
+  if (text.size() < kLength) return {};
+  const std::string_view stamp = text.substr(text.size() - kLength);
+  if (stamp[0] != '.' || stamp[9] != '-' || !AllDigits(stamp.substr(1, 8)) ||
+      !AllDigits(stamp.substr(10))) {
+    return {};
+  }
+  return std::string(stamp.substr(1, 8)) + std::string(stamp.substr(10));
+}
+
 std::optional<Stamp> StampOf(const std::string& name) {
-  static const std::regex kEnding(
-      R"(\.([0-9]{8})-([0-9]{6})(?:\.([0-9]{3})|-([0-9]{1,6}))?\.bak$)");
-  std::smatch match;
-  if (!std::regex_search(name, match, kEnding)) return {};
-  const std::string milliseconds = match[3].matched ? match[3].str() : "000";
-  const int attempt = match[4].matched ? std::stoi(match[4].str()) : 1;
-  return Stamp{match[0].str(), match[1].str() + match[2].str() + milliseconds, attempt};
+  constexpr std::string_view kEnding = ".bak";
+  if (!name.ends_with(kEnding)) return {};
+  const std::string_view rest(name.data(), name.size() - kEnding.size());
+  const auto stampFrom = [&](std::string_view before, std::string milliseconds, int attempt)
+      -> std::optional<Stamp> {
+    const std::optional<std::string> dateTime = DateTimeAtEnd(before);
+    if (!dateTime) return {};
+    return Stamp{name.substr(before.size() - 16), *dateTime + milliseconds, attempt};
+  };
+  if (auto plain = stampFrom(rest, "000", 1)) return plain;
+  if (rest.size() > 4 && rest[rest.size() - 4] == '.' && AllDigits(rest.substr(rest.size() - 3))) {
+    return stampFrom(rest.substr(0, rest.size() - 4), std::string(rest.substr(rest.size() - 3)), 1);
+  }
+  const std::size_t dash = rest.rfind('-');
+  if (dash == std::string_view::npos) return {};
+  const std::string_view attempt = rest.substr(dash + 1);
+  if (attempt.size() > 6 || !AllDigits(attempt)) return {};
+  return stampFrom(rest.substr(0, dash), "000", std::stoi(std::string(attempt)));
 }
 
 std::string ShownTime(const std::string& digits) {
@@ -89,13 +117,16 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path,
     throw Failure(Failure::kFileError, what + "\"" + PathText(path) + "\"有 " +
                                            std::to_string(size) + " 字节, 太大, 不是存档");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  const OwnedFile in = OpenFile(path, "rb");
+  if (!in) {
     throw Failure(Failure::kFileError, "无法打开" + what + "\"" + PathText(path) + "\"");
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[8192];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  if (std::ferror(in.get())) {
     throw Failure(Failure::kFileError, "无法读取" + what + "\"" + PathText(path) + "\"");
   }
   return bytes;
