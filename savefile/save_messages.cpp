@@ -2,6 +2,7 @@
 
 #include "savefile/conversions.h"
 #include "savefile/paths.h"
+#include "savefile/save_fields.h"
 
 namespace osv::messages {
 namespace {
@@ -28,9 +29,9 @@ std::string PieceName(const layout::Region& piece) {
   const auto inside = [&](const layout::Region& region) {
     return piece.offset >= region.offset && piece.end() <= region.end();
   };
-  if (inside(layout::kHeroNameField)) return "主角名字";
-  if (inside(layout::kMoneyField)) return "金钱";
-  if (inside(layout::kPartyBytes)) return "队伍";
+  if (inside(layout::kHeroNameField)) return std::string(kHeroNameCaption);
+  if (inside(layout::kMoneyField)) return std::string(kMoneyCaption);
+  if (inside(layout::kPartyBytes)) return std::string(kPartyCaption);
   if (inside({layout::kNormalItemSlots.offset,
               layout::kSpecialItemSlots.end() - layout::kNormalItemSlots.offset})) {
     return "物品";
