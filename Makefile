@@ -3,7 +3,7 @@
 # is build/<preset>; `make clean` removes build/.
 # Building needs only these; `make build` stops with the command to install any that is missing.
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev \
-                  nlohmann-json3-dev
+                  nlohmann-json3-dev libx11-dev
 # What the tests and `make run` use beyond the build: the font the windows are drawn in, virtual X
 # servers and screenshots, the decimal-comma locale, strace for the kill and fault tests of
 # saving, openbox for the real-X tests under a window manager. Where one is missing and the user
@@ -140,7 +140,7 @@ check-package: package
 # compared with come from a build for this machine in build/windows-host.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
                     nlohmann-json3-dev g++ qt6-base-dev libgtest-dev fonts-arphic-uming xvfb \
-                    xauth xdotool x11-utils imagemagick openbox
+                    xauth xdotool x11-utils imagemagick openbox libx11-dev
 WINDOWS_DIR := build/windows
 WINDOWS_HOST_DIR := build/windows-host
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver
