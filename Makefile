@@ -140,7 +140,7 @@ check-package: package
 # compared with come from a build for this machine in build/windows-host.
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest \
                     nlohmann-json3-dev g++ qt6-base-dev libgtest-dev fonts-arphic-uming xvfb \
-                    xauth xdotool x11-utils imagemagick openbox
+                    xauth xdotool x11-utils imagemagick openbox libx11-dev
 WINDOWS_DIR := build/windows
 WINDOWS_HOST_DIR := build/windows-host
 WINE_SERVER := WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine-prefix /usr/lib/wine/wineserver

@@ -102,7 +102,8 @@ void ControlJson(Json& out, const Control& control) {
       << ",\"limitsTypingOnly\":" << (control.limitsTypingOnly ? "true" : "false")
       << ",\"readOnly\":" << (control.readOnly ? "true" : "false")
       << ",\"hidden\":" << (control.hidden ? "true" : "false")
-      << ",\"boxed\":" << (control.boxed ? "true" : "false") << '}';
+      << ",\"boxed\":" << (control.boxed ? "true" : "false")
+      << ",\"dropReach\":" << control.dropReach << '}';
 }
 
 void WindowJson(Json& out, const WindowLayout& window) {

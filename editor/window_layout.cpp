@@ -50,6 +50,15 @@ constexpr Control Combo(std::string_view name, int x, int y, int width, bool hid
           .hasColour = true, .colour = kFieldColour, .hidden = hidden};
 }
 
+// The roster and the armour lists are long; they drop far, showing many entries at once.
+constexpr int kLongListReach = 500;
+
+constexpr Control LongCombo(std::string_view name, int x, int y, int width) {
+  Control combo = Combo(name, x, y, width);
+  combo.dropReach = kLongListReach;
+  return combo;
+}
+
 constexpr Control Banner(std::string_view name, DesignRect twips, Picture picture,
                          bool stretched) {
   return {.name = name, .kind = ControlKind::Image, .place = twips, .cursor = Cursor::Hand,
@@ -140,7 +149,7 @@ constexpr Control kMainControls[] = {
      .cursor = Cursor::Hand},
 
     // Character sheet: the roster, then Text1 by box number (see the sheet's field table).
-    Combo("cbmyMan", 102, 48, 82),
+    LongCombo("cbmyMan", 102, 48, 82),
     Box("Text1(0)", 225, 48),
     Box("Text1(1)", 300, 48),
     Box("Text1(2)", 141, 78),
@@ -165,9 +174,9 @@ constexpr Control kMainControls[] = {
     RuneSlot("lbWZ(1)", 93),
     RuneSlot("lbWZ(2)", 114),
     RuneSlot("lbWZ(3)", 135),
-    Combo("cbZB(0)", 276, 156, 67),
-    Combo("cbZB(1)", 276, 177, 67),
-    Combo("cbZB(2)", 276, 198, 67),
+    LongCombo("cbZB(0)", 276, 156, 67),
+    LongCombo("cbZB(1)", 276, 177, 67),
+    LongCombo("cbZB(2)", 276, 198, 67),
     // The rune picker starts outside the outline, where it cannot be seen; a rune slot's click
     // moves it over the slot.
     Combo("cbWZ", -9, 243, 97, true),

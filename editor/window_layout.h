@@ -95,6 +95,8 @@ struct Control {
   bool readOnly = false;
   bool hidden = false;  // shown only when the window's behaviour asks
   bool boxed = false;   // drawn with a one-pixel frame
+  // Pixels a drop-down's field and dropped list reach together; 0: the platform's own.
+  int dropReach = 0;
 };
 
 struct WindowLayout {

@@ -20,10 +20,6 @@
 namespace osv {
 namespace {
 
-// The armour lists and the roster drop this far (field and list together), showing many entries.
-constexpr int kLongListReach = 500;
-constexpr std::string_view kLongLists[] = {"cbZB(0)", "cbZB(1)", "cbZB(2)", "cbmyMan"};
-
 // The element number of an array element's name ("imgURL(3)" is 3), or -1 for another name.
 int ElementOf(std::string_view name, std::string_view array) {
   if (!name.starts_with(array) || name.size() < array.size() + 3 || name[array.size()] != '(') {
@@ -105,13 +101,6 @@ void FrmMain::Render() {
   if (Entries("lstCurMan") != party) SetEntries("lstCurMan", party);
   SetChoice("lstCurMan", state.partyLine);
   rendering_ = false;
-}
-
-int FrmMain::DropReach(const editor::Control& control) const {
-  for (std::string_view name : kLongLists) {
-    if (control.name == name) return kLongListReach;
-  }
-  return 0;
 }
 
 void FrmMain::OnPress(const editor::Control& control, UINT message, WPARAM keys) {

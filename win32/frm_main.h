@@ -28,7 +28,6 @@ class FrmMain : public SkinnedWindow {
   void OnClick(const editor::Control& control) override;
   void OnNotify(const editor::Control& control, UINT code) override;
   bool OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
-  int DropReach(const editor::Control& control) const override;
 
  private:
   void Show(editor::Outcome outcome);

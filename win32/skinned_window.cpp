@@ -196,9 +196,8 @@ void SkinnedWindow::CreateControl(Built& built, int id) {
     case editor::ControlKind::EditableCombo: {
       const DWORD type =
           design.kind == editor::ControlKind::DropDown ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
-      const int reach = DropReach(design);
       make(WC_COMBOBOXW, type | CBS_AUTOHSCROLL | WS_VSCROLL, 0,
-           reach > 0 ? reach : kDefaultDropReach);
+           design.dropReach > 0 ? design.dropReach : kDefaultDropReach);
       // The closed field keeps the design's height; the list takes the rest of the reach.
       SendMessageW(built.child, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
                    height - kComboFieldFrame);

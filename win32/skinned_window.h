@@ -70,8 +70,6 @@ class SkinnedWindow {
   virtual bool OnMessage(UINT /*message*/, WPARAM /*w*/, LPARAM /*l*/, LRESULT& /*result*/) {
     return false;
   }
-  // How far a drop-down's list reaches below the combo's top, field included; 0: the default.
-  virtual int DropReach(const editor::Control& /*combo*/) const { return 0; }
 
   const editor::Control& Design(std::string_view name) const;
   RECT Place(std::string_view name) const;

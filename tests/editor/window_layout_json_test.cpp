@@ -23,6 +23,7 @@ TEST(WindowLayoutJson, CarriesEveryControlAsTheTablesHoldIt) {
       EXPECT_EQ(entry["place"][0], control.place.left) << control.name;
       EXPECT_EQ(entry["place"][3], control.place.height) << control.name;
       EXPECT_EQ(entry["picture"], PictureFile(control.picture)) << control.name;
+      EXPECT_EQ(entry["dropReach"], control.dropReach) << control.name;
     }
     EXPECT_EQ(shown["tabOrder"].size(), window->tabOrder.size());
   }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The editor under Wine, driven as a player drives it, with the real mouse and keyboard at the
 # windows' design positions: choosing a save, typing money and saving changes exactly the money
-# bytes and tells "保存完成"; the party's "+", "-" and their limit; the rune picker; the item
+# bytes and tells "保存完成"; the party's "+", "-", "#" and the limit; the rune picker; the item
 # editor's category jump, adding, removing, saving with its question and closing; a save after
 # another program changed the file asks first, and 取消 (the default) writes nothing.
 #   player_test.sh OSVEDIT_EXE HOST_BUILD_DIR WINE_PREFIX TITLE SHOTS_DIR
@@ -73,6 +73,23 @@ trace_mark
 click "$window" 410 279
 shown "保存完成" && answer_box Return || fail "saving the party"
 show | grep -qx "队伍 (6/6):" || fail "the party of six: $(show | grep 队伍)"
+# "#" puts the roster's chosen character in the chosen line's place, in a full party too: the
+# third line (roster number 5, which the click shows) becomes the next roster entry, number 6.
+# That line's byte alone changes, and no limit message comes.
+cp "$save" "$work/before.osv"
+click "$window" 430 210    # the third line
+sleep 0.3
+click "$window" 140 58
+sleep 0.5
+xdotool key --delay 100 Down Return
+click "$window" 517 239    # "#"
+sleep 1
+message_box >/dev/null && { fail "a message after replacing a line"; answer_box Return; }
+trace_mark
+click "$window" 410 279
+shown "保存完成" && answer_box Return || fail "saving the replaced line"
+changed=$(cmp -l "$work/before.osv" "$save" | awk '{print $1 - 1 "=" $3}' | tr '\n' ' ')
+[ "$changed" = "5689=6 " ] || fail "replacing the third line changed $changed, not 5689=6"
 click "$window" 430 197    # the second line
 sleep 0.3
 click "$window" 517 212    # "-"
@@ -80,7 +97,7 @@ trace_mark
 click "$window" 410 279
 shown "保存完成" && answer_box Return || fail "saving the shorter party"
 party=$(show | sed -n '/^队伍/,/^普通/p' | awk 'NF == 2 && $1 ~ /^[0-9]+$/ {print $1}' | tr '\n' ' ')
-[ "$party" = "1 5 9 1 1 " ] || fail "the party after removing the second line: $party"
+[ "$party" = "1 6 9 1 1 " ] || fail "the party after removing the second line: $party"
 
 # The rune picker: a click on the weapon rune slot puts the picker over it with the slot's rune
 # chosen; the next rune of its list, saved, is the first roster character's weapon rune.

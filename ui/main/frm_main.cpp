@@ -321,7 +321,6 @@ void frmMain::SetUpShell() {
     outline[k] = {imgURL[k], {place.left, place.top, place.width, place.height}};
   }
   ShapeWindow(*this, outline);
-  for (DropDownList* combo : {cbZB[0], cbZB[1], cbZB[2], cbmyMan}) SizeCombo(*combo);
   for (LabelButton* link : {lbFocum, lbSave, lbItemEditor}) link->setCursor(imgURL[0]->cursor());
   lbMe->setText(Text(text::Title(settings::kAppTitle, settings::kVersionMajor,
                                  settings::kVersionMinor)));

@@ -72,6 +72,9 @@ void Dress(QWidget& widget, const editor::Control& control) {
   if (auto* combo = dynamic_cast<QComboBox*>(&widget)) {
     combo->setEditable(control.kind == ControlKind::EditableCombo);
   }
+  if (auto* list = dynamic_cast<DropDownList*>(&widget); list != nullptr && control.dropReach > 0) {
+    SizeCombo(*list, control.dropReach);
+  }
   if (auto* label = dynamic_cast<QLabel*>(&widget); label != nullptr && control.boxed) {
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setLineWidth(1);

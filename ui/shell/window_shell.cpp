@@ -117,11 +117,11 @@ void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& backgr
 
 QStyle* CreateShellStyle() { return new ShellStyle; }
 
-void SizeCombo(DropDownList& combo) {
-  // No row is under a pixel tall, so a row count of kDropDownReach never stops the list short,
-  // whatever the font.
-  combo.setReach(kDropDownReach);
-  combo.setMaxVisibleItems(kDropDownReach);
+void SizeCombo(DropDownList& combo, int reach) {
+  // No row is under a pixel tall, so a row count of `reach` never stops the list short, whatever
+  // the font.
+  combo.setReach(reach);
+  combo.setMaxVisibleItems(reach);
 }
 
 bool IsPlainLeftPress(Qt::MouseButton button, Qt::MouseButtons buttons) {

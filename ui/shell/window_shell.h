@@ -29,9 +29,6 @@ inline constexpr double kTwipsPerInch = 1440.0;
 inline constexpr double kDesignDotsPerInch = 96.0;  // the resolution the designs were made at
 inline constexpr double kTwipsPerPixel = kTwipsPerInch / kDesignDotsPerInch;
 
-// A drop-down combo's field and dropped list together reach this far down from its top.
-inline constexpr int kDropDownReach = 500;
-
 inline constexpr QPoint kHandHotSpot{5, 0};  // the cursor file's own; Qt does not read it
 
 // A design rectangle in twips (left, top, width, height) as fractional pixels.
@@ -66,9 +63,9 @@ void SetUpSkinnedWindow(QWidget& window, const QSize& size, const QColor& backgr
 // Hand it to QApplication::setStyle (which takes ownership) or to a single widget.
 QStyle* CreateShellStyle();
 
-// Lets the combo's field and its dropped list reach kDropDownReach pixels together; the combo
-// keeps its place, width and field height.
-void SizeCombo(DropDownList& combo);
+// Lets the combo's field and its dropped list reach `reach` pixels together; the combo keeps its
+// place, width and field height.
+void SizeCombo(DropDownList& combo, int reach);
 
 // True for a press that drags a window or follows a link: the left button, no other one held.
 bool IsPlainLeftPress(Qt::MouseButton button, Qt::MouseButtons buttons);

@@ -279,6 +279,8 @@ TEST_F(OpenLinkTest, EmptyOpenerRestoresTheSystemsOwn) {
 
 class SizeComboTest : public ::testing::Test {
  protected:
+  static constexpr int kReach = 500;
+
   SizeComboTest() : sized_(new DropDownList(&window_)), unsized_(new QComboBox(&window_)) {
     window_.setGeometry(0, 0, 537, 297);
     for (QComboBox* combo : {static_cast<QComboBox*>(sized_), unsized_}) {
@@ -304,22 +306,22 @@ TEST_F(SizeComboTest, ListDropsAsFarAsTheReachAllows) {
   std::unique_ptr<QStyle> style(CreateShellStyle());
   sized_->setStyle(style.get());
   unsized_->setStyle(style.get());
-  SizeCombo(*sized_);
+  SizeCombo(*sized_, kReach);
   window_.show();
   EXPECT_EQ(sized_->geometry(), QRect(156, 128, 89, 20));
   const int rowHeight = sized_->view()->sizeHintForRow(0);
   ASSERT_GT(rowHeight, 0);
   const int reach = sized_->height() + ListHeight(*sized_);
-  EXPECT_LE(reach, kDropDownReach);
-  EXPECT_GT(reach, kDropDownReach - rowHeight);
+  EXPECT_LE(reach, kReach);
+  EXPECT_GT(reach, kReach - rowHeight);
   EXPECT_GT(test::VisibleEntries(*sized_), test::VisibleEntries(*unsized_));
   EXPECT_EQ(test::VisibleEntries(*unsized_), 10);  // the toolkit's default
 }
 
 TEST_F(SizeComboTest, ReachHoldsInAStyleThatPopsListsUp) {
-  SizeCombo(*sized_);
+  SizeCombo(*sized_, kReach);
   window_.show();
-  EXPECT_LE(sized_->height() + ListHeight(*sized_), kDropDownReach);
+  EXPECT_LE(sized_->height() + ListHeight(*sized_), kReach);
   EXPECT_GT(test::VisibleEntries(*sized_), 10);
 }
 
@@ -328,7 +330,7 @@ TEST_F(SizeComboTest, ShortListsStayShort) {
   sized_->setStyle(style.get());
   sized_->clear();
   sized_->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-  SizeCombo(*sized_);
+  SizeCombo(*sized_, kReach);
   window_.show();
   EXPECT_EQ(test::VisibleEntries(*sized_), 3);
   EXPECT_LT(ListHeight(*sized_), 10 * sized_->view()->sizeHintForRow(0));
