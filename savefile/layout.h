@@ -37,9 +37,9 @@ inline constexpr int kNormalSlotSize = 2;
 inline constexpr int kSpecialSlotCount = 10;
 inline constexpr int kNameBytes = 4;
 
-inline constexpr Region kCharacterTable{2660, kRosterSize * kRecordStride};
+inline constexpr Region kCharacterTable{2660, (kRosterSize * kRecordStride)};
 inline constexpr Region kPartyBytes{5687, kPartySize};
-inline constexpr Region kNormalItemSlots{5760, kNormalSlotCount * kNormalSlotSize};
+inline constexpr Region kNormalItemSlots{5760, (kNormalSlotCount * kNormalSlotSize)};
 inline constexpr Region kSpecialItemSlots{kNormalItemSlots.end(), kSpecialSlotCount};
 inline constexpr Region kMoneyField{5834, 4};
 inline constexpr Region kHeroNameField{6674, kNameBytes};

@@ -45,6 +45,8 @@ struct Demo {
 };
 
 const std::vector<Demo>& Demos() {
+  // One character a row, in the record's order: kept by hand.
+  // clang-format off
   static const std::vector<Demo> demos{
       {"demo1.osv",
        "阿龙",
@@ -88,6 +90,7 @@ const std::vector<Demo>& Demos() {
        {{{0x09, 0x01}}, {}},
        0x5EEDu},
   };
+  // clang-format on
   return demos;
 }
 
