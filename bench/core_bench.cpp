@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "bench/synthetic_save.h"
-#include "testsupport/save_bytes.h"
 #include "catalogue/catalogue.h"
 #include "savefile/character_record.h"
 #include "savefile/conversions.h"
@@ -16,6 +15,7 @@
 #include "savefile/layout.h"
 #include "savefile/save_file.h"
 #include "savefile/sheet_fields.h"
+#include "testsupport/save_bytes.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   try {
-    for (int i = 1; i < argc; ++i) osv::bench::WriteSyntheticSave(argv[i], static_cast<unsigned>(i));
+    for (int i = 1; i < argc; ++i)
+      osv::bench::WriteSyntheticSave(argv[i], static_cast<unsigned>(i));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "osv_bench_save: %s\n", failure.what());
     return 1;

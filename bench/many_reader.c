@@ -13,9 +13,18 @@
 #include <unistd.h>
 
 enum {
-  kRecords = 81, kRecordSize = 33, kRecordStride = 36, kTable = 2660, kParty = 5687,
-  kPartySize = 6, kNormal = 5760, kNormalSlots = 30, kSpecial = 5820, kSpecialSlots = 10,
-  kMoney = 5834, kName = 6674
+  kRecords = 81,
+  kRecordSize = 33,
+  kRecordStride = 36,
+  kTable = 2660,
+  kParty = 5687,
+  kPartySize = 6,
+  kNormal = 5760,
+  kNormalSlots = 30,
+  kSpecial = 5820,
+  kSpecialSlots = 10,
+  kMoney = 5834,
+  kName = 6674
 };
 
 static char buffer[16 * 1024];
@@ -63,7 +72,8 @@ static void Text(const char* text) {
 
 /* Stand-ins of the usual length of a name: three Chinese characters. */
 static const char* Name(unsigned index) {
-  static const char* const kNames[] = {"主角", "艾琳娜", "布鲁诺", "凯瑟琳", "达利安", "火的封印球"};
+  static const char* const kNames[] = {"主角",   "艾琳娜", "布鲁诺",
+                                       "凯瑟琳", "达利安", "火的封印球"};
   return kNames[index % (sizeof kNames / sizeof kNames[0])];
 }
 
@@ -121,7 +131,7 @@ static int ReadRegion(int fd, unsigned char* into, size_t count, off_t offset, s
 
 static int Show(const char* path) {
   static const char* const kFields[] = {"power", "magic_power", "defence", "magic_defence",
-                                        "skill", "speed", "luck"};
+                                        "skill", "speed",       "luck"};
   static const char* const kRunes[] = {"weapon", "head", "right", "left"};
   static const char* const kArmour[] = {"helmet", "body", "shield"};
   unsigned char name[4], money[4], party[kPartySize], normal[kNormalSlots * 2],

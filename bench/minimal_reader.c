@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-  static const struct { off_t offset; size_t count; } kReads[] = {
-      {6674, 4}, {5834, 4}, {5687, 6}, {5760, 60}, {5820, 10}};
+  static const struct {
+    off_t offset;
+    size_t count;
+  } kReads[] = {{6674, 4}, {5834, 4}, {5687, 6}, {5760, 60}, {5820, 10}};
   unsigned char buffer[64];
   int fd;
   size_t i;

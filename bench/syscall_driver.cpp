@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "ui/main/frm_main.h"
 #include "testsupport/recording_messages.h"
+#include "ui/main/frm_main.h"
 #include "ui/shell/application.h"
 #include "ui/shell/label_button.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "bench/synthetic_save.h"
+#include "testsupport/recording_messages.h"
 #include "testsupport/save_bytes.h"
 #include "ui/main/frm_main.h"
-#include "testsupport/recording_messages.h"
 #include "ui/shell/application.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -175,8 +175,9 @@ const std::vector<std::string>& GearList() {
 }
 
 const std::vector<std::string>& RuneList() {
-  static const auto& runes =
-      Kept<std::vector<std::string>>([] { return BlockNames("[没有装备]", kRuneFirstItem, kRuneCount); });
+  static const auto& runes = Kept<std::vector<std::string>>([] {
+    return BlockNames("[没有装备]", kRuneFirstItem, kRuneCount);
+  });
   return runes;
 }
 
@@ -218,6 +219,8 @@ std::string ItemEntryText(ItemKey key) {
   return std::string(kIndex.Entry(static_cast<std::size_t>(index)));
 }
 
-bool IsSpecialItem(std::string_view entryText) { return entryText.find("特殊") != std::string_view::npos; }
+bool IsSpecialItem(std::string_view entryText) {
+  return entryText.find("特殊") != std::string_view::npos;
+}
 
 }  // namespace osv

@@ -14,9 +14,7 @@ void TakeValues(std::span<const std::string> words, std::size_t& i, const Option
                 std::vector<Option>& options) {
   const std::string name(rule.name);
   switch (rule.arity) {
-    case Arity::Flag:
-      options.push_back({name, {}, true});
-      break;
+    case Arity::Flag: options.push_back({name, {}, true}); break;
     case Arity::One:
       // A value may begin with "-" (a negative number) but not with "--", which is taken
       // for a forgotten value followed by the next option.

@@ -45,5 +45,4 @@ struct ParsedArgs {
 // an option whose rule says Once. A word "--" makes every later word positional.
 ParsedArgs ParseArgs(std::span<const std::string> words, std::span<const OptionRule> rules);
 
-
 }  // namespace osv::cli

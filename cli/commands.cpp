@@ -46,7 +46,8 @@ constexpr std::string_view kUsage = R"(用法: osvtool <命令> 存档 [选项..
 退出状态: 0 完成; 1 输入有误或拒绝写入; 2 文件无法打开, 读写失败或不是存档。
 )";
 
-constexpr std::string_view kShowHelp = R"(用法: osvtool show 存档|文件夹... [--character 角色] [--json]
+constexpr std::string_view kShowHelp =
+    R"(用法: osvtool show 存档|文件夹... [--character 角色] [--json]
 
 不带 --character: 主角名, 金钱, 队伍 (角色编号和名字) 和两个物品栏。
 --character 角色   一个角色的数值: 角色为编号 1..81 (1 为主角) 或名字 (同名时取第一个)
@@ -80,7 +81,8 @@ constexpr std::string_view kSetHelp = R"(用法: osvtool set 存档 选项...
 所有数值都检查通过才写入, 只写给出的字段。
 )";
 
-constexpr std::string_view kItemsHelp = R"(用法: osvtool items 存档 [--add 物品...] [--remove 编号...] [--force]
+constexpr std::string_view kItemsHelp =
+    R"(用法: osvtool items 存档 [--add 物品...] [--remove 编号...] [--force]
 
   --add 物品...      加入物品: 物品编号如 [0901] (不分大小写) 或物品目录里的完整名字
                      (同名时取第一个); 名字带 "特殊" 的进特殊物品栏 (最多10个),
@@ -209,10 +211,11 @@ void ShowOne(const Run& run, const std::string& file, const std::optional<int>& 
 }
 
 int Show(std::span<const std::string> words, const Run& run) {
-  static constexpr std::array<OptionRule, 2> kSpecs{{{"character", Arity::One},
-                                                     {"json", Arity::Flag}}};
+  static constexpr std::array<OptionRule, 2> kSpecs{
+      {{"character", Arity::One}, {"json", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
-  if (args.positional.empty()) throw InputError("show: 需要存档或存档文件夹 (见 osvtool show --help)");
+  if (args.positional.empty())
+    throw InputError("show: 需要存档或存档文件夹 (见 osvtool show --help)");
   const bool json = args.Has("json");
   const auto option = std::find_if(args.options.begin(), args.options.end(),
                                    [](const Option& o) { return o.name == "character"; });
@@ -481,8 +484,8 @@ int Dispatch(std::span<const std::string> args, const Run& run) {
 
 }  // namespace
 
-int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out,
-               TextOutput& err, SaveRun& run, const Hooks& hooks) {
+int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out, TextOutput& err,
+               SaveRun& run, const Hooks& hooks) {
   try {
     const int status = Dispatch(args, {in, out, err, run, hooks});
     // A report that never arrived (a full disk behind a redirection) is no success.

@@ -15,7 +15,7 @@ namespace osv::cli {
 // "-" from `in` and printing to `out` and `err`, with
 // the save state `run` of the program that runs it. Returns the exit status: 0 done, 1 bad
 // input or a refused write, 2 a file that cannot be used or is not a save.
-int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out,
-               TextOutput& err, SaveRun& run, const Hooks& hooks = {});
+int RunOsvtool(std::span<const std::string> args, TextInput& in, TextOutput& out, TextOutput& err,
+               SaveRun& run, const Hooks& hooks = {});
 
 }  // namespace osv::cli

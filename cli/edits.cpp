@@ -81,11 +81,10 @@ std::vector<SheetChange> SheetChanges(const CharacterEdit& edit, const Character
   }
   for (const auto& [slot, given] : edit.runes) {
     const int rune = ListIndex(given, RuneList().size(), read.rune(slot));
-    changes.push_back({given.Shown(), IndexRangeText(RuneList().size()),
-                       [slot, rune](SheetValues& sheet) {
-                         sheet.runes[static_cast<std::size_t>(slot)] = {RuneCaption(rune),
-                                                                        NumberToText(rune)};
-                       }});
+    changes.push_back(
+        {given.Shown(), IndexRangeText(RuneList().size()), [slot, rune](SheetValues& sheet) {
+           sheet.runes[static_cast<std::size_t>(slot)] = {RuneCaption(rune), NumberToText(rune)};
+         }});
   }
   for (const auto& [slot, given] : edit.armour) {
     const int gear = ListIndex(given, GearList().size(), read.armour(slot));
@@ -279,7 +278,8 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
     }
     if (request.partyLabel) plan.party = ComposeParty(request, fields->party);
     for (const CharacterEdit& edit : request.characters) {
-      plan.records.push_back({edit.index, ComposeCharacter(edit, session.ReadCharacter(edit.index))});
+      plan.records.push_back({edit.index,
+                              ComposeCharacter(edit, session.ReadCharacter(edit.index))});
     }
     if (TouchesItems(request)) {
       Inventory inventory = session.ReadInventory();
@@ -307,14 +307,10 @@ std::vector<std::string> ApplyEdits(SaveRun& run, const std::string& given,
 void ThrowUnlessSaved(const SaveResult& result, const std::string& fileName,
                       std::string_view declined) {
   switch (result.outcome) {
-    case SaveResult::Outcome::Saved:
-      return;
-    case SaveResult::Outcome::Asks:
-      throw InputError(fileName + std::string(declined));
-    case SaveResult::Outcome::Refused:
-      throw InputError(result.failure->description());
-    case SaveResult::Outcome::Failed:
-      break;
+    case SaveResult::Outcome::Saved: return;
+    case SaveResult::Outcome::Asks: throw InputError(fileName + std::string(declined));
+    case SaveResult::Outcome::Refused: throw InputError(result.failure->description());
+    case SaveResult::Outcome::Failed: break;
   }
   throw FileError(result.failure->description());
 }

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "savefile/character_record.h"
 #include "cli/fields.h"
 #include "cli/text_io.h"
+#include "savefile/character_record.h"
 #include "savefile/save_session.h"
 
 namespace osv::cli {
@@ -47,13 +47,13 @@ struct MagicEdit {
 };
 
 struct CharacterEdit {
-  int index = -1;  // roster index
-  std::string label;  // what named the character, for messages
+  int index = -1;                                    // roster index
+  std::string label;                                 // what named the character, for messages
   std::map<const SheetNumberField*, Given> numbers;  // a row of kSheetNumberFields -> text
-  std::map<int, MagicEdit> magic;  // row 0..3
-  std::map<int, Given> runes;     // slot -> rune index text
-  std::map<int, Given> armour;    // slot -> gear index text
-  std::optional<Given> weaponLevel;  // may only repeat the stored value
+  std::map<int, MagicEdit> magic;                    // row 0..3
+  std::map<int, Given> runes;                        // slot -> rune index text
+  std::map<int, Given> armour;                       // slot -> gear index text
+  std::optional<Given> weaponLevel;                  // may only repeat the stored value
 
   bool HasChanges() const {
     return !numbers.empty() || !magic.empty() || !runes.empty() || !armour.empty();
@@ -83,7 +83,7 @@ struct EditRequest {
   std::optional<ItemList> normalItems;
   std::optional<ItemList> specialItems;
   std::vector<ItemOperation> itemOperations;  // after the lists, in the order given
-  bool force = false;  // write even when the file changed since it was read
+  bool force = false;                         // write even when the file changed since it was read
 
   bool empty() const;
 };

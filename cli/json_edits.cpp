@@ -189,9 +189,7 @@ Json ParseDocument(const std::string& name, const std::string& text) {
         levels.pop_back();
         valueDone();
         break;
-      case Json::parse_event_t::value:
-        valueDone();
-        break;
+      case Json::parse_event_t::value: valueDone(); break;
     }
     return true;
   };
@@ -222,8 +220,8 @@ EditRequest EditsFromJson(const std::string& documentName, const std::string& te
     RequireArray(*party, "/party");
     request.partyLabel = "/party";
     for (std::size_t i = 0; i < party->size(); ++i) {
-      request.party.push_back(
-          ValueOrMember((*party)[i], Child("/party", i), "number", {"number", "name"}));
+      request.party.push_back(ValueOrMember((*party)[i], Child("/party", i), "number",
+                                            {"number", "name"}));
     }
   }
   if (const auto characters = document.find("characters"); characters != document.end()) {

@@ -8,8 +8,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace {
 
@@ -51,7 +51,8 @@ void Emit(DWORD stream, const std::string& utf8) {
     return;
   }
   for (std::size_t at = 0; at < utf8.size(); at += done) {
-    if (!WriteFile(handle, utf8.data() + at, static_cast<DWORD>(utf8.size() - at), &done, nullptr) ||
+    if (!WriteFile(handle, utf8.data() + at, static_cast<DWORD>(utf8.size() - at), &done,
+                   nullptr) ||
         done == 0) {
       return;
     }

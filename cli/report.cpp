@@ -17,8 +17,8 @@
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
-#include "savefile/sheet_fields.h"
 #include "savefile/save_session.h"
+#include "savefile/sheet_fields.h"
 
 namespace osv::cli {
 namespace {
@@ -354,8 +354,8 @@ void PrintCharacter(TextOutput& out, const CharacterView& character, const std::
     out << kSheetNumberFields[i].caption << ": " << sheet.*kSheetNumberFields[i].value << "\n";
   }
   for (std::size_t row = 0; row < sheet.magic.size(); ++row) {
-    out << kMagicCaption << row + 1 << ": " << sheet.magic[row].left << "/" << sheet.magic[row].right
-        << "\n";
+    out << kMagicCaption << row + 1 << ": " << sheet.magic[row].left << "/"
+        << sheet.magic[row].right << "\n";
   }
   out << kWeaponLevelCaption << ": " << sheet.weaponLevel << "\n";
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
@@ -377,7 +377,8 @@ void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* pat
   json.Key("name").Text(view.name);
   json.Key("money").Number(view.money);
   json.Key("party").Open('[', Layout::Lines);
-  for (const std::uint8_t number : view.party) NumberedName(json, "number", number, RosterName(number));
+  for (const std::uint8_t number : view.party)
+    NumberedName(json, "number", number, RosterName(number));
   json.Close(']');
   json.Key("characters").Open('[', Layout::Lines);
   for (const CharacterView& character : view.characters) CharacterJson(json, character);
@@ -392,8 +393,7 @@ void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* pat
   json.Finish();
 }
 
-void PrintCharacterJson(TextOutput& out, const CharacterView& character,
-                        const std::string* path) {
+void PrintCharacterJson(TextOutput& out, const CharacterView& character, const std::string* path) {
   JsonWriter json(out);
   json.Open('{', Layout::Lines);
   if (path) json.Key("path").Text(*path);

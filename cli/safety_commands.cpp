@@ -115,9 +115,9 @@ int Diff(std::span<const std::string> words, TextOutput& out, TextOutput& err) {
     const auto before = ReadSaveBytes(first, "存档");
     const auto after = ReadSaveBytes(second, "存档");
     const SaveComparison comparison =
-        Compared(before, after, before.size() < static_cast<std::size_t>(layout::kMinimumFileSize)
-                                    ? first
-                                    : second);
+        Compared(before, after,
+                 before.size() < static_cast<std::size_t>(layout::kMinimumFileSize) ? first
+                                                                                    : second);
     if (args.Has("json")) {
       PrintJson(out, ComparisonJson(comparison));
     } else {
@@ -131,8 +131,7 @@ int Diff(std::span<const std::string> words, TextOutput& out, TextOutput& err) {
   }
 }
 
-int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out,
-            TextOutput& err) {
+int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out, TextOutput& err) {
   static constexpr std::array<OptionRule, 2> kSpecs{{{"json", Arity::Flag}, {"full", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const std::string& file = OneFile(args, "backups", 1, "一个存档");
@@ -182,8 +181,8 @@ int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out,
   return kExitOk;
 }
 
-int Restore(std::span<const std::string> words, SaveRun& run, TextOutput& out,
-            TextOutput& err, const Hooks& hooks) {
+int Restore(std::span<const std::string> words, SaveRun& run, TextOutput& out, TextOutput& err,
+            const Hooks& hooks) {
   static constexpr std::array<OptionRule, 1> kSpecs{{{"force", Arity::Flag}}};
   const ParsedArgs args = ParseArgs(words, kSpecs);
   const std::string& file = OneFile(args, "restore", 2, "一个存档和一个备份", 0);

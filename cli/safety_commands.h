@@ -18,9 +18,8 @@ extern const std::string_view kRestoreHelp;
 // Exit status as cmp's: 0 the same, 1 different, 2 a file that cannot be read or is no save
 // (also for words it cannot use). Prints its own errors to `err`.
 int Diff(std::span<const std::string> words, TextOutput& out, TextOutput& err);
-int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out,
-            TextOutput& err);
-int Restore(std::span<const std::string> words, SaveRun& run, TextOutput& out,
-            TextOutput& err, const Hooks& hooks);
+int Backups(std::span<const std::string> words, SaveRun& run, TextOutput& out, TextOutput& err);
+int Restore(std::span<const std::string> words, SaveRun& run, TextOutput& out, TextOutput& err,
+            const Hooks& hooks);
 
 }  // namespace osv::cli

@@ -41,8 +41,8 @@ class TextOutput {
   TextOutput& operator<<(signed char) = delete;
   TextOutput& operator<<(unsigned char) = delete;
   template <std::integral Number>
-    requires(!std::is_same_v<Number, char> && !std::is_same_v<Number, bool>)
-  TextOutput& operator<<(Number value) {
+  requires(!std::is_same_v<Number, char> && !std::is_same_v<Number, bool>) TextOutput& operator<<(
+      Number value) {
     char digits[24];
     return *this << std::string_view(digits,
                                      std::to_chars(digits, digits + sizeof digits, value).ptr);

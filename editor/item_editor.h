@@ -21,9 +21,9 @@ enum class ItemList { Normal, Special };
 struct ItemState {
   std::vector<std::string> normal;   // the entries lstItem shows
   std::vector<std::string> special;  // the entries lstItemEx shows
-  int category = -1;       // Combo1's row
-  int catalogueRow = -1;   // the catalogue's current row, shown at the top of its list
-  bool closed = false;     // the window is to close
+  int category = -1;                 // Combo1's row
+  int catalogueRow = -1;             // the catalogue's current row, shown at the top of its list
+  bool closed = false;               // the window is to close
 };
 
 class ItemEditor {

@@ -208,8 +208,8 @@ void MainEditor::ClickRuneSlot(int slot) {
   } catch (const Failure&) {
     // Only the editor writes stored numbers, always as digits; choose nothing if one is not.
   }
-  state_.pickerChoice = entry >= 0 && static_cast<std::size_t>(entry) < RuneList().size() ? entry
-                                                                                          : -1;
+  state_.pickerChoice =
+      entry >= 0 && static_cast<std::size_t>(entry) < RuneList().size() ? entry : -1;
 }
 
 void MainEditor::ChooseRune(int runeIndex) {

@@ -46,8 +46,7 @@ Outcome RecentFolders::Remember(const std::filesystem::path& folder) {
   if (error) whole = folder;
   whole = whole.lexically_normal();
   // "dir/" and "dir" are one folder.
-  const std::filesystem::path kept =
-      whole.has_filename() ? whole : whole.parent_path();
+  const std::filesystem::path kept = whole.has_filename() ? whole : whole.parent_path();
   folders_.erase(std::remove(folders_.begin(), folders_.end(), kept), folders_.end());
   folders_.insert(folders_.begin(), kept);
   if (folders_.size() > kMost) folders_.resize(kMost);
@@ -87,8 +86,8 @@ Outcome RecentFolders::Store() {
   if (!error) std::filesystem::rename(temporary, file_, error);
   Outcome outcome;
   if (error) {
-    outcome.Tell("无法保存最近的文件夹列表\"" + PathText(file_) + "\": " +
-                     DescribeSystemError(error),
+    outcome.Tell("无法保存最近的文件夹列表\"" + PathText(file_) +
+                     "\": " + DescribeSystemError(error),
                  Icon::Warning);
     std::filesystem::remove(temporary, error);
   }

@@ -61,8 +61,8 @@ Comparison Compare(const std::filesystem::path& save, const std::filesystem::pat
   try {
     const SaveComparison comparison =
         CompareSaves(ReadWholeFile(save, "存档"), ReadWholeFile(other, "存档"));
-    result.lines = comparison.same() ? std::vector<std::string>{std::string(text::kSame)}
-                                     : comparison.Lines();
+    result.lines =
+        comparison.same() ? std::vector<std::string>{std::string(text::kSame)} : comparison.Lines();
   } catch (const Failure& failure) {
     result.outcome.Tell(failure.description(), Icon::Critical);
   }
@@ -98,9 +98,8 @@ Outcome Restorer::Restore(const std::filesystem::path& save, const BackupLine& b
     // The session refuses it with its own words, before anything is asked.
     return Answer(true);
   }
-  outcome.question =
-      Question{text::RestoreQuestion(session_->DisplayName(), backup.time, changes), Icon::Warning,
-               true};
+  outcome.question = Question{text::RestoreQuestion(session_->DisplayName(), backup.time, changes),
+                              Icon::Warning, true};
   return outcome;
 }
 
@@ -123,8 +122,7 @@ Outcome Restorer::Answer(bool ok) {
       outcome.question = OverwriteQuestion(session_->DisplayName());
       return outcome;
     case SaveResult::Outcome::Refused:
-    case SaveResult::Outcome::Failed:
-      break;
+    case SaveResult::Outcome::Failed: break;
   }
   session_.reset();
   outcome.refused = true;

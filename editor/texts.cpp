@@ -19,8 +19,8 @@ std::string RestoreQuestion(std::string_view fileName, std::string_view backupTi
                             const std::vector<std::string>& changes) {
   // A question box is no list: the first changes, and how many more.
   constexpr std::size_t kShown = 12;
-  std::string text = "用 " + std::string(backupTime) + " 的备份恢复存档\"" +
-                     std::string(fileName) + "\"? 恢复会改动:\r";
+  std::string text = "用 " + std::string(backupTime) + " 的备份恢复存档\"" + std::string(fileName) +
+                     "\"? 恢复会改动:\r";
   for (std::size_t i = 0; i < changes.size() && i < kShown; ++i) text += changes[i] + "\r";
   if (changes.size() > kShown) {
     text += "…… 共 " + std::to_string(changes.size()) + " 处\r";

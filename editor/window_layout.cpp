@@ -11,6 +11,8 @@
 
 namespace osv::editor {
 namespace {
+// Both windows, control by control, in the layout they were designed in: kept by hand.
+// clang-format off
 
 // A place given in whole pixels, as the controls were laid out; sized to its caption when no
 // size is given.
@@ -112,8 +114,8 @@ constexpr Control kMainControls[] = {
     // part of the last one; closer letters end the caption where the box begins.
     {.name = "Label1(11)", .kind = ControlKind::Label, .place = Px(129, 270),
      .caption = kHeroNameCaption, .font = {10.5, false, false, -1.5}},
-    {.name = "Label1(12)", .kind = ControlKind::Label, .place = Px(270, 270), .caption = kMoneyCaption,
-     .font = kCaptionFont, .hasColour = true, .colour = {0, 0, 0}},
+    {.name = "Label1(12)", .kind = ControlKind::Label, .place = Px(270, 270),
+     .caption = kMoneyCaption, .font = kCaptionFont, .hasColour = true, .colour = {0, 0, 0}},
     Caption("Label1(13)", kMagicCaption, 111, 156),
     Caption("Label1(14)", "/", 186, 159),
     Caption("Label1(15)", "/", 186, 180),
@@ -278,6 +280,7 @@ constexpr bool CountsFit() {
 }
 static_assert(CountsFit());
 
+// clang-format on
 }  // namespace
 
 const WindowLayout& MainWindowLayout() { return kMainWindow; }

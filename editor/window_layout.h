@@ -59,11 +59,11 @@ enum class Picture {
 };
 
 enum class ControlKind {
-  Image,         // a picture, or with Picture::None only a piece of the window's outline
-  Label,         // a caption that does nothing
-  LabelButton,   // a caption that acts when clicked
+  Image,        // a picture, or with Picture::None only a piece of the window's outline
+  Label,        // a caption that does nothing
+  LabelButton,  // a caption that acts when clicked
   TextBox,
-  DropDown,      // a list to choose from, without typing
+  DropDown,       // a list to choose from, without typing
   EditableCombo,  // a list whose field can also be typed into
   ListBox,
 };
@@ -90,7 +90,7 @@ struct Control {
   Picture picture = Picture::None;
   bool stretched = false;
   std::string_view tooltip = {};
-  int maxLength = 0;  // characters a player may type; 0: no limit
+  int maxLength = 0;              // characters a player may type; 0: no limit
   bool limitsTypingOnly = false;  // a longer text the window shows itself stays whole
   bool readOnly = false;
   bool hidden = false;  // shown only when the window's behaviour asks
@@ -105,7 +105,7 @@ struct WindowLayout {
   Colour background;
   Picture backgroundPicture;
   bool backgroundStretched;  // over the whole window; otherwise at its own size at 0, 0
-  Font font;  // the controls' font where a control names none of its own
+  Font font;                 // the controls' font where a control names none of its own
   std::span<const Control> controls;
   std::span<const std::string_view> tabOrder;  // names of controls, first to last
 };

@@ -8,9 +8,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "savefile/codepage.h"
-#include "savefile/utf8.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
+#include "savefile/utf8.h"
 
 namespace {
 

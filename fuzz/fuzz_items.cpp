@@ -97,8 +97,8 @@ std::uint8_t KeyCategory(std::uint8_t categoryByte) {
 // The regions as the lists store them: each list up to its end mark, keys' categories as the
 // editor reads them, every slot behind the lists cleared.
 Bytes StoredRegions(const Bytes& save) {
-  Bytes regions(
-      static_cast<std::size_t>(layout::kSpecialItemSlots.end() - layout::kNormalItemSlots.offset));
+  Bytes regions(static_cast<std::size_t>(layout::kSpecialItemSlots.end() -
+                                         layout::kNormalItemSlots.offset));
   const auto normal = save.begin() + layout::kNormalItemSlots.offset;
   for (std::size_t i = 0; i < layout::kNormalSlotCount; ++i) {
     const std::uint8_t number = normal[static_cast<std::ptrdiff_t>(2 * i)];

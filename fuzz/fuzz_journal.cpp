@@ -112,16 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = in.Byte() % 8;
     for (int i = 0; i < count; ++i) {
       const std::uint32_t where = in.Word();
-      const std::int64_t offset = wholeFile ? where % kFileSize
-                                            : WritableBytes()[where % WritableBytes().size()];
+      const std::int64_t offset =
+          wholeFile ? where % kFileSize : WritableBytes()[where % WritableBytes().size()];
       std::vector<std::uint8_t> bytes(1 + in.Byte() % 16);
       for (std::uint8_t& byte : bytes) byte = in.Byte();
       const auto room = kFileSize - static_cast<std::size_t>(offset);
       bytes.resize(std::min(bytes.size(), room));
       writes.WriteAt(offset, bytes);
     }
-    const auto encoded = osv::EncodeJournal(
-        wholeFile ? JournalledStep::kWholeFile : JournalledStep::kSave, kFileNumber, file, writes);
+    const auto encoded =
+        osv::EncodeJournal(wholeFile ? JournalledStep::kWholeFile : JournalledStep::kSave,
+                           kFileNumber, file, writes);
     if (!encoded) {
       // Refused only where a write reaches beyond a save's regions.
       OSV_REQUIRE(!wholeFile, "a whole-file step journals any write inside the file", "");

@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "savefile/character_record.h"
-#include "savefile/sheet_fields.h"
 #include "savefile/conversions.h"
+#include "savefile/sheet_fields.h"
 
 namespace {
 

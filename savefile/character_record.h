@@ -23,7 +23,7 @@ class CharacterRecord {
   enum class Attribute { Power = 12, MagicPower, Defence, MagicDefence, Skill, Speed, Luck };
   static constexpr int kMagicPairOffset = 8;  // four rows, before the attributes
   static constexpr int kWeaponLevelOffset = 19;
-  static constexpr int kRuneOffset = 20;  // weapon, head, right hand, left hand
+  static constexpr int kRuneOffset = 20;    // weapon, head, right hand, left hand
   static constexpr int kArmourOffset = 24;  // helmet, body armour, shield
   static constexpr int kTailOffset = 27;
   static constexpr int kTailSize = 6;

@@ -76,8 +76,8 @@ bool IsTooLarge(std::string_view mantissa, long exponent) {
   const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
   const std::size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return false;
-  const long magnitude = first < point ? static_cast<long>(point - first)
-                                       : -static_cast<long>(first - point - 1);
+  const long magnitude =
+      first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point - 1);
   return exponent > -magnitude;
 }
 
@@ -107,7 +107,8 @@ double ParseDecimal(std::string_view text) {
       pos = expPos + expDigits;
       const std::string_view expText = text.substr(mantissaEnd + 1, pos - mantissaEnd - 1);
       const bool expNegative = expText.front() == '-';
-      const std::string_view expNumber = expText.substr(expText.front() == '-' || expText.front() == '+');
+      const std::string_view expNumber =
+          expText.substr(expText.front() == '-' || expText.front() == '+');
       if (std::from_chars(expNumber.data(), expNumber.data() + expNumber.size(), exponent).ec !=
           std::errc{}) {
         exponent = std::numeric_limits<long>::max();  // astronomically long exponent

@@ -68,9 +68,9 @@ PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t lim
   using Status = PlainFileRead::Status;
   PlainFileRead read;
   // The link itself is opened, not what it names; a folder needs backup semantics to open.
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     read.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Status::kMissing
@@ -96,10 +96,10 @@ PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t lim
     read.size = static_cast<std::uint64_t>(size.QuadPart);
     read.bytes.resize(static_cast<std::size_t>(read.size));
     DWORD done = 0;
-    const bool whole = read.bytes.empty() ||
-                       (ReadFile(file, read.bytes.data(), static_cast<DWORD>(read.bytes.size()),
-                                 &done, nullptr) &&
-                        done == read.bytes.size());
+    const bool whole =
+        read.bytes.empty() ||
+        (ReadFile(file, read.bytes.data(), static_cast<DWORD>(read.bytes.size()), &done, nullptr) &&
+         done == read.bytes.size());
     read.status = whole ? Status::kRead : Status::kError;
     if (!whole) read.error = static_cast<int>(GetLastError());
   }
@@ -189,8 +189,9 @@ PlainFileRead ReadPlainFile(const std::filesystem::path& path, std::uint64_t lim
   PlainFileRead read;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    read.status = errno == ENOENT ? Status::kMissing : errno == ELOOP ? Status::kLink
-                                                                      : Status::kError;
+    read.status = errno == ENOENT  ? Status::kMissing
+                  : errno == ELOOP ? Status::kLink
+                                   : Status::kError;
     read.error = errno;
     return read;
   }

@@ -36,7 +36,8 @@ Inventory GetItemData(SaveFile& file) {
   for (std::size_t i = 0; i < Inventory::kMaxNormal; ++i) {
     const auto slot = i == 0 ? file.ReadAt(layout::kNormalItemSlots.offset, kNormalSlotSize)
                              : file.ReadNext(kNormalSlotSize);
-    std::copy(slot.begin(), slot.end(), normal.begin() + static_cast<std::ptrdiff_t>(i * kNormalSlotSize));
+    std::copy(slot.begin(), slot.end(),
+              normal.begin() + static_cast<std::ptrdiff_t>(i * kNormalSlotSize));
   }
   std::array<std::uint8_t, layout::kSpecialItemSlots.length> special{};
   for (std::size_t j = 0; j < Inventory::kMaxSpecial; ++j) {

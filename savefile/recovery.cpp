@@ -61,9 +61,7 @@ std::optional<Recovery> RecoverInterruptedSave(SaveFile& file) {
   switch (read.status) {
     case Status::kRead: break;
     case Status::kMissing: return {};
-    case Status::kTooLarge:
-      recovery.size = read.size;
-      return found(Outcome::kOddEntry);
+    case Status::kTooLarge: recovery.size = read.size; return found(Outcome::kOddEntry);
     case Status::kError:
       recovery.cause = DescribeSystemError(read.error);
       return found(Outcome::kUnreadable);

@@ -44,8 +44,8 @@ std::optional<Stamp> StampOf(const std::string& name) {
   constexpr std::string_view kEnding = ".bak";
   if (!name.ends_with(kEnding)) return {};
   const std::string_view rest(name.data(), name.size() - kEnding.size());
-  const auto stampFrom = [&](std::string_view before, std::string milliseconds, int attempt)
-      -> std::optional<Stamp> {
+  const auto stampFrom = [&](std::string_view before, std::string milliseconds,
+                             int attempt) -> std::optional<Stamp> {
     const std::optional<std::string> dateTime = DateTimeAtEnd(before);
     if (!dateTime) return {};
     return Stamp{name.substr(before.size() - 16), *dateTime + milliseconds, attempt};

@@ -40,7 +40,7 @@ std::string GearText(std::uint8_t byte) {
 
 std::string MemberText(std::uint8_t number) {
   return number >= 1 && number <= Roster().size() ? Roster()[number - 1u]
-                                                   : "[未知 " + NumberToText(number) + "]";
+                                                  : "[未知 " + NumberToText(number) + "]";
 }
 
 std::string PartyText(const std::vector<std::uint8_t>& members) {
@@ -152,8 +152,12 @@ class Comparer {
 
   void Change(const layout::Region& region, int rosterIndex, std::string_view field,
               std::string before, std::string after) {
-    result_.fields.push_back({FieldChange::Kind::Changed, rosterIndex, std::string(field), {},
-                              std::move(before), std::move(after)});
+    result_.fields.push_back({FieldChange::Kind::Changed,
+                              rosterIndex,
+                              std::string(field),
+                              {},
+                              std::move(before),
+                              std::move(after)});
     Explain(region);
   }
 
@@ -180,8 +184,12 @@ class Comparer {
     const auto before = party(Before(layout::kPartyBytes));
     const auto after = party(After(layout::kPartyBytes));
     if (before == after) return;
-    result_.fields.push_back({FieldChange::Kind::Changed, -1, std::string(kPartyCaption), {},
-                              PartyText(before), PartyText(after)});
+    result_.fields.push_back({FieldChange::Kind::Changed,
+                              -1,
+                              std::string(kPartyCaption),
+                              {},
+                              PartyText(before),
+                              PartyText(after)});
     // Only the places whose member differs: bytes behind both parties' ends stay unexplained.
     for (std::size_t k = 0; k < static_cast<std::size_t>(layout::kPartySize); ++k) {
       const int b = k < before.size() ? before[k] : -1;
@@ -221,17 +229,15 @@ class Comparer {
 
   void CompareItems() {
     const auto inventory = [](Bytes bytes) {
-      return DecodeItemSlots(Slice(bytes, layout::kNormalItemSlots)
-                                 .first<layout::kNormalItemSlots.length>(),
-                             Slice(bytes, layout::kSpecialItemSlots)
-                                 .first<layout::kSpecialItemSlots.length>());
+      return DecodeItemSlots(
+          Slice(bytes, layout::kNormalItemSlots).first<layout::kNormalItemSlots.length>(),
+          Slice(bytes, layout::kSpecialItemSlots).first<layout::kSpecialItemSlots.length>());
     };
     const Inventory before = inventory(before_);
     const Inventory after = inventory(after_);
     CompareList(kNormalItemsCaption, before.normal, after.normal, layout::kNormalItemSlots,
                 layout::kNormalSlotSize);
-    CompareList(kSpecialItemsCaption, before.special, after.special, layout::kSpecialItemSlots,
-                1);
+    CompareList(kSpecialItemsCaption, before.special, after.special, layout::kSpecialItemSlots, 1);
   }
 
   // Items kept in order (the longest common run) are left alone; an item that is only in one
@@ -260,9 +266,7 @@ class Comparer {
         ++j;
       }
     }
-    const auto slotText = [](std::size_t slot) {
-      return "第" + std::to_string(slot + 1) + "格";
-    };
+    const auto slotText = [](std::size_t slot) { return "第" + std::to_string(slot + 1) + "格"; };
     std::vector<FieldChange> added;
     std::vector<FieldChange> moved;
     for (std::size_t i = 0; i < n; ++i) {
@@ -270,18 +274,22 @@ class Comparer {
       std::size_t j = 0;
       while (j < m && (keptAfter[j] || !(after[j] == before[i]))) ++j;
       if (j == m) {
-        result_.fields.push_back({FieldChange::Kind::Removed, -1, std::string(caption), {},
-                                  ItemEntryText(before[i]), {}});
+        result_.fields.push_back({FieldChange::Kind::Removed,
+                                  -1,
+                                  std::string(caption),
+                                  {},
+                                  ItemEntryText(before[i]),
+                                  {}});
         continue;
       }
       keptAfter[j] = true;
-      moved.push_back({FieldChange::Kind::Moved, -1, std::string(caption),
-                       ItemEntryText(before[i]), slotText(i), slotText(j)});
+      moved.push_back({FieldChange::Kind::Moved, -1, std::string(caption), ItemEntryText(before[i]),
+                       slotText(i), slotText(j)});
     }
     for (std::size_t j = 0; j < m; ++j) {
       if (!keptAfter[j]) {
-        added.push_back({FieldChange::Kind::Added, -1, std::string(caption), {}, {},
-                         ItemEntryText(after[j])});
+        added.push_back(
+            {FieldChange::Kind::Added, -1, std::string(caption), {}, {}, ItemEntryText(after[j])});
       }
     }
     result_.fields.insert(result_.fields.end(), added.begin(), added.end());
@@ -328,14 +336,10 @@ std::string FieldChange::Text() const {
   if (rosterIndex >= 0) text = Roster()[static_cast<std::size_t>(rosterIndex)] + " ";
   text += field;
   switch (kind) {
-    case Kind::Changed:
-      return text + " " + before + std::string(kArrow) + after;
-    case Kind::Added:
-      return text + " 增加 " + after;
-    case Kind::Removed:
-      return text + " 移除 " + before;
-    case Kind::Moved:
-      return text + " " + item + " " + before + std::string(kArrow) + after;
+    case Kind::Changed: return text + " " + before + std::string(kArrow) + after;
+    case Kind::Added: return text + " 增加 " + after;
+    case Kind::Removed: return text + " 移除 " + before;
+    case Kind::Moved: return text + " " + item + " " + before + std::string(kArrow) + after;
   }
   return text;
 }

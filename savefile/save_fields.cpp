@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "savefile/codepage.h"
-#include "savefile/utf8.h"
 #include "savefile/save_file.h"
+#include "savefile/utf8.h"
 
 namespace osv {
 

@@ -37,8 +37,8 @@ SaveFile::Opened SaveFile::OpenNative(bool forWriting) const {
   // Never O_CREAT: a save that vanished must fail, not reappear empty.
   int fd = forWriting ? ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
   Opened opened{fd, fd >= 0, 0, false};
-  if (!opened.writable && (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS ||
-                           errno == ELOOP)) {
+  if (!opened.writable &&
+      (!forWriting || errno == EACCES || errno == EPERM || errno == EROFS || errno == ELOOP)) {
     opened.refusedAsLink = forWriting && errno == ELOOP;
     fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }

@@ -38,9 +38,8 @@ SaveFile::Opened SaveFile::OpenNative(bool forWriting) const {
   // the file system would let the write through.
   Opened opened{kClosed, forWriting && !(attributes & FILE_ATTRIBUTE_READONLY), 0, false};
   // OPEN_EXISTING: a save that vanished must fail, not reappear empty.
-  HANDLE file =
-      CreateFileW(path_.c_str(), GENERIC_READ | (opened.writable ? GENERIC_WRITE : 0), kShared,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | (opened.writable ? GENERIC_WRITE : 0),
+                            kShared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && opened.writable && GetLastError() == ERROR_ACCESS_DENIED) {
     opened.writable = false;
     file = CreateFileW(path_.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,

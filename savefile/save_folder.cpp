@@ -19,7 +19,8 @@ bool IsSaveFileName(const std::filesystem::path& name) {
   const std::u8string text = name.u8string();
   if (text.empty() || text.front() == u8'.') return false;  // hidden by convention
   std::u8string extension = name.extension().u8string();
-  for (char8_t& c : extension) c = static_cast<char8_t>(std::tolower(static_cast<unsigned char>(c)));
+  for (char8_t& c : extension)
+    c = static_cast<char8_t>(std::tolower(static_cast<unsigned char>(c)));
   return extension == u8".osv";  // the pattern "*.osv" of the original platform ignores case
 }
 
@@ -71,13 +72,12 @@ std::error_code ListedNames(const std::filesystem::path& folder,
                                    FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return code == ERROR_FILE_NOT_FOUND ? std::error_code()
-                                        : std::error_code(static_cast<int>(code),
-                                                          std::system_category());
+    return code == ERROR_FILE_NOT_FOUND
+               ? std::error_code()
+               : std::error_code(static_cast<int>(code), std::system_category());
   }
-  constexpr DWORD kNotListed =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-      FILE_ATTRIBUTE_DEVICE;
+  constexpr DWORD kNotListed = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   do {
     const std::filesystem::path name(found.cFileName);
     if ((found.dwFileAttributes & kNotListed) == 0 && IsSaveFileName(name)) names.push_back(name);
@@ -93,7 +93,6 @@ std::error_code ListedNames(const std::filesystem::path& folder,
   return error;
 #endif
 }
-
 
 // What `path` is, by the system's own look: a missing path, a folder, or a file (listed tells
 // whether ListSaveFiles would offer it). The C library's look gives up beyond MAX_PATH characters
@@ -148,8 +147,7 @@ SaveLocation LocateSaves(const std::filesystem::path& given) {
   std::error_code error;
   // A \\?\ path is absolute already; made absolute again, it is no path.
   const bool unlimited = given.native().starts_with(std::filesystem::path("\\\\?\\").native());
-  const std::filesystem::path path =
-      unlimited ? given : std::filesystem::absolute(given, error);
+  const std::filesystem::path path = unlimited ? given : std::filesystem::absolute(given, error);
   const std::string shown = Quoted(given);
   const PathKind kind = LookAt(path);
   if (kind.error) return {{}, {}, "无法读取" + shown + ": " + DescribeSystemError(kind.error)};

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string_view>
 
+#include "savefile/backup_folder.h"
 #include "savefile/durable_file.h"
 #include "savefile/failure.h"
 #include "savefile/planned_writes.h"
-#include "savefile/backup_folder.h"
-#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
 #include "savefile/save_messages.h"
+#include "savefile/seen_bytes.h"
 
 namespace osv {
 namespace {
@@ -105,7 +105,8 @@ bool WithinReach(JournalledStep step, const layout::Region& piece, std::int64_t 
 std::uint64_t RestDigest(std::span<const std::uint8_t> file, std::span<const JournalPiece> pieces) {
   std::vector<std::uint8_t> rest(file.begin(), file.end());
   for (const JournalPiece& piece : pieces) {
-    std::fill_n(rest.begin() + static_cast<std::ptrdiff_t>(piece.offset), piece.before.size(), std::uint8_t{0});
+    std::fill_n(rest.begin() + static_cast<std::ptrdiff_t>(piece.offset), piece.before.size(),
+                std::uint8_t{0});
   }
   return Fnv1a(rest);
 }
@@ -195,8 +196,8 @@ std::optional<std::vector<std::uint8_t>> EncodeJournal(JournalledStep step,
   contents.size = static_cast<std::int64_t>(file.size());
   for (const layout::Region& region : writes.Regions()) {
     if (!WithinReach(step, region, contents.size)) return {};
-    JournalPiece piece{region.offset, {file.begin() + region.offset, file.begin() + region.end()},
-                       {}};
+    JournalPiece piece{
+        region.offset, {file.begin() + region.offset, file.begin() + region.end()}, {}};
     for (const PlannedWrites::Step& write : writes.steps()) {
       if (!write.bytes.empty() && write.offset >= region.offset && write.offset < region.end()) {
         piece.writes.push_back(write);
@@ -222,17 +223,16 @@ SaveJournal::SaveJournal(SaveFile& file, const PlannedWrites& writes, Journalled
   std::string cause =
       entry == Entry::kMissing ? MakeBackupFolder(file.path()) : messages::JournalPlaceTaken(entry);
   if (cause.empty()) {
-    const int error =
-        WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
+    const int error = WriteDurably(BesideInBackup(file.path(), ".journal.part"), path_, *journal);
     if (error != 0) cause = DescribeSystemError(error);
   }
   if (!cause.empty()) {
     throw Failure(Failure::kFileError, messages::JournalFailed(path_, cause));
   }
   for (const layout::Region& region : writes.Regions()) {
-    pieces_.push_back(
-        {region.offset, {whole.begin() + static_cast<std::ptrdiff_t>(region.offset),
-                         whole.begin() + static_cast<std::ptrdiff_t>(region.end())}});
+    pieces_.push_back({region.offset,
+                       {whole.begin() + static_cast<std::ptrdiff_t>(region.offset),
+                        whole.begin() + static_cast<std::ptrdiff_t>(region.end())}});
   }
 }
 

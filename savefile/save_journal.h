@@ -62,9 +62,9 @@ struct JournalVerdict {
     std::vector<std::uint8_t> bytes;
   };
   Kind kind = Kind::kDamaged;
-  std::vector<Write> putBack;           // pieces that our writes changed, with their old bytes
-  std::vector<layout::Region> left;     // pieces that hold neither: a later write of another
-  std::vector<layout::Region> intact;   // pieces that still hold their old bytes
+  std::vector<Write> putBack;          // pieces that our writes changed, with their old bytes
+  std::vector<layout::Region> left;    // pieces that hold neither: a later write of another
+  std::vector<layout::Region> intact;  // pieces that still hold their old bytes
 };
 
 // The journal of `writes` over a file that holds `file` and is file number `fileNumber` on its
@@ -82,6 +82,5 @@ JournalVerdict JudgeJournal(std::span<const std::uint8_t> journal,
 
 // Whether the journal of an interrupted save waits beside `save`, to be put back when it opens.
 bool JournalWaits(const std::filesystem::path& save);
-
 
 }  // namespace osv

@@ -122,8 +122,8 @@ std::string RecoveryNotice(const std::string& save, const Recovery& recovery) {
   const auto setAside = [&](const std::string& why) {
     const std::string where = recovery.aside.empty() ? "日志保留在" + Quoted(recovery.journal)
                                                      : "日志已移到" + Quoted(recovery.aside);
-    return cut + ", " + why + ", 没有恢复; " + where + "。需要时请用" +
-           Quoted(recovery.backups) + "里的备份。";
+    return cut + ", " + why + ", 没有恢复; " + where + "。需要时请用" + Quoted(recovery.backups) +
+           "里的备份。";
   };
   switch (recovery.outcome) {
     case Outcome::kRolledBack: return cut + "。已把它恢复为那次保存之前的内容。";
@@ -137,8 +137,7 @@ std::string RecoveryNotice(const std::string& save, const Recovery& recovery) {
     case Outcome::kDamaged: return setAside("但它的日志已损坏");
     case Outcome::kChanged: return setAside("而文件在那之后被其他程序修改过");
     case Outcome::kForeign:
-      return setAside(
-          "但这个日志不是为现在的这个文件写的 (文件被替换过, 或日志是从别处复制来的)");
+      return setAside("但这个日志不是为现在的这个文件写的 (文件被替换过, 或日志是从别处复制来的)");
     case Outcome::kOddEntry:
       return "存档\"" + save + "\"的保存日志" + Quoted(recovery.journal) + "是" +
              (recovery.size > 0 ? "一个过大的文件 (" + std::to_string(recovery.size) + " 字节)"

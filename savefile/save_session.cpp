@@ -9,8 +9,8 @@
 #include "savefile/conversions.h"
 #include "savefile/guarded_save.h"
 #include "savefile/planned_writes.h"
-#include "savefile/save_fields.h"
 #include "savefile/recovery.h"
+#include "savefile/save_fields.h"
 #include "savefile/save_journal.h"
 #include "savefile/sheet_fields.h"
 
@@ -135,9 +135,8 @@ SavePlan SaveSession::WithoutUnchanged(const SavePlan& plan) const {
       changes.money = plan.money;
     }
   }
-  if (plan.party &&
-      !(fields_ && std::equal(plan.party->begin(), plan.party->end(), fields_->party.begin(),
-                              fields_->party.end()))) {
+  if (plan.party && !(fields_ && std::equal(plan.party->begin(), plan.party->end(),
+                                            fields_->party.begin(), fields_->party.end()))) {
     changes.party = plan.party;
   }
   for (const RecordEdit& edit : plan.records) {
@@ -161,8 +160,8 @@ SaveResult SaveSession::Save(const SavePlan& plan, const Overwrite& overwrite) {
     for (const RecordEdit& edit : plan.records) {
       const auto read = records_.find(edit.rosterIndex);
       if (read == records_.end()) {
-        throw Failure(Failure::kFileError, "角色 " + NumberToText(edit.rosterIndex) +
-                                               " 的记录没有读取过, 无法保存");
+        throw Failure(Failure::kFileError,
+                      "角色 " + NumberToText(edit.rosterIndex) + " 的记录没有读取过, 无法保存");
       }
       composed.emplace_back(edit.rosterIndex, ComposeRecord(edit.sheet, read->second));
     }

@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "savefile/backups.h"
 #include "savefile/character_record.h"
 #include "savefile/failure.h"
 #include "savefile/guarded_save.h"
 #include "savefile/item_slots.h"
 #include "savefile/layout.h"
-#include "savefile/backups.h"
 #include "savefile/save_file.h"
 #include "savefile/seen_bytes.h"
 
@@ -61,8 +61,8 @@ struct RecordEdit {
 
 // Everything one save writes; what is left empty stays as it is in the file.
 struct SavePlan {
-  std::optional<std::string> heroName;  // as typed: its first four characters, blank-filled
-  std::optional<std::string> money;     // as typed: read as a number, narrowed to 32 bits
+  std::optional<std::string> heroName;    // as typed: its first four characters, blank-filled
+  std::optional<std::string> money;       // as typed: read as a number, narrowed to 32 bits
   std::optional<std::vector<int>> party;  // roster numbers 1..81 in party order
   std::vector<RecordEdit> records;
   std::optional<Inventory> inventory;
@@ -112,7 +112,7 @@ struct SaveResult {
     Failed,   // the file, its guard or its backup failed; `failure` tells what stays written
   };
   Outcome outcome = Outcome::Saved;
-  std::optional<Failure> failure;      // set when Refused or Failed
+  std::optional<Failure> failure;       // set when Refused or Failed
   std::optional<OverwriteToken> token;  // set when Asks: the answer Overwrite::IfStill takes
 
   bool saved() const { return outcome == Outcome::Saved; }
@@ -188,7 +188,7 @@ class SaveSession {
   std::optional<SaveFields> fields_;
   std::optional<Inventory> inventory_;
   std::string recoveryNotice_;  // not yet taken
-  std::string told_;           // the last recovery notice taken
+  std::string told_;            // the last recovery notice taken
 };
 
 }  // namespace osv

@@ -74,8 +74,8 @@ CharacterRecord ComposeRecord(const SheetValues& sheet, const CharacterRecord& r
   }
   for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
     const auto& value = sheet.armour[static_cast<std::size_t>(slot)];
-    const int stored = value.selected < 0 && value.unlistedByte >= 0 ? value.unlistedByte
-                                                                     : value.selected;
+    const int stored =
+        value.selected < 0 && value.unlistedByte >= 0 ? value.unlistedByte : value.selected;
     record.setArmour(slot, NarrowToByte(std::int32_t{stored}));
   }
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {

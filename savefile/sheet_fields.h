@@ -15,7 +15,7 @@ namespace osv {
 enum class FieldRange { Int16, Byte };
 
 struct SheetNumberField {
-  std::string SheetValues::* value;
+  std::string SheetValues::*value;
   int box;                   // index of the main window's Text1 box
   std::string_view caption;  // as osvtool shows it
   std::string_view key;      // JSON key
@@ -33,8 +33,7 @@ inline constexpr std::array<SheetNumberField, kSheetWordCount + CharacterRecord:
         {&SheetValues::power, 4, "力", "power", "power", FieldRange::Byte},
         {&SheetValues::magicPower, 5, "魔", "magic_power", "magic-power", FieldRange::Byte},
         {&SheetValues::defence, 6, "守", "defence", "defence", FieldRange::Byte},
-        {&SheetValues::magicDefence, 7, "魔守", "magic_defence", "magic-defence",
-         FieldRange::Byte},
+        {&SheetValues::magicDefence, 7, "魔守", "magic_defence", "magic-defence", FieldRange::Byte},
         {&SheetValues::skill, 8, "技", "skill", "skill", FieldRange::Byte},
         {&SheetValues::speed, 9, "速", "speed", "speed", FieldRange::Byte},
         {&SheetValues::luck, 10, "运", "luck", "luck", FieldRange::Byte},

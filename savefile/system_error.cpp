@@ -83,7 +83,9 @@ std::string ErrnoText(int error) {
   }
 }
 
-std::string UnknownError(int error) { return "未知的系统错误 (编号 " + std::to_string(error) + ")"; }
+std::string UnknownError(int error) {
+  return "未知的系统错误 (编号 " + std::to_string(error) + ")";
+}
 
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
-#include "savefile/planned_writes.h"
 #include "savefile/save_journal.h"
 
 namespace osv::test {
@@ -49,8 +49,8 @@ std::string Hex(std::string_view bytes) {
 std::string ByteDifferences(const Bytes& actual, const Bytes& expected) {
   std::string differences;
   if (actual.size() != expected.size()) {
-    differences = "size " + std::to_string(actual.size()) + ", expected " +
-                  std::to_string(expected.size());
+    differences =
+        "size " + std::to_string(actual.size()) + ", expected " + std::to_string(expected.size());
   }
   int shown = 0;
   const std::size_t common = std::min(actual.size(), expected.size());
@@ -77,7 +77,8 @@ std::vector<std::size_t> DifferingOffsets(const Bytes& before, const Bytes& afte
 
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out.good()) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -102,8 +103,7 @@ SaveBytes::SaveBytes(std::uint32_t seed, std::size_t size) : bytes(SyntheticSave
 
 SaveBytes& SaveBytes::name(const std::string& fourBytes) {
   if (fourBytes.size() != layout::kNameBytes) throw std::invalid_argument("a name is four bytes");
-  std::copy_n(fourBytes.begin(), layout::kNameBytes,
-              bytes.begin() + layout::kHeroNameField.offset);
+  std::copy_n(fourBytes.begin(), layout::kNameBytes, bytes.begin() + layout::kHeroNameField.offset);
   return *this;
 }
 

@@ -46,7 +46,8 @@ char32_t Decode(IconvConverter& toUtf32, const std::string& bytes) {
   const std::string out = toUtf32.Convert(bytes);
   if (out.size() != 4) return 0;
   char32_t cp = 0;
-  for (int i = 3; i >= 0; --i) cp = (cp << 8) | static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    cp = (cp << 8) | static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
   if (cp > 0xFFFF) Stop("a character beyond 16 bits; the table's cells are 16 bits wide");
   return IsPrivateUse(cp) ? 0 : cp;
 }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   if (!decoder.IsOpen() || !encoder.IsOpen()) Stop("this iconv has no \"CP936\"");
 
   std::vector<char32_t> single;
-  for (unsigned byte = kFirstSingle; byte <= 0xFF; ++byte) single.push_back(Decode(decoder, std::string(1, static_cast<char>(byte))));
+  for (unsigned byte = kFirstSingle; byte <= 0xFF; ++byte)
+    single.push_back(Decode(decoder, std::string(1, static_cast<char>(byte))));
 
   std::vector<std::vector<char32_t>> pairs;
   for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
          "#include \"savefile/cp936_table.h\"\n\n"
          "namespace osv::cp936 {\n\n"
          "const std::uint16_t kSingle[kSingleCount] = {";
-  for (std::size_t i = 0; i < single.size(); ++i) out << (i % 16 == 0 ? "\n  " : " ") << static_cast<unsigned>(single[i]) << ',';
+  for (std::size_t i = 0; i < single.size(); ++i)
+    out << (i % 16 == 0 ? "\n  " : " ") << static_cast<unsigned>(single[i]) << ',';
   out << "\n};\n\nconst std::uint16_t kPairs[kLeadCount][kTrailCount] = {\n";
   for (const auto& row : pairs) WriteRow(out, row);
   out << "};\n\n}  // namespace osv::cp936\n";

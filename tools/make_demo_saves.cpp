@@ -103,9 +103,9 @@ CharacterRecord RecordOf(const Character& c, const CharacterRecord& filler) {
   record.setWord(CharacterRecord::Word::LifeLeft, c.lifeLeft);
   record.setWord(CharacterRecord::Word::LifeRight, c.lifeRight);
   for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
-    record.setAttribute(
-        static_cast<CharacterRecord::Attribute>(static_cast<int>(CharacterRecord::Attribute::Power) + i),
-        c.attributes[static_cast<std::size_t>(i)]);
+    record.setAttribute(static_cast<CharacterRecord::Attribute>(
+                            static_cast<int>(CharacterRecord::Attribute::Power) + i),
+                        c.attributes[static_cast<std::size_t>(i)]);
   }
   for (int row = 0; row < CharacterRecord::kMagicRows; ++row) {
     record.setMagicPair(row, c.magic[static_cast<std::size_t>(row)]);
@@ -130,9 +130,16 @@ void WriteDemo(const fs::path& dir, const Demo& demo) {
   for (int index = 0; index < osv::layout::kRosterSize; ++index) {
     const std::int32_t offset = osv::layout::RecordOffset(index);
     const CharacterRecord filler = osv::ReadRecord(file, offset);
-    Character plain{index, static_cast<std::int16_t>(1 + index % 20), static_cast<std::int16_t>(index * 50),
-                    static_cast<std::int16_t>(30 + index), static_cast<std::int16_t>(30 + index),
-                    {10, 10, 10, 10, 10, 10, 10}, {0, 0, 0, 0}, 1, {0, 0, 0, 0}, {0, 0, 0}};
+    Character plain{index,
+                    static_cast<std::int16_t>(1 + index % 20),
+                    static_cast<std::int16_t>(index * 50),
+                    static_cast<std::int16_t>(30 + index),
+                    static_cast<std::int16_t>(30 + index),
+                    {10, 10, 10, 10, 10, 10, 10},
+                    {0, 0, 0, 0},
+                    1,
+                    {0, 0, 0, 0},
+                    {0, 0, 0}};
     for (const Character& c : demo.characters) {
       if (c.roster == index) plain = c;
     }
@@ -148,8 +155,8 @@ void WriteDemo(const fs::path& dir, const Demo& demo) {
 
 bool HoldsSaves(const fs::path& dir) {
   std::error_code error;
-  for (fs::directory_iterator entry(dir, error);
-       !error && entry != fs::directory_iterator(); entry.increment(error)) {
+  for (fs::directory_iterator entry(dir, error); !error && entry != fs::directory_iterator();
+       entry.increment(error)) {
     if (entry->path().extension() == ".osv") return true;
   }
   return false;

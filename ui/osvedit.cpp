@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "editor/recent_folders.h"
 #include "savefile/save_folder.h"
 #include "savefile/save_session.h"
-#include "editor/recent_folders.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/app_settings.h"
 #include "ui/shell/application.h"

@@ -88,12 +88,11 @@ val Catalogues() {
   result.set("runes", Strings(RuneList()));
   result.set("items", Strings(ItemCatalogue()));
   result.set("categories", Objects(ItemCategory(), [](val& entry, const ItemCategoryRow& row) {
-    entry.set("caption", std::string(row.caption));
-    entry.set("first", row.firstIndex);
-  }));
+               entry.set("caption", std::string(row.caption));
+               entry.set("first", row.firstIndex);
+             }));
   return result;
 }
-
 
 std::string IconName(editor::Icon icon) {
   switch (icon) {
@@ -137,17 +136,19 @@ val Sheet(const CharacterRecord& record) {
   const SheetValues sheet = FillSheet(record);
   val result = val::object();
   val boxes = val::array();
-  for (int box = 0; box < kSheetBoxCount; ++box) boxes.call<void>("push", SheetBoxValue(sheet, box));
+  for (int box = 0; box < kSheetBoxCount; ++box)
+    boxes.call<void>("push", SheetBoxValue(sheet, box));
   result.set("boxes", boxes);
   result.set("runes", Objects(sheet.runes, [](val& entry, const RuneSlotValue& rune) {
-    entry.set("caption", rune.caption);
-    entry.set("stored", rune.storedNumber);
-  }));
+               entry.set("caption", rune.caption);
+               entry.set("stored", rune.storedNumber);
+             }));
   result.set("armour", Objects(sheet.armour, [](val& entry, const ArmourSlotValue& slot) {
-    entry.set("selected", slot.selected);
-    entry.set("unlisted", slot.unlistedByte);
-    entry.set("caption", slot.selected < 0 ? UnlistedGearCaption(slot.unlistedByte) : std::string());
-  }));
+               entry.set("selected", slot.selected);
+               entry.set("unlisted", slot.unlistedByte);
+               entry.set("caption", slot.selected < 0 ? UnlistedGearCaption(slot.unlistedByte)
+                                                      : std::string());
+             }));
   return result;
 }
 
@@ -204,8 +205,8 @@ val ReadCharacter(int roster) {
 }
 
 // What a save came to: "saved"; "changed" (the file changed since it was read, and the page is
-// to ask before it saves again with `overwrite`, which overwrites only what it asked about); "overflow" (a value out of range); "failure"
-// with the failure's own words.
+// to ask before it saves again with `overwrite`, which overwrites only what it asked about);
+// "overflow" (a value out of range); "failure" with the failure's own words.
 val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
   // The answer to the last question overwrites only what that question saw.
   static std::optional<OverwriteToken> asked;
@@ -215,16 +216,15 @@ val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
   val result = val::object();
   result.set("message", std::string());
   switch (saved.outcome) {
-    case SaveResult::Outcome::Saved:
-      result.set("outcome", std::string("saved"));
-      break;
+    case SaveResult::Outcome::Saved: result.set("outcome", std::string("saved")); break;
     case SaveResult::Outcome::Asks:
       result.set("outcome", std::string("changed"));
       result.set("message", session.DisplayName());
       break;
     case SaveResult::Outcome::Refused:
     case SaveResult::Outcome::Failed:
-      result.set("outcome", std::string(saved.failure->number() == Failure::kOverflow ? "overflow" : "failure"));
+      result.set("outcome", std::string(saved.failure->number() == Failure::kOverflow ? "overflow"
+                                                                                      : "failure"));
       result.set("message", saved.failure->description());
       break;
   }
@@ -249,7 +249,8 @@ Inventory InventoryFrom(const val& inventory) {
     std::vector<ItemKey> list;
     const auto length = entries["length"].as<std::size_t>();
     for (std::size_t i = 0; i < length; ++i) {
-      list.push_back({entries[i]["category"].as<std::uint8_t>(), entries[i]["number"].as<std::uint8_t>()});
+      list.push_back({entries[i]["category"].as<std::uint8_t>(),
+                      entries[i]["number"].as<std::uint8_t>()});
     }
     return list;
   };
@@ -307,7 +308,8 @@ val AddCatalogueItem(const val& inventory, int index) {
 // The saves of the folder `folder` as the desktop editor would list them.
 val ListSaves(const std::string& folder) {
   val names = val::array();
-  for (const std::filesystem::path& name : ListSaveFiles(folder)) names.call<void>("push", FileDisplayName(name));
+  for (const std::filesystem::path& name : ListSaveFiles(folder))
+    names.call<void>("push", FileDisplayName(name));
   return names;
 }
 
@@ -347,7 +349,8 @@ val EncodeText(const std::string& text) {
 }
 
 std::string DecodeBytes(const val& bytes) {
-  const std::vector<std::uint8_t> raw = emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+  const std::vector<std::uint8_t> raw =
+      emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
   return DecodeCp936({reinterpret_cast<const char*>(raw.data()), raw.size()});
 }
 
@@ -383,12 +386,18 @@ namespace {
 
 val SafetyNetTexts() {
   constexpr std::pair<const char*, std::string_view> kTexts[] = {
-      {"restoreBackup", text::kRestoreBackup},     {"compareWith", text::kCompareWith},
-      {"recentFolders", text::kRecentFolders},     {"noRecentFolders", text::kNoRecentFolders},
-      {"backupsTitle", text::kBackupsTitle},       {"comparisonTitle", text::kComparisonTitle},
-      {"restore", text::kRestore},                 {"shut", text::kShut},
-      {"restored", text::kRestored},               {"downloadBackup", text::kDownloadBackup},
-      {"backupDownloadNote", text::kBackupDownloadNote}, {"openASave", text::kOpenASave},
+      {"restoreBackup", text::kRestoreBackup},
+      {"compareWith", text::kCompareWith},
+      {"recentFolders", text::kRecentFolders},
+      {"noRecentFolders", text::kNoRecentFolders},
+      {"backupsTitle", text::kBackupsTitle},
+      {"comparisonTitle", text::kComparisonTitle},
+      {"restore", text::kRestore},
+      {"shut", text::kShut},
+      {"restored", text::kRestored},
+      {"downloadBackup", text::kDownloadBackup},
+      {"backupDownloadNote", text::kBackupDownloadNote},
+      {"openASave", text::kOpenASave},
       {"chooseFolder", text::kChooseFolder},
   };
   val texts = val::object();
@@ -456,12 +465,12 @@ val ListSaveBackups(const std::string& name) {
   result.set("heading", list.heading);
   result.set("notices", Notices(list.outcome));
   result.set("backups", Objects(list.backups, [](val& entry, const editor::BackupLine& line) {
-    entry.set("file", PathText(line.path.filename()));
-    entry.set("time", line.time);
-    entry.set("summary", line.summary);
-    entry.set("lines", Strings(line.lines));
-    entry.set("restorable", line.restorable);
-  }));
+               entry.set("file", PathText(line.path.filename()));
+               entry.set("time", line.time);
+               entry.set("summary", line.summary);
+               entry.set("lines", Strings(line.lines));
+               entry.set("restorable", line.restorable);
+             }));
   return result;
 }
 

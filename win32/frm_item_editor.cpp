@@ -110,8 +110,9 @@ bool FrmItemEditor::OnListKey(const editor::Control& list, WPARAM key) {
   if (key == VK_DELETE) {
     const int line = Choice(list.name);
     if (line >= 0) {
-      items_.RemoveItem(
-          list.name == "lstItem" ? editor::ItemList::Normal : editor::ItemList::Special, line);
+      items_.RemoveItem(list.name == "lstItem" ? editor::ItemList::Normal
+                                               : editor::ItemList::Special,
+                        line);
       Render();
     }
     return true;
@@ -121,8 +122,7 @@ bool FrmItemEditor::OnListKey(const editor::Control& list, WPARAM key) {
 
 bool FrmItemEditor::OnMessage(UINT message, WPARAM w, LPARAM /*l*/, LRESULT& result) {
   // Escape (a dialog's cancel) and the system's close command close it as its close label does.
-  if ((message == WM_COMMAND && LOWORD(w) == IDCANCEL && HIWORD(w) == 0) ||
-      message == WM_CLOSE) {
+  if ((message == WM_COMMAND && LOWORD(w) == IDCANCEL && HIWORD(w) == 0) || message == WM_CLOSE) {
     Close();
     result = 0;
     return true;

@@ -48,8 +48,8 @@ FrmMain::FrmMain(SaveRun& run, const std::filesystem::path& folder)
       run_(run),
       editor_(run, folder) {
   Build();
-  SetCaption("lbMe", text::Title(settings::kAppTitle, settings::kVersionMajor,
-                                 settings::kVersionMinor));
+  SetCaption("lbMe",
+             text::Title(settings::kAppTitle, settings::kVersionMajor, settings::kVersionMinor));
   SetEntries("cbmyMan", Roster());
   SetEntries("cbWZ", RuneList());
   for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
@@ -209,8 +209,7 @@ bool FrmMain::OnMessage(UINT message, WPARAM w, LPARAM /*l*/, LRESULT& result) {
       result = 0;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -92,15 +92,14 @@ void SkinnedWindow::Build() {
   RegisterWindowClass();
   const RECT size = PixelRect(layout_.size);
   // A window of its own (no owner) has a taskbar button, where a minimised one waits.
-  window_ = CreateWindowExW(owner_ == nullptr ? WS_EX_APPWINDOW : 0, kWindowClass,
-                            caption_.c_str(),
-                            WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, size.right, size.bottom, owner_, nullptr,
+  window_ = CreateWindowExW(owner_ == nullptr ? WS_EX_APPWINDOW : 0, kWindowClass, caption_.c_str(),
+                            WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                            CW_USEDEFAULT, size.right, size.bottom, owner_, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
-  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                              0, 0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                              0, 0, 0, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
 
   std::vector<RECT> outline;
   controls_.reserve(layout_.controls.size());
@@ -139,10 +138,10 @@ void SkinnedWindow::CreateControl(Built& built, int id) {
   const DWORD shown = design.hidden ? 0 : WS_VISIBLE;
   const DWORD child = WS_CHILD | WS_TABSTOP | shown;
   auto make = [&](const wchar_t* type, DWORD style, DWORD extended, int h) {
-    built.child = CreateWindowExW(extended, type, L"", child | style, built.rect.left,
-                                  built.rect.top, width, h, window_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                  nullptr);
+    built.child =
+        CreateWindowExW(extended, type, L"", child | style, built.rect.left, built.rect.top, width,
+                        h, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                        nullptr);
     SendMessageW(built.child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(design.font)), FALSE);
   };
   switch (design.kind) {
@@ -249,8 +248,8 @@ void SkinnedWindow::SetText(std::string_view name, std::string_view utf8) {
 std::string SkinnedWindow::Text(std::string_view name) const {
   HWND child = Child(name);
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(),
+                                                      static_cast<int>(text.size()))));
   return Utf8(text);
 }
 
@@ -271,8 +270,7 @@ void SkinnedWindow::SetEntries(std::string_view name, const std::vector<std::str
 std::vector<std::string> SkinnedWindow::Entries(std::string_view name) const {
   HWND child = Child(name);
   const bool list = Design(name).kind == editor::ControlKind::ListBox;
-  const int count =
-      static_cast<int>(SendMessageW(child, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(SendMessageW(child, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
   std::vector<std::string> entries;
   for (int i = 0; i < count; ++i) {
     const LRESULT length =
@@ -330,8 +328,7 @@ LRESULT CALLBACK SkinnedWindow::ListProcedure(HWND list, UINT message, WPARAM w,
       if (HIWORD(hit) == 0) window->OnListClick(design, LOWORD(hit));
       return result;
     }
-    default:
-      break;
+    default: break;
   }
   return DefSubclassProc(list, message, w, l);
 }
@@ -363,7 +360,8 @@ void SkinnedWindow::Paint() {
     if (built.picture != nullptr) built.picture->Draw(dc, built.rect.left, built.rect.top);
     if (built.design->kind == editor::ControlKind::Image) continue;
     if (built.child == nullptr) {
-      if (built.design->boxed) FrameRect(dc, &built.rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      if (built.design->boxed)
+        FrameRect(dc, &built.rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       DrawLabel(dc, built.label);
     }
   }
@@ -386,11 +384,8 @@ LRESULT SkinnedWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   LRESULT result = 0;
   if (OnMessage(message, w, l, result)) return result;
   switch (message) {
-    case WM_PAINT:
-      Paint();
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: {
       if (reinterpret_cast<HWND>(w) != window_ || LOWORD(l) != HTCLIENT) break;
       POINT point;
@@ -467,8 +462,7 @@ LRESULT SkinnedWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window_, message, w, l);
 }

@@ -85,8 +85,8 @@ class SkinnedWindow {
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM w, LPARAM l,
-                                        UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
+                                        DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void CreateControl(Built& built, int id);
   void Paint();

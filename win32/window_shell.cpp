@@ -51,9 +51,9 @@ void OpenLink(std::string_view address) {
 }
 
 HCURSOR HandCursor() {
-  static const HCURSOR cursor = static_cast<HCURSOR>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kHandCursorId), IMAGE_CURSOR, 0, 0,
-                 LR_DEFAULTSIZE));
+  static const HCURSOR cursor =
+      static_cast<HCURSOR>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kHandCursorId),
+                                      IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
   return cursor;
 }
 

@@ -29,8 +29,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const osv::editor::PixelRect place = control.place.Pixels();
     CreateWindowExW(0, L"STATIC", osv::Wide(control.caption).c_str(), WS_CHILD | WS_VISIBLE,
                     static_cast<int>(place.left), static_cast<int>(place.top),
-                    static_cast<int>(place.width), static_cast<int>(place.height), window,
-                    nullptr, instance, nullptr);
+                    static_cast<int>(place.width), static_cast<int>(place.height), window, nullptr,
+                    instance, nullptr);
   }
   ShowWindow(window, show);
   MSG message;

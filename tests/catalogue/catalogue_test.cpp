@@ -54,7 +54,7 @@ TEST(ItemCatalogue, BlocksAreContiguousWithGapFreeNumbers) {
     std::size_t first;
     std::size_t count;
   } blocks[] = {
-      {0x10, 0, 87}, {0x09, 87, 85}, {0x20, 172, 106}, {0x30, 278, 8},
+      {0x10, 0, 87},   {0x09, 87, 85},  {0x20, 172, 106}, {0x30, 278, 8},
       {0x40, 286, 50}, {0x50, 336, 66}, {0x60, 402, 240},
   };
   std::size_t next = 0;
@@ -67,7 +67,8 @@ TEST(ItemCatalogue, BlocksAreContiguousWithGapFreeNumbers) {
       const std::size_t index = block.first + n - 1;
       ASSERT_LT(index, ItemCatalogue().size());
       EXPECT_EQ(ItemCatalogue()[index].substr(0, kKeyLength), key) << "index " << index;
-      EXPECT_TRUE(keys.insert(ItemCatalogue()[index].substr(0, kKeyLength)).second) << "index " << index;
+      EXPECT_TRUE(keys.insert(ItemCatalogue()[index].substr(0, kKeyLength)).second)
+          << "index " << index;
     }
     next = block.first + block.count;
   }
@@ -105,11 +106,12 @@ TEST(ItemCatalogue, SpecialsAreExactlyTheSuffixedRange) {
 
 TEST(ItemCatalogue, NamesRepeatOnlyWhereTheGameRepeatsThem) {
   std::map<std::string, std::vector<std::string>> keysByName;
-  for (const std::string& entry : ItemCatalogue()) keysByName[NameOf(entry)].push_back(entry.substr(0, kKeyLength));
+  for (const std::string& entry : ItemCatalogue())
+    keysByName[NameOf(entry)].push_back(entry.substr(0, kKeyLength));
   const std::map<std::string, std::vector<std::string>> expected{
       {"假的封印球",
-       {"[2020]", "[2021]", "[2022]", "[2023]", "[2024]", "[2025]", "[2026]", "[205A]", "[205B]", "[2068]",
-        "[2069]", "[206A]"}},
+       {"[2020]", "[2021]", "[2022]", "[2023]", "[2024]", "[2025]", "[2026]", "[205A]", "[205B]",
+        "[2068]", "[2069]", "[206A]"}},
       {"小鸡", {"[091F]", "[3005]"}},
       {"打火石[特殊]", {"[0927]", "[0928]"}},
   };
@@ -122,7 +124,7 @@ TEST(ItemCatalogue, NamesRepeatOnlyWhereTheGameRepeatsThem) {
 
 TEST(ItemCategory, RowsJumpToTheBlockStarts) {
   const std::pair<const char*, int> expected[] = {
-      {"装备", 0}, {"一般1", 87}, {"特殊", 121}, {"一般2", 161}, {"封印球", 172},
+      {"装备", 0},   {"一般1", 87}, {"特殊", 121}, {"一般2", 161}, {"封印球", 172},
       {"种植", 278}, {"交易", 286}, {"建设", 336}, {"回复", 402},
   };
   ASSERT_EQ(ItemCategory().size(), std::size(expected));
@@ -137,15 +139,11 @@ TEST(FindItem, FindsTheFirstEntryWithTheKey) {
     ItemKey key;
     int index;
   } cases[] = {
-      {{0x10, 0x01}, 0},
-      {{0x10, 0x0A}, 9},
-      {{0x09, 0x23}, 121},
-      {{0x09, 0x28}, 126},
-      {{0x20, 0x20}, 203},  // first of the repeated placeholder names
-      {{0x60, 0xF0}, 641},
-      {{0x09, 0x00}, -1},   // numbers start at 01
-      {{0x10, 0x58}, -1},   // one past the equipment block
-      {{0x13, 0x01}, -1},   // no such category
+      {{0x10, 0x01}, 0},   {{0x10, 0x0A}, 9},   {{0x09, 0x23}, 121},
+      {{0x09, 0x28}, 126}, {{0x20, 0x20}, 203},  // first of the repeated placeholder names
+      {{0x60, 0xF0}, 641}, {{0x09, 0x00}, -1},   // numbers start at 01
+      {{0x10, 0x58}, -1},                        // one past the equipment block
+      {{0x13, 0x01}, -1},                        // no such category
   };
   for (const auto& c : cases) EXPECT_EQ(FindItem(c.key), c.index) << c.key.Text();
 }
@@ -164,14 +162,11 @@ TEST(IsSpecialItem, LooksForTheWholeWord) {
     const char* text;
     bool special;
   } cases[] = {
-      {"[0928]打火石[特殊]", true},
-      {"特殊", true},
-      {"[0902]特效药", false},  // 特 alone
-      {"[60F0]特制火海大菜", false},
-      {"殊", false},
-      {"", false},
+      {"[0928]打火石[特殊]", true},  {"特殊", true}, {"[0902]特效药", false},  // 特 alone
+      {"[60F0]特制火海大菜", false}, {"殊", false},  {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsSpecialItem(c.text), c.special) << "text \"" << c.text << "\"";
+  for (const auto& c : cases)
+    EXPECT_EQ(IsSpecialItem(c.text), c.special) << "text \"" << c.text << "\"";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(ParseItemKey, TakesOnlyAWholeKeyInEitherCase) {
       {"[100a]", ItemKey{0x10, 0x0A}},
       {"[F0FF]", ItemKey{0xF0, 0xFF}},
       {"[0000]", ItemKey{0x00, 0x00}},
-      {"[10", std::nullopt},        // a prefix of a key is not a key
+      {"[10", std::nullopt},         // a prefix of a key is not a key
       {"[1001]头巾", std::nullopt},  // nor is an entry
       {"1001", std::nullopt},
       {"(0901)", std::nullopt},
@@ -52,11 +52,9 @@ TEST(ItemKey, SlotBytesReadAsTheirNormalisedKey) {
     const char* key;
   } cases[] = {
       {0x01, 0x05, "[0901]"},  // 0x01..0x0F all stand for 0x09
-      {0x01, 0x0F, "[0901]"},
-      {0x01, 0x09, "[0901]"},
+      {0x01, 0x0F, "[0901]"}, {0x01, 0x09, "[0901]"},
       {0x01, 0x13, "[1001]"},  // larger ones lose their low four bits
-      {0x58, 0x10, "[1058]"},
-      {0xFF, 0xF3, "[F0FF]"},
+      {0x58, 0x10, "[1058]"}, {0xFF, 0xF3, "[F0FF]"},
       {0x00, 0x10, "[1000]"},
   };
   for (const auto& c : cases) {
@@ -71,8 +69,8 @@ TEST(ItemKey, FitsASlotOnlyWhenReadingGivesItBack) {
     bool normal, special;
   } cases[] = {
       {{0x09, 0x01}, true, true},
-      {{0x09, 0x00}, true, false},   // a special slot of 0 ends the list
-      {{0x10, 0x01}, true, false},   // a special slot stores category 0x09 only
+      {{0x09, 0x00}, true, false},  // a special slot of 0 ends the list
+      {{0x10, 0x01}, true, false},  // a special slot stores category 0x09 only
       {{0xF0, 0xFF}, true, false},
       {{0x00, 0x01}, false, false},  // category 0 ends the normal list
       {{0x05, 0x01}, false, false},  // reads back as 0x09
@@ -97,10 +95,8 @@ TEST(ItemEntryText, ShowsTheCatalogueEntryOrTheKeyMarkedUnrecognised) {
     ItemKey key;
     const char* text;
   } cases[] = {
-      {{0x09, 0x01}, "[0901]草药"},
-      {{0x09, 0x24}, "[0924]布[特殊]"},
-      {{0x10, 0x01}, "[1001]头巾"},
-      {{0x10, 0x58}, "[1058](未能识别)"},
+      {{0x09, 0x01}, "[0901]草药"},       {{0x09, 0x24}, "[0924]布[特殊]"},
+      {{0x10, 0x01}, "[1001]头巾"},       {{0x10, 0x58}, "[1058](未能识别)"},
       {{0x09, 0xFF}, "[09FF](未能识别)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ItemEntryText(c.key), c.text) << c.key.Text();

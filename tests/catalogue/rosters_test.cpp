@@ -54,18 +54,14 @@ TEST(FindRosterExact, MatchesWholeNamesIgnoringAsciiCaseOnly) {
     const char* name;
     int index;
   } cases[] = {
-      {"主角", 0},
-      {"乔伊", 79},   // the first of the two
-      {"老K", 49},
-      {"老k", 49},
-      {"老Ｋ", -1},   // full-width letter: not ASCII, not folded
-      {"主角 ", -1},  // trailing blank
-      {" 主角", -1},
-      {"主", -1},     // prefix of a name
-      {"主角主角", -1},
-      {"", -1},
+      {"主角", 0},      {"乔伊", 79},                // the first of the two
+      {"老K", 49},      {"老k", 49},  {"老Ｋ", -1},  // full-width letter: not ASCII, not folded
+      {"主角 ", -1},                                 // trailing blank
+      {" 主角", -1},    {"主", -1},                  // prefix of a name
+      {"主角主角", -1}, {"", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindRosterExact(c.name), c.index) << "name \"" << c.name << "\"";
+  for (const auto& c : cases)
+    EXPECT_EQ(FindRosterExact(c.name), c.index) << "name \"" << c.name << "\"";
 }
 
 TEST(GearList, IsNoneThenTheEquipmentBlockWithOneTrailingBlank) {
@@ -121,7 +117,9 @@ TEST(RuneList, PlaceholdersSitAtTheirIndicesAndNowhereElse) {
     }
   }
   // The kana are in code page 936, so the placeholders keep their bytes.
-  EXPECT_EQ(EncodeCp936(runes[61]), "\xA4\xAB\xA4\xEA\xB5\xC4\xB7\xE2\xD3\xA1\xC7\xF2" "10");
+  EXPECT_EQ(EncodeCp936(runes[61]),
+            "\xA4\xAB\xA4\xEA\xB5\xC4\xB7\xE2\xD3\xA1\xC7\xF2"
+            "10");
 }
 
 TEST(RuneList, LongestNamesAreFourteenBytesAtFourIndices) {

@@ -31,7 +31,8 @@ class ApplyTest : public CliTest {
     Put(save, layout::kHeroNameField.offset, Bytes{0x41, 0xD5, 0xC5, 0x42});
     Put(save, layout::kPartyBytes.offset, Bytes{0x51, 0x03, 0x00, 0x00, 0x00, 0x00});
     Bytes items(static_cast<std::size_t>(layout::kNormalItemSlots.length +
-                                         layout::kSpecialItemSlots.length), 0);
+                                         layout::kSpecialItemSlots.length),
+                0);
     const Bytes used{0x01, 0x09, 0x58, 0x10, 0x24, 0x09, 0xFF, 0xF0};
     std::copy(used.begin(), used.end(), items.begin());
     items[static_cast<std::size_t>(layout::kNormalItemSlots.length)] = 0xFF;
@@ -107,7 +108,8 @@ TEST_F(ApplyTest, ChangesOnlyTheKeysPresent) {
        {{layout::RecordOffset(5) + 9, {0x24}}}},
       {R"({"characters": [{"number": 6, "runes": {"left": {"index": 3, "name": "x"}},
                            "armour": {"shield": 4, "helmet": {"index": 87}}}]})",
-       {{layout::RecordOffset(5) + 23, {3}}, {layout::RecordOffset(5) + 24, {87}},
+       {{layout::RecordOffset(5) + 23, {3}},
+        {layout::RecordOffset(5) + 24, {87}},
         {layout::RecordOffset(5) + 26, {4}}}},
       // Without an index the first character of that name is meant.
       {R"({"characters": [{"name": "乔伊", "exp": -1}, {"number": 81, "exp": 1}]})",

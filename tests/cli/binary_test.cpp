@@ -22,7 +22,9 @@ namespace {
 
 class BinaryTest : public CliTest {
  protected:
-  RunResult RunProgram(const std::vector<std::string>& args) { return RunBuiltOsvtool(dir(), args); }
+  RunResult RunProgram(const std::vector<std::string>& args) {
+    return RunBuiltOsvtool(dir(), args);
+  }
 
   std::set<std::filesystem::path> Backups() const {
     std::set<std::filesystem::path> found;
@@ -43,8 +45,8 @@ TEST_F(BinaryTest, EditsAndShowsASaveWithTheExitStatusOfEachOutcome) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "osvtool " OSV_PROJECT_VERSION "\n");
 
-  const RunResult set = RunProgram({"set", path, "--name", "张三", "--money", "1234",
-                                    "--character", "主角", "--level", "99"});
+  const RunResult set = RunProgram({"set", path, "--name", "张三", "--money", "1234", "--character",
+                                    "主角", "--level", "99"});
   EXPECT_EQ(set.status, 0) << set.err;
   EXPECT_EQ(set.out, "已写入 " + path + ": 主角名, 金钱, 角色 1 主角\n");
   Bytes expected = before;
@@ -85,7 +87,9 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
       {{"set", "FILE", "--character", "乔伊", "--luck", "1", "--money", "7", "--character", "81",
         "--luck", "2", "--rune", "weapon=3"},
        "",
-       {{record(79, 18), {1}}, {layout::kMoneyField.offset, {7, 0, 0, 0}}, {record(80, 18), {2}},
+       {{record(79, 18), {1}},
+        {layout::kMoneyField.offset, {7, 0, 0, 0}},
+        {record(80, 18), {2}},
         {record(80, 20), {3}}}},
       {{"set", "FILE", "--character", "1", "--magic", "1=0/1", "--magic", "2=0/2", "--rune",
         "weapon=1", "--rune", "head=2"},
@@ -117,7 +121,8 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
        "--armour shield=1: 与前面的 --armour 2=1 重复"},
       {{"show", "FILE", "--character", "3", "--character", "4"},
        "--character 4: 与前面的 --character 3 重复"},
-      {{"items", "FILE", "--force", "--add", "[0901]", "--force"}, "--force: 与前面的 --force 重复"},
+      {{"items", "FILE", "--force", "--add", "[0901]", "--force"},
+       "--force: 与前面的 --force 重复"},
       // Numbers are whole: decimal with an optional sign, or &H hexadecimal.
       {{"set", "FILE", "--money", "abc"}, "--money abc: 不是整数"},
       {{"set", "FILE", "--money", ""}, R"(--money "": 不是整数)"},
@@ -131,7 +136,8 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
       {{"set", "FILE", "--character", "7", "--exp", "abc"}, "--exp abc: 不是整数"},
       {{"set", "FILE", "--character", "7", "--life-left", "32767.5"},
        "--life-left 32767.5: 不是整数"},
-      {{"set", "FILE", "--character", "7", "--life-right", "1e400"}, "--life-right 1e400: 不是整数"},
+      {{"set", "FILE", "--character", "7", "--life-right", "1e400"},
+       "--life-right 1e400: 不是整数"},
       {{"set", "FILE", "--character", "7", "--magic-power", "255.4"},
        "--magic-power 255.4: 不是整数"},
       {{"set", "FILE", "--character", "7", "--defence", "-0.4"}, "--defence -0.4: 不是整数"},
@@ -151,8 +157,7 @@ TEST_F(BinaryTest, CommandLinesFollowTheOptionRules) {
       {{"set", "FILE", "extra", "--money", "5"}, "set: 多余的参数 \"extra\"" + seeSet},
       {{"set", "FILE", "--money", "5", "6"}, "set: 多余的参数 \"6\"" + seeSet},
       {{"set", "FILE", "--money", "5", "--", "--money"}, "set: 多余的参数 \"--money\"" + seeSet},
-      {{"apply", "FILE", "FILE", "extra"},
-       "apply: 多余的参数 \"extra\" (见 osvtool apply --help)"},
+      {{"apply", "FILE", "FILE", "extra"}, "apply: 多余的参数 \"extra\" (见 osvtool apply --help)"},
   };
   Bytes before = RandomSave();
   for (int index : {2, 6}) PutInRecord(before, index, 20, Bytes{1, 2, 3, 4, 5, 6, 7});
@@ -185,8 +190,8 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
   Bytes before = RandomSave();
   Put(before, layout::kMoneyField.offset, Bytes{0x39, 0x30, 0x00, 0x00});  // 12345
-  PutInRecord(before, 2, 0, Bytes{0, 0});                                   // level 0
-  Put(before, layout::kNormalItemSlots.offset, Bytes{0x00, 0x00});          // room for an item
+  PutInRecord(before, 2, 0, Bytes{0, 0});                                  // level 0
+  Put(before, layout::kNormalItemSlots.offset, Bytes{0x00, 0x00});         // room for an item
   const auto path = SavePath(before);
   const auto edits = dir() / "shown.json";
   ASSERT_EQ(std::system(("'" OSVTOOL_PATH "' show '" + path + "' --json >'" + edits.string() + "'")
@@ -216,8 +221,8 @@ TEST_F(BinaryTest, ARunThatChangesNothingNeverOpensTheSaveForWriting) {
     for (std::string line; std::getline(lines, line);) {
       if (line.find("\"" + path + "\"") == std::string::npos) continue;
       opened = true;
-      forWriting |= line.find("O_RDWR") != std::string::npos ||
-                    line.find("O_WRONLY") != std::string::npos;
+      forWriting |=
+          line.find("O_RDWR") != std::string::npos || line.find("O_WRONLY") != std::string::npos;
     }
     EXPECT_TRUE(opened) << FileText(trace);
     EXPECT_EQ(forWriting, c.writes) << FileText(trace);
@@ -237,8 +242,8 @@ TEST_F(BinaryTest, ShowJsonPipedIntoApplyLeavesTheSaveAsItWas) {
     SCOPED_TRACE(document);
     const auto out = dir() / "stdout.txt";
     const std::string program = "'" OSVTOOL_PATH "'";
-    const std::string command = program + " show '" + path + "' --json | " + program +
-                                " apply '" + path + "' " + document + " >'" + out.string() + "'";
+    const std::string command = program + " show '" + path + "' --json | " + program + " apply '" +
+                                path + "' " + document + " >'" + out.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(FileText(out), path + ": 给出的数值与存档相同, 没有写入\n");
     EXPECT_EQ(FirstDifference(before, OnDisk(path)), "");
@@ -298,9 +303,10 @@ std::string ShellCommand(const std::vector<std::string>& args) {
 // A full device is a POSIX one.
 TEST_F(BinaryTest, AReportThatCannotBeWrittenIsAFailure) {
   const auto path = SavePath(RandomSave());
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"show", path, "--json"}, {"show", path}, {"--help"},
-        {"set", path, "--money", "5"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", path, "--json"},
+                                               {"show", path},
+                                               {"--help"},
+                                               {"set", path, "--money", "5"}}) {
     SCOPED_TRACE(Joined(args));
     std::string command = ShellCommand(args);
     command += " >/dev/full 2>'" + (dir() / "stderr.txt").string() + "'";

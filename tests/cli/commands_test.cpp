@@ -52,7 +52,8 @@ TEST(OsvtoolCommand, RefusesAMissingOrUnknownCommand) {
       {{"edit", "a.osv"}, "osvtool: 未知命令 edit (见 osvtool --help)\n"},
       {{"--json"}, "osvtool: 未知命令 --json (见 osvtool --help)\n"},
       {{"set"}, "osvtool: set: 需要一个存档 (见 osvtool set --help)\n"},
-      {{"apply", "a.osv"}, "osvtool: apply: 需要一个存档和一个 JSON 文件 (见 osvtool apply --help)\n"},
+      {{"apply", "a.osv"},
+       "osvtool: apply: 需要一个存档和一个 JSON 文件 (见 osvtool apply --help)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));

@@ -42,16 +42,16 @@ class GuardsTest : public CliTest {
 };
 
 TEST_F(GuardsTest, AFileThatIsNoSaveIsRefusedWithStatusTwo) {
-  const Bytes shortSave = osv::test::SyntheticSave(
-      static_cast<std::size_t>(layout::kMinimumFileSize) - 1, 5);
+  const Bytes shortSave =
+      osv::test::SyntheticSave(static_cast<std::size_t>(layout::kMinimumFileSize) - 1, 5);
   const auto shortPath = SavePath(shortSave, "short.osv");
   const std::string missing = (dir() / "missing.osv").string();
   std::filesystem::create_directory(dir() / "folder.osv");
   const std::string folder = (dir() / "folder.osv").string();
 
-  for (const auto& [path, name] : {std::pair{missing, "missing.osv"},
-                                   std::pair{shortPath, "short.osv"},
-                                   std::pair{folder, "folder.osv"}}) {
+  for (const auto& [path, name] :
+       {std::pair{missing, "missing.osv"}, std::pair{shortPath, "short.osv"},
+        std::pair{folder, "folder.osv"}}) {
     for (const auto& args : EveryCommand(path)) {
       if (path == folder && args[0] == "show") continue;  // show lists a folder's saves
       SCOPED_TRACE(Joined(args));
@@ -112,9 +112,9 @@ TEST_F(GuardsTest, RefusesToOverwriteBytesChangedSinceTheyWereRead) {
 
   const RunResult refused = Osvtool({"set", path, "--money", "9"}, otherProgram);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "osvtool: " + path + ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 "
-            "--force)\n");
+  EXPECT_EQ(refused.err, "osvtool: " + path +
+                             ": 读取之后存档已被其他程序修改, 没有写入 (要覆盖这些修改请加 "
+                             "--force)\n");
   EXPECT_EQ(FirstDifference(meanwhile, OnDisk(path)), "");
 
   WriteFileBytes(path, before);
@@ -133,16 +133,24 @@ TEST_F(GuardsTest, OnlyChangesInsideTheRegionsToBeWrittenCount) {
     std::int64_t changed;
     int status;
   } cases[] = {
-      {"money, changed before the money", {"set", "--money", "9"},
-       layout::kMoneyField.offset - 1, 0},
+      {"money, changed before the money",
+       {"set", "--money", "9"},
+       layout::kMoneyField.offset - 1,
+       0},
       {"name, changed in the money", {"set", "--name", "AB"}, layout::kMoneyField.offset, 0},
       {"name, changed in the name", {"set", "--name", "AB"}, layout::kHeroNameField.offset, 1},
       {"record, changed in its last byte",
-       {"set", "--character", "5", "--level", "1"}, layout::RecordOffset(4) + 32, 1},
-      {"record, changed behind it", {"set", "--character", "5", "--level", "1"},
-       layout::RecordOffset(4) + 33, 0},
-      {"items, changed in the first slot", {"items", "--add", "[0901]"},
-       layout::kNormalItemSlots.offset, 1},
+       {"set", "--character", "5", "--level", "1"},
+       layout::RecordOffset(4) + 32,
+       1},
+      {"record, changed behind it",
+       {"set", "--character", "5", "--level", "1"},
+       layout::RecordOffset(4) + 33,
+       0},
+      {"items, changed in the first slot",
+       {"items", "--add", "[0901]"},
+       layout::kNormalItemSlots.offset,
+       1},
       {"apply money, changed in the money", {"apply", "EDITS"}, layout::kMoneyField.offset, 1},
   };
   for (const auto& c : cases) {

@@ -220,8 +220,8 @@ TEST_F(InterruptedSaveTest, ConcurrentWritersLoseNothingTheySayTheyWrote) {
     EXPECT_GE(wrote, 1);
     RecordProperty("round" + std::to_string(round),
                    std::to_string(wrote) + " of " + std::to_string(kRuns) + " wrote");
-    std::printf("round %d (%s us a write): %d of %d runs wrote, %d refused\n", round,
-                delay.c_str(), wrote, kRuns, kRuns - wrote);
+    std::printf("round %d (%s us a write): %d of %d runs wrote, %d refused\n", round, delay.c_str(),
+                wrote, kRuns, kRuns - wrote);
     // Nothing else in the file changed.
     Bytes expected = OnDisk(Save());
     Put(expected, layout::kNormalItemSlots.offset,

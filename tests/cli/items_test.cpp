@@ -49,7 +49,8 @@ TEST_F(ItemsTest, AddsAndRemovesInTheOrderGiven) {
       {{"--add", "[094A]"}, existing, {0x24, 0x4A}},
       {{"--add", "打火石[特殊]"}, existing, {0x24, 0x27}},  // the first of two equal names
       {{"--add", "[0902]", "[0903]"},
-       {0x01, 0x09, 0x05, 0x10, 0x01, 0x09, 0x02, 0x09, 0x03, 0x09}, {0x24}},
+       {0x01, 0x09, 0x05, 0x10, 0x01, 0x09, 0x02, 0x09, 0x03, 0x09},
+       {0x24}},
       {{"--remove", "[0901]"}, {0x05, 0x10, 0x01, 0x09}, {0x24}},
       {{"--remove", "[0924]"}, existing, {}},
       {{"--remove", "[0901]", "--remove", "[0901]", "--remove", "[1005]"}, {}, {0x24}},
@@ -135,14 +136,16 @@ TEST_F(ItemsTest, RefusesUnknownItemsAndFullListsAndWritesNothing) {
 TEST_F(ItemsTest, AFullListTakesAnItemAfterARemoval) {
   Bytes before = RandomSave();
   for (int k = 0; k < layout::kNormalSlotCount; ++k) {
-    Put(before, layout::kNormalItemSlots.offset + 2 * k, Bytes{static_cast<std::uint8_t>(k + 1), 0x60});
+    Put(before, layout::kNormalItemSlots.offset + 2 * k,
+        Bytes{static_cast<std::uint8_t>(k + 1), 0x60});
   }
   Put(before, layout::kSpecialItemSlots.offset, Bytes{0x00});
   const auto path = SavePath(before);
   ASSERT_EQ(Osvtool({"items", path, "--remove", "[6001]", "--add", "[0902]"}).status, 0);
   Bytes expected = before;
   for (int k = 0; k < layout::kNormalSlotCount - 1; ++k) {
-    Put(expected, layout::kNormalItemSlots.offset + 2 * k, Bytes{static_cast<std::uint8_t>(k + 2), 0x60});
+    Put(expected, layout::kNormalItemSlots.offset + 2 * k,
+        Bytes{static_cast<std::uint8_t>(k + 2), 0x60});
   }
   Put(expected, layout::kNormalItemSlots.offset + 58, Bytes{0x02, 0x09});
   Put(expected, layout::kSpecialItemSlots.offset, Bytes(10, 0));

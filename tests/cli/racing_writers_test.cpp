@@ -35,8 +35,8 @@ class RacingWritersTest : public CliTest {
   std::string InBackground(const std::string& strace, const std::string& args,
                            const fs::path& out) const {
     return "(strace -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + strace + " '" +
-           OSVTOOL_PATH "' " + args + " >'" + out.string() + "' 2>&1; echo $? >>'" +
-           out.string() + "') & ";
+           OSVTOOL_PATH "' " + args + " >'" + out.string() + "' 2>&1; echo $? >>'" + out.string() +
+           "') & ";
   }
 
   Bytes original_;
@@ -48,12 +48,10 @@ TEST_F(RacingWritersTest, ARunThatFindsAnotherSavingWaitsAndThenWritesOverItsRes
   // first holds the writers' lock; both edit the item list.
   const fs::path first = dir() / "first.txt";
   const fs::path second = dir() / "second.txt";
-  const std::string script = InBackground("delay_enter=200000", "items '" + save_ +
-                                          "' --add '[0902]'", first) +
-                             "sleep 0.3; " +
-                             InBackground("delay_enter=1", "items '" + save_ + "' --add '[0903]'",
-                                          second) +
-                             "wait";
+  const std::string script =
+      InBackground("delay_enter=200000", "items '" + save_ + "' --add '[0902]'", first) +
+      "sleep 0.3; " +
+      InBackground("delay_enter=1", "items '" + save_ + "' --add '[0903]'", second) + "wait";
   ASSERT_EQ(std::system(script.c_str()), 0);
   EXPECT_EQ(FileText(first), "已写入 " + save_ + ": 物品\n0\n");
   EXPECT_EQ(FileText(second), "已写入 " + save_ + ": 物品\n0\n");
@@ -71,8 +69,7 @@ TEST_F(RacingWritersTest, ASaveReplacedDuringItsWritesIsNotReportedAsWritten) {
   const fs::path kept = dir() / "kept.osv";
   const fs::path out = dir() / "run.txt";
   const std::string script =
-      InBackground("delay_exit=1000000:when=3", "set '" + save_ + "' --money 4321 --name AB",
-                   out) +
+      InBackground("delay_exit=1000000:when=3", "set '" + save_ + "' --money 4321 --name AB", out) +
       "sleep 0.5; ln '" + save_ + "' '" + kept.string() + "'; mv '" +
       (dir() / "game.osv").string() + "' '" + save_ + "'; wait";
   ASSERT_EQ(std::system(script.c_str()), 0);

@@ -177,7 +177,8 @@ TEST_F(SafetyCommandsTest, RestoreRefusesAnOutsideChangeUnlessForced) {
       EXPECT_EQ(ReadFileBytes(Backups()[0]), meanwhile);
     } else {
       EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.err.find("没有恢复 (要覆盖这些修改请加 --force)"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("没有恢复 (要覆盖这些修改请加 --force)"), std::string::npos)
+          << run.err;
       EXPECT_EQ(OnDisk(save), meanwhile);
       EXPECT_EQ(BackupCount(), 0u);
     }

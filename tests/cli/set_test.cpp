@@ -50,7 +50,7 @@ TEST_F(SetTest, EachCharacterOptionWritesOnlyItsFieldsBytes) {
       {{"--speed", "100"}, 17, {0x64}},
       {{"--luck", "+0"}, 18, {0x00}},
       {{"--magic", "1=3/10"}, 8, {0x3A}},
-      {{"--magic", "2=1/20"}, 9, {0x24}},  // the right number carries
+      {{"--magic", "2=1/20"}, 9, {0x24}},    // the right number carries
       {{"--magic", "3=-1/24"}, 10, {0x08}},  // only the sum is range-checked
       {{"--magic", "4=15/15"}, 11, {0xFF}},
       {{"--rune", "weapon=106"}, 20, {0x6A}},
@@ -161,13 +161,15 @@ TEST_F(SetTest, WritesOnlyTheValuesThatDifferFromWhatTheFileHolds) {
         "--armour", "helmet=150"},
        ""},
       {{"--character", next, "--luck", "2", "--character", character, "--magic", "1=3/10"}, ""},
-      {{"--money", "10000", "--name", "B"}, "主角名",
+      {{"--money", "10000", "--name", "B"},
+       "主角名",
        {{layout::kHeroNameField.offset, {0x42, 0x20, 0x20, 0x20}}}},
       {{"--character", character, "--level", "300", "--character", next, "--luck", "3"},
        "角色 " + next + " " + Roster()[kCharacter + 1],
        {{layout::RecordOffset(kCharacter + 1) + 18, {3}}}},
       // 82 stays where the file's party holds it; the bytes behind the party's end go.
-      {{"--party", "1,82,3", "--money", "10000"}, "队伍",
+      {{"--party", "1,82,3", "--money", "10000"},
+       "队伍",
        {{layout::kPartyBytes.offset, {0x01, 0x52, 0x03, 0x00, 0x00, 0x00}}}},
   };
   for (const auto& c : cases) {
@@ -190,18 +192,16 @@ TEST_F(SetTest, WritesOnlyTheValuesThatDifferFromWhatTheFileHolds) {
 
 // The same for `set --name` and for the name in an `apply` document.
 TEST_F(SetTest, SaysOnStandardErrorWhatANameThatDoesNotFitIsStoredAs) {
-  const std::string why = " (主角名只有 4 个字节: 两个汉字或四个字母, 代码页 936 没有的字符存为 \"?\")\n";
+  const std::string why =
+      " (主角名只有 4 个字节: 两个汉字或四个字母, 代码页 936 没有的字符存为 \"?\")\n";
   const struct {
     std::string name;
     Bytes bytes;
     std::string storedAs;  // empty when the name fits
   } cases[] = {
-      {"张三李", {0xD5, 0xC5, 0xC8, 0xFD}, "张三"},
-      {"ABCDE", {0x41, 0x42, 0x43, 0x44}, "ABCD"},
-      {"A张三", {0x41, 0xD5, 0xC5, 0x20}, "A张"},
-      {"😀A", {0x3F, 0x41, 0x20, 0x20}, "?A"},
-      {"张三", {0xD5, 0xC5, 0xC8, 0xFD}, ""},
-      {"AB  ", {0x41, 0x42, 0x20, 0x20}, ""},
+      {"张三李", {0xD5, 0xC5, 0xC8, 0xFD}, "张三"}, {"ABCDE", {0x41, 0x42, 0x43, 0x44}, "ABCD"},
+      {"A张三", {0x41, 0xD5, 0xC5, 0x20}, "A张"},   {"😀A", {0x3F, 0x41, 0x20, 0x20}, "?A"},
+      {"张三", {0xD5, 0xC5, 0xC8, 0xFD}, ""},       {"AB  ", {0x41, 0x42, 0x20, 0x20}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,9 +219,9 @@ TEST_F(SetTest, SaysOnStandardErrorWhatANameThatDoesNotFitIsStoredAs) {
       run[1] = SavePath(before);
       const RunResult result = Osvtool(run);
       ASSERT_EQ(result.status, 0) << result.err;
-      EXPECT_EQ(result.err, c.storedAs.empty() ? "" : "osvtool: " + std::string(label) + " " +
-                                                          c.name + ": 存为 \"" + c.storedAs +
-                                                          "\"" + why);
+      EXPECT_EQ(result.err, c.storedAs.empty() ? ""
+                                               : "osvtool: " + std::string(label) + " " + c.name +
+                                                     ": 存为 \"" + c.storedAs + "\"" + why);
       EXPECT_EQ(FirstDifference(expected, OnDisk(run[1])), "");
     }
   }
@@ -288,8 +288,10 @@ TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
       {{"--character", character, "--magic-power", "-1"}, "--magic-power -1: 超出范围 (0..255)"},
       {{"--character", character, "--defence", "&HFFFF"}, "--defence &HFFFF: 超出范围 (0..255)"},
       {{"--character", character, "--skill", "&H100"}, "--skill &H100: 超出范围 (0..255)"},
-      {{"--character", character, "--magic", "1=16/0"}, "--magic 1=16/0: 超出范围 (左×16+右 0..255)"},
-      {{"--character", character, "--magic", "2=15/16"}, "--magic 2=15/16: 超出范围 (左×16+右 0..255)"},
+      {{"--character", character, "--magic", "1=16/0"},
+       "--magic 1=16/0: 超出范围 (左×16+右 0..255)"},
+      {{"--character", character, "--magic", "2=15/16"},
+       "--magic 2=15/16: 超出范围 (左×16+右 0..255)"},
       {{"--character", character, "--magic", "0=1/1"}, "--magic 0=1/1: 行超出范围 (1..4)"},
       {{"--character", character, "--magic", "5=1/1"}, "--magic 5=1/1: 行超出范围 (1..4)"},
       {{"--character", character, "--magic", "1=3"}, "--magic 1=3: 应为 行=左/右"},
@@ -301,7 +303,8 @@ TEST_F(SetTest, RefusesEveryValueBeyondItsRangeAndWritesNothing) {
       {{"--character", character, "--rune", "4=1"},
        "--rune 4=1: 未知的槽 (weapon|head|right|left 或 0..3)"},
       {{"--character", character, "--armour", "shield=88"}, "--armour shield=88: 超出范围 (0..87)"},
-      {{"--character", character, "--armour", "3=1"}, "--armour 3=1: 未知的槽 (helmet|body|shield 或 0..2)"},
+      {{"--character", character, "--armour", "3=1"},
+       "--armour 3=1: 未知的槽 (helmet|body|shield 或 0..2)"},
       {{"--character", character, "--armour", "body"}, "--armour body: 应为 槽=编号"},
       {{"--money", "2147483648"}, "--money 2147483648: 超出范围 (-2147483648..2147483647)"},
       {{"--money", "-2147483649"}, "--money -2147483649: 超出范围 (-2147483648..2147483647)"},

@@ -33,7 +33,7 @@ class ShowTest : public CliTest {
   Bytes KnownSave() const {
     Bytes save = RandomSave();
     Put(save, layout::kHeroNameField.offset, Bytes{0xD5, 0xC5, 0xC8, 0xFD});  // 张三
-    Put(save, layout::kMoneyField.offset, Bytes{0xFB, 0xFF, 0xFF, 0xFF});  // -5
+    Put(save, layout::kMoneyField.offset, Bytes{0xFB, 0xFF, 0xFF, 0xFF});     // -5
     Put(save, layout::kPartyBytes.offset, Bytes{0x01, 0x51, 0x52, 0x00, 0x07, 0x08});
     Put(save, layout::kNormalItemSlots.offset,
         Bytes{0x01, 0x10,    // [1001]
@@ -42,15 +42,14 @@ class ShowTest : public CliTest {
               0x07, 0x00});  // category 0 ends the list
     Put(save, layout::kSpecialItemSlots.offset, Bytes{0x24, 0x01, 0x00});
     // Character 0: every field distinct, some indices beyond their lists.
-    PutInRecord(save, 0, 0,
-                Bytes{0xFF, 0xFF,              // level -1
-                      0x40, 0x9C,              // exp -25536
-                      100, 0, 200, 0,          // life 100/200
-                      0x3A, 0x00, 0xFF, 0x12,  // magic 3/10, 0/0, 15/15, 1/2
-                      1, 2, 3, 4, 5, 6, 7,     // power .. luck
-                      9,                       // weapon level
-                      0, 106, 107, 32,         // runes
-                      0, 87, 200});            // armour
+    PutInRecord(save, 0, 0, Bytes{0xFF, 0xFF,                       // level -1
+                                  0x40, 0x9C,                       // exp -25536
+                                  100,  0,    200,  0,              // life 100/200
+                                  0x3A, 0x00, 0xFF, 0x12,           // magic 3/10, 0/0, 15/15, 1/2
+                                  1,    2,    3,    4,    5, 6, 7,  // power .. luck
+                                  9,                                // weapon level
+                                  0,    106,  107,  32,             // runes
+                                  0,    87,   200});                // armour
     return save;
   }
 };
@@ -100,20 +99,23 @@ TEST_F(ShowTest, ControlBytesOfTheStoredNameNeverReachTheTerminal) {
 
 TEST_F(ShowTest, PrintsOneCharactersSheet) {
   const auto path = SavePath(KnownSave());
-  const std::string expected = "角色 1 主角\n"
-                               "等级: -1\n"
-                               "EXP: -25536\n"
-                               "生命: 100/200\n"
-                               "力: 1\n魔: 2\n守: 3\n魔守: 4\n技: 5\n速: 6\n运: 7\n"
-                               "魔法1: 3/10\n魔法2: 0/0\n魔法3: 15/15\n魔法4: 1/2\n"
-                               "武器等级: 9\n"
-                               "武器纹章: 0 [没有装备]\n"
-                               "头部纹章: 106 假的封印球\n"
-                               "右手纹章: 107\n"
-                               "左手纹章: 32 假的封印球\n"
-                               "头盔: 0 [没有]\n"
-                               "铠甲: 87 " + GearList()[87] + "\n"
-                               "盾: 200\n";
+  const std::string expected =
+      "角色 1 主角\n"
+      "等级: -1\n"
+      "EXP: -25536\n"
+      "生命: 100/200\n"
+      "力: 1\n魔: 2\n守: 3\n魔守: 4\n技: 5\n速: 6\n运: 7\n"
+      "魔法1: 3/10\n魔法2: 0/0\n魔法3: 15/15\n魔法4: 1/2\n"
+      "武器等级: 9\n"
+      "武器纹章: 0 [没有装备]\n"
+      "头部纹章: 106 假的封印球\n"
+      "右手纹章: 107\n"
+      "左手纹章: 32 假的封印球\n"
+      "头盔: 0 [没有]\n"
+      "铠甲: 87 " +
+      GearList()[87] +
+      "\n"
+      "盾: 200\n";
   for (const char* selector : {"1", "+1", "&H1", "主角"}) {
     SCOPED_TRACE(selector);
     const RunResult result = Osvtool({"show", path, "--character", selector});
@@ -129,7 +131,8 @@ TEST_F(ShowTest, JsonHoldsEveryFieldWithUnknownValuesAsNumbers) {
   const Json json = Json::parse(result.out);
   const auto ordered = nlohmann::ordered_json::parse(result.out);
 
-  EXPECT_EQ(Keys(ordered), (std::vector<std::string>{"name", "money", "party", "characters", "items"}));
+  EXPECT_EQ(Keys(ordered),
+            (std::vector<std::string>{"name", "money", "party", "characters", "items"}));
   EXPECT_EQ(json["name"], "张三");
   EXPECT_EQ(json["money"], -5);
   EXPECT_EQ(json["party"], Json::parse(R"([{"number": 1, "name": "主角"},
@@ -143,10 +146,11 @@ TEST_F(ShowTest, JsonHoldsEveryFieldWithUnknownValuesAsNumbers) {
   ASSERT_EQ(json["characters"].size(), 81u);
   for (std::size_t i = 0; i < 81; ++i) EXPECT_EQ(json["characters"][i]["number"], i + 1);
   const Json& hero = json["characters"][0];
-  EXPECT_EQ(Keys(ordered["characters"][0]), (std::vector<std::string>{
-                            "number", "name", "level", "exp", "life_left", "life_right", "power",
-                            "magic_power", "defence", "magic_defence", "skill", "speed", "luck",
-                            "magic", "weapon_level", "runes", "armour"}));
+  EXPECT_EQ(Keys(ordered["characters"][0]),
+            (std::vector<std::string>{"number", "name", "level", "exp", "life_left", "life_right",
+                                      "power", "magic_power", "defence", "magic_defence", "skill",
+                                      "speed", "luck", "magic", "weapon_level", "runes",
+                                      "armour"}));
   Json expected = Json::parse(R"({
       "number": 1, "name": "主角", "level": -1, "exp": -25536, "life_left": 100,
       "life_right": 200, "power": 1, "magic_power": 2, "defence": 3, "magic_defence": 4,

@@ -70,7 +70,8 @@ TEST(TextOutputTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
   FileOut out(file.get(), 1024);
   FileOut err(file.get(), 0, &out);
   out << "first\n";
-  err << "osvtool: " << "wrong\n";
+  err << "osvtool: "
+      << "wrong\n";
   out << "second\n";
   EXPECT_TRUE(out.Flush());
   EXPECT_EQ(Contents(file.get()), "first\nosvtool: wrong\nsecond\n");

@@ -40,10 +40,12 @@ Record With(Record bytes, std::size_t offset, const Bytes& values) {
 // right), the weapon level.
 std::vector<std::pair<std::string, std::string>> Shown(const SheetValues& s) {
   std::vector<std::pair<std::string, std::string>> shown{
-      {"level", s.level},          {"exp", s.exp},     {"lifeLeft", s.lifeLeft},
-      {"lifeRight", s.lifeRight},  {"power", s.power}, {"magicPower", s.magicPower},
-      {"defence", s.defence},      {"magicDefence", s.magicDefence},
-      {"skill", s.skill},          {"speed", s.speed}, {"luck", s.luck}};
+      {"level", s.level},       {"exp", s.exp},
+      {"lifeLeft", s.lifeLeft}, {"lifeRight", s.lifeRight},
+      {"power", s.power},       {"magicPower", s.magicPower},
+      {"defence", s.defence},   {"magicDefence", s.magicDefence},
+      {"skill", s.skill},       {"speed", s.speed},
+      {"luck", s.luck}};
   for (std::size_t row = 0; row < s.magic.size(); ++row) {
     shown.push_back({"magic " + std::to_string(row) + " left", s.magic[row].left});
     shown.push_back({"magic " + std::to_string(row) + " right", s.magic[row].right});
@@ -63,11 +65,12 @@ void ExpectShown(const SheetValues& sheet, const std::vector<std::string>& expec
 TEST(FillSheet, EachValueShowsItsOwnByte) {
   const SheetValues sheet = FillSheet(CharacterRecord(DistinctRecord()));
   ExpectShown(sheet, {
-      "4625", "5139", "5653", "6167",                  // words 0x1211, 0x1413, ...
-      "29", "30", "31", "32", "33", "34", "35",        // attributes
-      "1", "9", "1", "10", "1", "11", "1", "12",       // rows 0x19..0x1C: high, low nibble
-      "36",                                            // weapon level
-  });
+                         "4625", "5139", "5653", "6167",  // words 0x1211, 0x1413, ...
+                         "29",   "30",   "31",   "32",   "33", "34", "35",  // attributes
+                         "1",    "9",    "1",    "10",   "1",  "11", "1",
+                         "12",  // rows 0x19..0x1C: high, low nibble
+                         "36",  // weapon level
+                     });
   for (int slot = 0; slot < CharacterRecord::kRuneSlots; ++slot) {
     EXPECT_EQ(sheet.runes[slot].storedNumber, NumberToText(0x25 + slot)) << "rune " << slot;
   }
@@ -83,19 +86,22 @@ TEST(FillSheet, ShowsSignedWordsAndSplitsMagicPairs) {
   bytes = With(bytes, 12, {0xFF});
   const SheetValues sheet = FillSheet(CharacterRecord(bytes));
   ExpectShown(sheet, {
-      "-1", "-25536", "32767", "-32768",               // words
-      "255", "0", "0", "0", "0", "0", "0",             // attributes
-      "3", "10", "0", "1", "15", "0", "15", "15",      // rows 0x3A, 0x01, 0xF0, 0xFF
-      "0",
-  });
+                         "-1",  "-25536", "32767", "-32768",                  // words
+                         "255", "0",      "0",     "0",      "0",  "0", "0",  // attributes
+                         "3",   "10",     "0",     "1",      "15", "0", "15",
+                         "15",  // rows 0x3A, 0x01, 0xF0, 0xFF
+                         "0",
+                     });
 }
 
 TEST(FillSheet, RuneSlotKeepsItsNumberBesideTheCaption) {
   const struct {
     std::uint8_t byte;
     const char* caption;  // nullptr: a caption that names no rune
+    // clang-format off
   } cases[] = {{0, "[没有装备]"}, {1, "火的封印球"}, {106, "假的封印球"}, {107, nullptr},
                {255, nullptr}};
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "rune byte " << int{c.byte});
     const SheetValues sheet = FillSheet(CharacterRecord(With({}, 22, {c.byte})));
@@ -158,6 +164,7 @@ TEST(ComposeRecord, StoresTypedValues) {
     SheetEdit edit;
     std::size_t offset;
     Bytes bytes;
+    // clang-format off
   } cases[] = {
       {"Level -1", [](SheetValues& s) { s.level = "-1"; }, 0, {0xFF, 0xFF}},
       {"Level 2.5", [](SheetValues& s) { s.level = "2.5"; }, 0, {0x02, 0x00}},
@@ -193,6 +200,7 @@ TEST(ComposeRecord, StoresTypedValues) {
       {"head rune caption alone", [](SheetValues& s) { s.runes[1].caption = RuneList()[5]; }, 21,
        {0x26}},
   };
+  // clang-format on
   const CharacterRecord read(DistinctRecord());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,6 +216,7 @@ TEST(ComposeRecord, FailsAndLeavesReadRecordAlone) {
     const char* what;
     SheetEdit edit;
     int failure;
+    // clang-format off
   } cases[] = {
       {"Exp 40000", [](SheetValues& s) { s.exp = "40000"; }, Failure::kOverflow},
       {"Level 32768", [](SheetValues& s) { s.level = "32768"; }, Failure::kOverflow},
@@ -235,6 +244,7 @@ TEST(ComposeRecord, FailsAndLeavesReadRecordAlone) {
       {"right hand rune -1", [](SheetValues& s) { s.runes[2].storedNumber = "-1"; },
        Failure::kOverflow},
   };
+  // clang-format on
   const CharacterRecord read(DistinctRecord());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,12 +260,14 @@ TEST(ComposeRecord, RuneSlotsAreConvertedLast) {
   const struct {
     const char* what;
     SheetEdit edit;
+    // clang-format off
   } cases[] = {
       {"Level", [](SheetValues& s) { s.level = "40000"; }},
       {"Luck", [](SheetValues& s) { s.luck = "256"; }},
       {"magic", [](SheetValues& s) { SetMagic(s, 3, "16", "0"); }},
       {"shield", [](SheetValues& s) { s.armour[2] = {-1, -1}; }},
   };
+  // clang-format on
   const CharacterRecord read(DistinctRecord());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

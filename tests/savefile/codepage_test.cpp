@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "codepage_cases.h"
-#include "system_cp936.h"
 #include "savefile/utf8.h"
+#include "system_cp936.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv {
@@ -36,7 +36,9 @@ TEST(Cp936, MappedTextRoundTrips) {
       {"张三", "\xD5\xC5\xC8\xFD"},
       {"かり", "\xA4\xAB\xA4\xEA"},
       {"€", "\x80"},
-      {"A张B", "A\xD5\xC5" "B"},
+      {"A张B",
+       "A\xD5\xC5"
+       "B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
@@ -59,16 +61,16 @@ TEST(Cp936, UnmappableCharacterEncodesAsQuestionMark) {
   } cases[] = {
       {"😀", "?"},
       {"A😀B", "A?B"},
-      {"한", "?"},              // Hangul syllable: not in this code page
-      {"\xEF\x9C\x80", "?"},    // U+F700 itself carries no byte
-      {"\xEF\x9D\xBF", "?"},    // U+F77F: below the escaped range of bytes 0x80..0xFF
-      {"張", "\x8F\x88"},       // a traditional form that the code page does hold
+      {"한", "?"},            // Hangul syllable: not in this code page
+      {"\xEF\x9C\x80", "?"},  // U+F700 itself carries no byte
+      {"\xEF\x9D\xBF", "?"},  // U+F77F: below the escaped range of bytes 0x80..0xFF
+      {"張", "\x8F\x88"},     // a traditional form that the code page does hold
       // Malformed UTF-8 is byte by byte unmappable: an overlong NUL must not pass as NUL.
       {"\xC0\x80", "??"},
-      {"\xE0\x81\x81", "???"},          // overlong "A"
-      {"\xED\xA0\x80", "???"},          // a surrogate
-      {"\xF4\x90\x80\x80", "????"},    // beyond U+10FFFF
-      {"\xC2\xA4", "\xA1\xE8"},          // the shortest form of U+00A4 still maps
+      {"\xE0\x81\x81", "???"},       // overlong "A"
+      {"\xED\xA0\x80", "???"},       // a surrogate
+      {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+      {"\xC2\xA4", "\xA1\xE8"},      // the shortest form of U+00A4 still maps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
@@ -83,8 +85,11 @@ TEST(Cp936, UndecodableBytesAreEscaped) {
   } cases[] = {
       {"\xFF", Escaped(0xFF)},
       {"A\x81", std::string("A").append(Escaped(0x81))},  // lone lead byte at the end
-      {"\x81\x0A", Escaped(0x81) + "\n"},              // lead byte before an invalid trail
-      {"\x81\x7F" "A", Escaped(0x81) + "\x7F" "A"},   // 0x7F is no trail byte
+      {"\x81\x0A", Escaped(0x81) + "\n"},                 // lead byte before an invalid trail
+      {"\x81\x7F"
+       "A",
+       Escaped(0x81) + "\x7F"
+                       "A"},  // 0x7F is no trail byte
       {"\xFF\xD5\xC5", Escaped(0xFF) + "张"},
       {"\xD5\xFF", Escaped(0xD5) + Escaped(0xFF)},
   };
@@ -184,9 +189,8 @@ class Digest {
 // shows up in the block that holds it.
 TEST(Cp936, WholeTableConvertsAsOnLinux) {
   constexpr std::uint64_t kDecodeDigests[] = {
-      0xB5FE9F8B7B6FFC84, 0x8D28D77601743863, 0x6885DC1F17CC0FDB,
-      0x48863B1C4094317A, 0x69588C439152039D, 0xBEC9CE9EED5F5465,
-      0x56188B54C6EDC75C, 0xEBA8E7EBDD356F4F,
+      0xB5FE9F8B7B6FFC84, 0x8D28D77601743863, 0x6885DC1F17CC0FDB, 0x48863B1C4094317A,
+      0x69588C439152039D, 0xBEC9CE9EED5F5465, 0x56188B54C6EDC75C, 0xEBA8E7EBDD356F4F,
   };
   constexpr unsigned kLeadsPerBlock = 0x80 / std::size(kDecodeDigests);
   for (unsigned block = 0; block < std::size(kDecodeDigests); ++block) {
@@ -199,16 +203,15 @@ TEST(Cp936, WholeTableConvertsAsOnLinux) {
       }
     }
     EXPECT_EQ(digest.value(), kDecodeDigests[block])
-        << "decoding lead bytes " << std::hex << firstLead << ".." << firstLead + kLeadsPerBlock - 1;
+        << "decoding lead bytes " << std::hex << firstLead << ".."
+        << firstLead + kLeadsPerBlock - 1;
   }
 
   constexpr std::uint64_t kEncodeDigests[] = {
-      0x2556C5D163CDFC2B, 0x46BE0B5DA2412325, 0xF97D59FAB5DCE47C,
-      0x9B76C888D1636C57, 0x2C3B1B7E1D39B2D7, 0x80B7AFBD722572D0,
-      0x5658D85C215C6546, 0x0014A579CF4DD813, 0xCE3F5C0E7F841435,
-      0xCF86EE2ABA85F5B7, 0x46BE0B5DA2412325, 0x46BE0B5DA2412325,
-      0x46BE0B5DA2412325, 0x3A8D18832331A325, 0x46BE0B5DA2412325,
-      0x8E574C4643DE4A9D,
+      0x2556C5D163CDFC2B, 0x46BE0B5DA2412325, 0xF97D59FAB5DCE47C, 0x9B76C888D1636C57,
+      0x2C3B1B7E1D39B2D7, 0x80B7AFBD722572D0, 0x5658D85C215C6546, 0x0014A579CF4DD813,
+      0xCE3F5C0E7F841435, 0xCF86EE2ABA85F5B7, 0x46BE0B5DA2412325, 0x46BE0B5DA2412325,
+      0x46BE0B5DA2412325, 0x3A8D18832331A325, 0x46BE0B5DA2412325, 0x8E574C4643DE4A9D,
   };
   constexpr char32_t kCharactersPerBlock = 0x10000 / std::size(kEncodeDigests);
   for (unsigned block = 0; block < std::size(kEncodeDigests); ++block) {

@@ -6,8 +6,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -65,6 +65,7 @@ TEST(ParseNumber, ReadsLongestNumberPrefix) {
   const struct {
     std::string text;
     double expected;
+    // clang-format off
   } cases[] = {
       {"", 0},          {"abc", 0},        {"12abc", 12},      {" 7", 7},
       {"\t 7", 7},      {"-5", -5},        {"+5", 5},          {"2.5", 2.5},
@@ -77,6 +78,7 @@ TEST(ParseNumber, ReadsLongestNumberPrefix) {
       {"00012", 12},    {"1" + std::string(300, '0'), 1e300},
       {"0." + std::string(400, '0') + "1", 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("text \"" + c.text.substr(0, 40) + "\"");
     EXPECT_EQ(ParseNumber(c.text), c.expected);
@@ -87,6 +89,7 @@ TEST(ParseNumber, HexDigitCountChoosesWidth) {
   const struct {
     const char* text;
     double expected;
+    // clang-format off
   } cases[] = {
       {"&H1001", 4097},          {"&H7FFF", 32767},      {"&H8000", -32768},
       {"&HFFFF", -1},            {"&HFF", 255},          {"&hff", 255},
@@ -96,6 +99,7 @@ TEST(ParseNumber, HexDigitCountChoosesWidth) {
       {"&H", 0},                 {"&HG", 0},             {"&H-1", 0},
       {"&H1G2", 1},              {"&HFFFF.5", -1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     EXPECT_EQ(ParseNumber(c.text), c.expected);
@@ -103,10 +107,12 @@ TEST(ParseNumber, HexDigitCountChoosesWidth) {
 }
 
 TEST(ParseNumber, OverflowsOnlyBeyondDoubleRange) {
+  // clang-format off
   const std::string cases[] = {
       "1e400", "-1e400", "1e99999999999999999999999", "1" + std::string(400, '0'),
       "0.001e400", "&H123456789",
   };
+  // clang-format on
   for (const auto& text : cases) {
     SCOPED_TRACE("text \"" + text.substr(0, 40) + "\"");
     EXPECT_EQ(FailureNumber([&] { ParseNumber(text); }), Failure::kOverflow);
@@ -117,6 +123,7 @@ TEST(IsWholeNumberText, TakesSignedDecimalOrHexWithNothingAround) {
   const struct {
     const char* text;
     bool whole;
+    // clang-format off
   } cases[] = {
       {"0", true},       {"-5", true},     {"+5", true},      {"00012", true},
       {"&HFF", true},    {"&hff", true},   {"&H0", true},     {"99999999999", true},
@@ -125,6 +132,7 @@ TEST(IsWholeNumberText, TakesSignedDecimalOrHexWithNothingAround) {
       {"2.5", false},    {"1e2", false},   {"5.", false},     {"--5", false},
       {"-&H10", false},  {"&H1G", false},  {"0x10", false},   {"\xef\xbc\x91", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     EXPECT_EQ(IsWholeNumberText(c.text), c.whole);
@@ -150,10 +158,9 @@ class LocaleGuard {
 TEST(ParseNumber, FullStopIsDecimalPointInCommaLocale) {
   LocaleGuard guard;
   const char* chosen = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                           "ru_RU.UTF-8", "ru_RU.utf8", "German_Germany.1252"}) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr &&
-        std::localeconv()->decimal_point[0] == ',') {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
+                           "ru_RU.utf8", "German_Germany.1252"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
       chosen = name;
       break;
     }
@@ -174,6 +181,7 @@ TEST(NarrowNumber, RoundsHalfToEvenThenChecksRange) {
   const struct {
     double number;
     Outcome byte, int16, int32;
+    // clang-format off
   } cases[] = {
       {0, Value(0), Value(0), Value(0)},
       {0.5, Value(0), Value(0), Value(0)},
@@ -209,6 +217,7 @@ TEST(NarrowNumber, RoundsHalfToEvenThenChecksRange) {
       {-kInf, kOverflow, kOverflow, kOverflow},
       {std::nan(""), kOverflow, kOverflow, kOverflow},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "number " << std::setprecision(17) << c.number);
     EXPECT_EQ(Attempt([&] { return NarrowToByte(c.number); }), c.byte) << "byte";
@@ -221,6 +230,7 @@ TEST(NarrowInteger, ChecksRangeWithoutWrapping) {
   const struct {
     std::int32_t value;
     Outcome byte, int16;
+    // clang-format off
   } cases[] = {
       {0, Value(0), Value(0)},
       {-1, kOverflow, Value(-1)},
@@ -234,6 +244,7 @@ TEST(NarrowInteger, ChecksRangeWithoutWrapping) {
       {kInt32Min, kOverflow, kOverflow},
       {kInt32Max, kOverflow, kOverflow},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value);
     EXPECT_EQ(Attempt([&] { return NarrowToByte(c.value); }), c.byte) << "byte";
@@ -245,6 +256,7 @@ TEST(TextToInteger, NeedsDigitsAndChecksRange) {
   const struct {
     std::string text;
     Outcome byte, int16;
+    // clang-format off
   } cases[] = {
       {"", kNotANumber, kNotANumber},
       {"x", kNotANumber, kNotANumber},
@@ -266,6 +278,7 @@ TEST(TextToInteger, NeedsDigitsAndChecksRange) {
       {"18446744073709551722", kOverflow, kOverflow},
       {std::string(30, '9'), kOverflow, kOverflow},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE("text \"" + c.text + "\"");
     EXPECT_EQ(Attempt([&] { return TextToByte(c.text); }), c.byte) << "byte";
@@ -277,6 +290,7 @@ TEST(NumberToText, PlainDecimal) {
   const struct {
     std::int32_t value;
     const char* text;
+    // clang-format off
   } cases[] = {
       {0, "0"},
       {255, "255"},
@@ -286,6 +300,7 @@ TEST(NumberToText, PlainDecimal) {
       {kInt32Min, "-2147483648"},
       {kInt32Max, "2147483647"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << "value " << c.value;
 }
 

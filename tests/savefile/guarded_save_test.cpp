@@ -8,13 +8,13 @@
 #include <chrono>
 #include <thread>
 
-#include "savefile/planned_writes.h"
 #include "savefile/backups.h"
-#include "savefile/seen_bytes.h"
+#include "savefile/planned_writes.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_file.h"
 #include "savefile/save_journal.h"
 #include "savefile/save_session.h"
+#include "savefile/seen_bytes.h"
 #include "testsupport/gtest_support.h"
 
 #ifndef _WIN32
@@ -332,8 +332,9 @@ TEST_F(GuardedSaveTest, OnlyTheFileAtThePathWithItsOpeningSizeIsWritten) {
     const std::string message = MessageOf([&] { GuardedWrite(file, backups, Money()); });
     EXPECT_EQ(message, std::string("写入存档文件\"test.osv\"失败: ") + c.cause);
     // Neither the open file nor any file in the folder changed, and no backup was made.
-    EXPECT_TRUE(test::SameBytes(
-        ReadUntracked(file, 0, static_cast<std::size_t>(file.CurrentSize())), openBefore));
+    EXPECT_TRUE(test::SameBytes(ReadUntracked(file, 0,
+                                              static_cast<std::size_t>(file.CurrentSize())),
+                                openBefore));
     file.Close();
     EXPECT_EQ(BackupFolderEntries(dir()), filesBefore);
     for (const auto& [name, bytes] : bytesBefore) {

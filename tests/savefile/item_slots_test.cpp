@@ -11,8 +11,8 @@
 #include "catalogue/catalogue.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/seen_bytes.h"
 #include "savefile/save_file.h"
+#include "savefile/seen_bytes.h"
 #include "testsupport/gtest_support.h"
 
 namespace osv {
@@ -203,8 +203,8 @@ TEST_F(ItemSlotsRead, ReadsEverySlotOfBothRegionsAndNothingElse) {
     const layout::Region wholeFile{0, std::int64_t(save.size())};
     EXPECT_FALSE(seen.ChangedWithin(file_, {&wholeFile, 1}));
 
-    for (const std::int64_t edge : {kNormal.offset, kNormal.end() - 1, kSpecial.offset,
-                                    kSpecial.end() - 1}) {
+    for (const std::int64_t edge :
+         {kNormal.offset, kNormal.end() - 1, kSpecial.offset, kSpecial.end() - 1}) {
       SCOPED_TRACE(edge);
       Bytes edged = changed;
       edged[At(edge)] ^= 0xFF;
@@ -308,8 +308,10 @@ TEST_F(ItemSlotsWrite, EachKeyIsWrittenAsItsSlotBytes) {
        {KeysOf({"[0901]", "[1058]"}), KeysOf({"[0924]"})},
        {{0x01, 0x09}, {0x58, 0x10}},
        {0x24}},
-      {"number byte first, then category", {KeysOf({"[F0FF]"}), KeysOf({"[09AB]"})},
-       {{0xFF, 0xF0}}, {0xAB}},
+      {"number byte first, then category",
+       {KeysOf({"[F0FF]"}), KeysOf({"[09AB]"})},
+       {{0xFF, 0xF0}},
+       {0xAB}},
       {"a special entry keeps only its number byte", {{}, KeysOf({"[1001]"})}, {}, {0x01}},
       {"duplicates stay", {KeysOf({"[0901]", "[0901]"}), {}}, {{0x01, 0x09}, {0x01, 0x09}}, {}},
   };

@@ -35,26 +35,25 @@ class ListBackupsTest : public test::TempDirTest {
 
 TEST_F(ListBackupsTest, TakesOnlyThisSavesBackupsNewestFirst) {
   const fs::path save = WriteSave(test::SyntheticSave(7), "a.osv");
-  for (const char* name : {"a.osv.20261225-101010.bak", "a.osv.20261225-101010-2.bak",
-                           "a.osv.20261225-101010-10.bak", "a.osv.20261224-235959.bak",
-                           "a.osv.20261225-101010.500.bak", "a.osv.20261225-101011.001.bak",
-                           // Not backups of a.osv: its journal and a copy under way, backups of
-                           // saves whose names begin alike, names that only look like one.
-                           "a.osv.journal", "a.osv.bak.part", "ab.osv.20261225-111111.bak",
-                           "a.osv.x.20261225-111111.bak", "a.osv.20261225-1010.bak",
-                           "a.osv.2026122a-101010.bak", "a.osv.20261225-101010-.bak",
-                           "a.osv.20261225-101010.50.bak", "a.osv.20261225-101010.500-2.bak",
-                           "b.osv.20261225-101010.bak"}) {
+  for (const char* name :
+       {"a.osv.20261225-101010.bak", "a.osv.20261225-101010-2.bak", "a.osv.20261225-101010-10.bak",
+        "a.osv.20261224-235959.bak", "a.osv.20261225-101010.500.bak",
+        "a.osv.20261225-101011.001.bak",
+        // Not backups of a.osv: its journal and a copy under way, backups of
+        // saves whose names begin alike, names that only look like one.
+        "a.osv.journal", "a.osv.bak.part", "ab.osv.20261225-111111.bak",
+        "a.osv.x.20261225-111111.bak", "a.osv.20261225-1010.bak", "a.osv.2026122a-101010.bak",
+        "a.osv.20261225-101010-.bak", "a.osv.20261225-101010.50.bak",
+        "a.osv.20261225-101010.500-2.bak", "b.osv.20261225-101010.bak"}) {
     Touch(name);
   }
   fs::create_directories(dir() / "backup" / "a.osv.20261226-000000.bak");  // a folder
 
   const std::vector<BackupEntry> backups = ListBackups(save);
-  EXPECT_EQ(Names(backups),
-            (std::vector<std::string>{"a.osv.20261225-101011.001.bak",
-                                      "a.osv.20261225-101010.500.bak",
-                                      "a.osv.20261225-101010-10.bak", "a.osv.20261225-101010-2.bak",
-                                      "a.osv.20261225-101010.bak", "a.osv.20261224-235959.bak"}));
+  EXPECT_EQ(Names(backups), (std::vector<std::string>{
+                                "a.osv.20261225-101011.001.bak", "a.osv.20261225-101010.500.bak",
+                                "a.osv.20261225-101010-10.bak", "a.osv.20261225-101010-2.bak",
+                                "a.osv.20261225-101010.bak", "a.osv.20261224-235959.bak"}));
   ASSERT_EQ(backups.size(), 6u);
   EXPECT_EQ(backups[0].time, "2026-12-25 10:10:11");
   EXPECT_EQ(backups[4].time, "2026-12-25 10:10:10");

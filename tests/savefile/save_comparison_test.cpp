@@ -24,9 +24,9 @@ constexpr std::int64_t kElena = 2660 + 36;    // the record of roster index 1, "
 // Short party and item lists, so that the last bytes of those regions lie behind their ends.
 Bytes BaseSave() {
   Bytes save = test::SyntheticSave(kFileSize, 11);
-  test::Put(save, 5687, Bytes{1, 2, 0});                       // party: two members
+  test::Put(save, 5687, Bytes{1, 2, 0});                             // party: two members
   test::Put(save, 5760, Bytes{0x01, 0x09, 0x02, 0x09, 0x00, 0x00});  // normal: two items
-  test::Put(save, 5820, Bytes{0x23, 0x00});                     // special: one item
+  test::Put(save, 5820, Bytes{0x23, 0x00});                          // special: one item
   return save;
 }
 
@@ -63,19 +63,38 @@ std::vector<OneField> OneFieldCases() {
       {"luck", kElena + 18, {10}, {255}, "艾琳娜 运 10 → 255"},
       {"weapon level", kElena + 19, {1}, {9}, "艾琳娜 武器等级 1 → 9"},
       {"weapon rune", kElena + 20, {0}, {1}, "艾琳娜 武器纹章 " + none + " → " + RuneList()[1]},
-      {"left hand rune, unknown", kElena + 23, {0}, {200}, "艾琳娜 左手纹章 " + none + " → [未知 200]"},
+      {"left hand rune, unknown",
+       kElena + 23,
+       {0},
+       {200},
+       "艾琳娜 左手纹章 " + none + " → [未知 200]"},
       {"helmet", kElena + 24, {0}, {5}, "艾琳娜 头盔 " + noGear + " → " + GearList()[5]},
       {"shield, unlisted", kElena + 26, {0}, {200}, "艾琳娜 盾 " + noGear + " → [未知 200]"},
-      {"tail", kElena + 27, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0xAB, 0, 0},
+      {"tail",
+       kElena + 27,
+       {0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0xAB, 0, 0},
        "艾琳娜 未显示的字节 00 00 00 00 00 00 → 00 00 00 AB 00 00"},
       {"last roster character", 2660 + 36 * 80, {1, 0}, {2, 0}, Roster()[80] + " 等级 1 → 2"},
-      {"normal item added", 5760, {0x01, 0x09, 0x00, 0x00}, {0x01, 0x09, 0x03, 0x09},
+      {"normal item added",
+       5760,
+       {0x01, 0x09, 0x00, 0x00},
+       {0x01, 0x09, 0x03, 0x09},
        "普通物品 增加 " + ItemEntryText({0x09, 0x03})},
-      {"normal item removed", 5760, {0x01, 0x09, 0x02, 0x09, 0x00, 0x00},
-       {0x01, 0x09, 0x02, 0x00, 0x00, 0x00}, "普通物品 移除 " + ItemEntryText({0x09, 0x02})},
-      {"normal items swapped", 5760, {0x01, 0x09, 0x02, 0x09}, {0x02, 0x09, 0x01, 0x09},
+      {"normal item removed",
+       5760,
+       {0x01, 0x09, 0x02, 0x09, 0x00, 0x00},
+       {0x01, 0x09, 0x02, 0x00, 0x00, 0x00},
+       "普通物品 移除 " + ItemEntryText({0x09, 0x02})},
+      {"normal items swapped",
+       5760,
+       {0x01, 0x09, 0x02, 0x09},
+       {0x02, 0x09, 0x01, 0x09},
        "普通物品 " + ItemEntryText({0x09, 0x01}) + " 第1格 → 第2格"},
-      {"special item added", 5820, {0x23, 0x00, 0x00}, {0x23, 0x24, 0x00},
+      {"special item added",
+       5820,
+       {0x23, 0x00, 0x00},
+       {0x23, 0x24, 0x00},
        "特殊物品 增加 " + ItemEntryText({0x09, 0x24})},
   };
 }

@@ -26,13 +26,10 @@ TEST(DecodeHeroName, StopsAtFirstNul) {
     Bytes bytes;
     const char* name;
   } cases[] = {
-      {{0x41, 0x42, 0x00, 0x00}, "AB"},
-      {{0x41, 0x00, 0x42, 0x43}, "A"},
-      {{0x00, 0x41, 0x42, 0x43}, ""},
-      {{0x41, 0x42, 0x43, 0x44}, "ABCD"},
+      {{0x41, 0x42, 0x00, 0x00}, "AB"},   {{0x41, 0x00, 0x42, 0x43}, "A"},
+      {{0x00, 0x41, 0x42, 0x43}, ""},     {{0x41, 0x42, 0x43, 0x44}, "ABCD"},
       {{0x41, 0x20, 0x20, 0x20}, "A   "},  // stored blanks are part of the name
-      {{0xD5, 0xC5, 0xC8, 0xFD}, "张三"},
-      {{0x41, 0xD5, 0xC5, 0x00}, "A张"},
+      {{0xD5, 0xC5, 0xC8, 0xFD}, "张三"}, {{0x41, 0xD5, 0xC5, 0x00}, "A张"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeHeroName(c.bytes), c.name) << Hex(c.bytes);
@@ -72,7 +69,9 @@ TEST(EncodeHeroName, NeverWritesANulByte) {
   } cases[] = {
       {std::string("A\0B", 3), {0x41, 0x20, 0x42, 0x20}},
       {std::string("\0", 1), {0x20, 0x20, 0x20, 0x20}},
-      {"\xC0\x80" "AB", {0x3F, 0x3F, 0x41, 0x42}},  // an overlong NUL is no character at all
+      {"\xC0\x80"
+       "AB",
+       {0x3F, 0x3F, 0x41, 0x42}},  // an overlong NUL is no character at all
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Hex(EncodeHeroName(c.name)), Hex(c.bytes)) << "name " << Hex(c.name);
@@ -84,9 +83,17 @@ TEST(StoredHeroName, IsWhatReadsBackWithoutTheFillingBlanks) {
     const char* name;
     const char* stored;
   } cases[] = {
-      {"AB", "AB"},     {"AB  ", "AB"},    {"", ""},           {"ABCD", "ABCD"},
-      {"张三", "张三"}, {"张三李", "张三"}, {"ABCDEF", "ABCD"}, {"A张三", "A张"},
-      {"😀A", "?A"},    {" A", " A"},      {"A\xEF\x9E\x81", "A\xEF\x9E\x81"},
+      {"AB", "AB"},
+      {"AB  ", "AB"},
+      {"", ""},
+      {"ABCD", "ABCD"},
+      {"张三", "张三"},
+      {"张三李", "张三"},
+      {"ABCDEF", "ABCD"},
+      {"A张三", "A张"},
+      {"😀A", "?A"},
+      {" A", " A"},
+      {"A\xEF\x9E\x81", "A\xEF\x9E\x81"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StoredHeroName(c.name), c.stored) << "name \"" << c.name << "\"";

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "savefile/backups.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
-#include "savefile/backups.h"
 #include "savefile/save_folder.h"
 #include "testsupport/gtest_support.h"
 
@@ -159,8 +159,11 @@ TEST_F(SaveFileTest, ReadOnlyFileReadsButRefusesWrites) {
 #endif
     SaveFile file(openSave);
     file.Open(path);
-    EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
-    EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); }),
+    EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4),
+              Slice(save, layout::kMoneyField.offset, 4));
+    EXPECT_EQ(FailureText([&] {
+                file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4});
+              }),
               "写入存档文件\"locked.osv\"失败: 文件是只读的");
   }
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
@@ -173,7 +176,9 @@ TEST_F(SaveFileTest, OpenedForReadingOnlyReadsAndRefusesWritesInTheCallersWords)
   SaveFile file(openSave);
   file.Open(path, "saves/../test.osv", SaveFile::Access::ReadOnly);
   EXPECT_EQ(file.ReadAt(layout::kMoneyField.offset, 4), Slice(save, layout::kMoneyField.offset, 4));
-  EXPECT_EQ(FailureText([&] { file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4}); }),
+  EXPECT_EQ(FailureText([&] {
+              file.WriteAt(layout::kMoneyField.offset, Bytes{1, 2, 3, 4});
+            }),
             "写入存档文件\"saves/../test.osv\"失败: 文件是只读的");
   file.Close();
   EXPECT_TRUE(test::SameBytes(ReadFileBytes(path), save));
@@ -282,7 +287,8 @@ TEST_F(SaveFileTest, TheGameMayWriteDeleteOrReplaceTheOpenFile) {
     const fs::path newFile = WriteSave(replacement, "new.osv");
     file.Open(path);
     ASSERT_EQ(c.saveByTheGame(path, newFile), c.systemAllowsIt);
-    const std::string text = FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, name); });
+    const std::string text =
+        FailureText([&] { file.WriteAt(layout::kHeroNameField.offset, name); });
     file.Close();
     if (!c.systemAllowsIt) {
       EXPECT_EQ(text, "");

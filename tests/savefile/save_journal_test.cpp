@@ -31,9 +31,9 @@ class CraftedJournal {
   CraftedJournal(std::uint8_t step, std::uint64_t size) {
     Text("OSVJRNL2");
     Number(step, 1);
-    Number(0, 8);     // file number
+    Number(0, 8);  // file number
     Number(size, 8);
-    Number(0, 8);     // digest of the rest: never reached by a damaged journal
+    Number(0, 8);  // digest of the rest: never reached by a damaged journal
   }
   CraftedJournal& Piece(std::uint64_t offset, const std::string& old) {
     pieces_.push_back({offset, old});
@@ -334,7 +334,8 @@ TEST_F(SaveJournalTest, NoWriteBitIsReadOnlyForEveryone) {
                                           std::filesystem::perms::others_read);
   SaveRun run;
   const std::string refused = SaveMoney(run);
-  EXPECT_NE(refused.find("只读"), std::string::npos) << refused << " (as uid " << ::geteuid() << ")";
+  EXPECT_NE(refused.find("只读"), std::string::npos)
+      << refused << " (as uid " << ::geteuid() << ")";
   EXPECT_TRUE(test::SameBytes(test::ReadFileBytes(path_), original_));
   EXPECT_FALSE(std::filesystem::exists(dir() / "backup" / "test.osv.journal"));
 }

@@ -23,7 +23,7 @@ using test::Bytes;
 struct RoundTripCase {
   std::size_t size;
   std::uint32_t seed;
-  std::optional<Bytes> name;   // planted over the random bytes when given
+  std::optional<Bytes> name;  // planted over the random bytes when given
   std::optional<Bytes> party;
 };
 
@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{6678, 2, Bytes{0x41, 0x00, 0x7F, 0x33}, Bytes{5, 0, 9, 1, 2, 3}},
                     RoundTripCase{6678, 3, Bytes{0xD5, 0xC5, 0xC8, 0xFD}, kSixMembers},
                     RoundTripCase{6679, 4, Bytes{0x00, 0x41, 0x42, 0x43}, Bytes{0, 7, 7, 7, 7, 7}},
-                    RoundTripCase{8192, 5, Bytes{0x41, 0x81, 0x00, 0xFF}, Bytes{81, 200, 0, 0, 4, 0}},
+                    RoundTripCase{8192, 5, Bytes{0x41, 0x81, 0x00, 0xFF},
+                                  Bytes{81, 200, 0, 0, 4, 0}},
                     RoundTripCase{8192, 6, Bytes{0xFF, 0xFE, 0x80, 0x20}, {}},
                     RoundTripCase{65536, 7, {}, {}}, RoundTripCase{6678, 8, {}, {}},
                     RoundTripCase{6678, 9, {}, {}}, RoundTripCase{7000, 10, {}, {}}),

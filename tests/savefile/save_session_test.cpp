@@ -26,9 +26,9 @@ constexpr std::size_t kFileSize = 6678 + 40;  // the layout's minimum and a tail
 // behind the ends of the lists.
 Bytes OriginalSave(std::uint32_t seed) {
   Bytes save = test::SyntheticSave(kFileSize, seed);
-  test::Put(save, 5687, Bytes{3, 7, 0});                   // party: two members
+  test::Put(save, 5687, Bytes{3, 7, 0});                             // party: two members
   test::Put(save, 5760, Bytes{0x01, 0x09, 0x02, 0x10, 0x05, 0x00});  // normal: two items
-  test::Put(save, 5820, Bytes{0x24, 0x00});                 // special: one item
+  test::Put(save, 5820, Bytes{0x24, 0x00});                          // special: one item
   return save;
 }
 
@@ -90,6 +90,7 @@ TEST_F(SaveSessionTest, AsksBeforeOverwritingAnyByteThatChangedAndOnlyThen) {
     const Prepare& prepare;
     std::vector<std::int64_t> inside;
     std::vector<std::int64_t> outside;
+    // clang-format off
   } cases[] = {
       {"record 0", kRecord, {2660, 2692}, {2659, 2693}},
       {"hero name", kName, {6674, 6677}, {6673, 6678}},
@@ -97,6 +98,7 @@ TEST_F(SaveSessionTest, AsksBeforeOverwritingAnyByteThatChangedAndOnlyThen) {
       {"party", kParty, {5687, 5692}, {5686, 5693}},
       {"items", kItems, {5760, 5819, 5820, 5829}, {5759, 5830}},
   };
+  // clang-format on
   const Bytes original = OriginalSave(1);
   for (const auto& c : cases) {
     for (const std::int64_t offset : c.inside) {
@@ -179,6 +181,7 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
     Prepare prepare;
     std::size_t at;
     Bytes bytes;
+    // clang-format off
   } cases[] = {
       {"money 0x01020304", FieldPlan<std::string>(&SavePlan::money, "16909060"), 5834,
        {0x04, 0x03, 0x02, 0x01}},
@@ -204,6 +207,7 @@ TEST_F(SaveSessionTest, WritesEachPartAtItsOffsetAndNothingElse) {
          return slots;
        }()},
   };
+  // clang-format on
   const Bytes original = OriginalSave(2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,6 +248,7 @@ TEST_F(SaveSessionTest, LeavesOutOfAPlanThePartsThatWouldChangeNothing) {
     const char* what;
     SavePlan plan;
     bool stays;
+    // clang-format off
   } cases[] = {
       {"the name as read", with([](SavePlan& p) { p.heroName = "A"; }), false},
       {"the name with its filling blanks", with([](SavePlan& p) { p.heroName = "A   "; }), false},
@@ -267,6 +272,7 @@ TEST_F(SaveSessionTest, LeavesOutOfAPlanThePartsThatWouldChangeNothing) {
          p.inventory->normal.pop_back();
        }), true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(!session.WithoutUnchanged(c.plan).empty(), c.stays);
@@ -307,6 +313,7 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
     const char* what;
     std::function<void(SavePlan&)> spoil;
     int failure;
+    // clang-format off
   } cases[] = {
       {"money beyond 32 bits", [](SavePlan& p) { p.money = "1e10"; }, Failure::kOverflow},
       {"level beyond 16 bits", [](SavePlan& p) { p.records.front().sheet.level = "40000"; },
@@ -325,6 +332,7 @@ TEST_F(SaveSessionTest, RefusesABadValueBeforeTouchingTheFile) {
        [&](SavePlan& p) { p.inventory->special.assign(11, ItemKey{0x09, 0x24}); },
        Failure::kOverflow},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SavePlan plan;
@@ -356,6 +364,7 @@ TEST_F(SaveSessionTest, RefusesToWriteARegionItNeverRead) {
   const struct {
     const char* what;
     std::function<void(SaveSession&, SavePlan&)> make;
+    // clang-format off
   } cases[] = {
       {"money without the fields", [](SaveSession&, SavePlan& p) { p.money = "5"; }},
       {"items without the inventory",
@@ -367,6 +376,7 @@ TEST_F(SaveSessionTest, RefusesToWriteARegionItNeverRead) {
          p.records.push_back({9, FillSheet(s.ReadCharacter(8))});
        }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SaveSession session(run, path);

@@ -24,8 +24,8 @@ TEST(FirstCharacters, CutsOnCharacterBoundaries) {
     std::size_t count;
     const char* expected;
   } cases[] = {
-      {"A张三", 2, "A张"}, {"A张三", 0, ""}, {"A张三", 3, "A张三"}, {"A张三", 10, "A张三"},
-      {"😀B", 1, "😀"},    {"", 4, ""},
+      {"A张三", 2, "A张"},    {"A张三", 0, ""}, {"A张三", 3, "A张三"},
+      {"A张三", 10, "A张三"}, {"😀B", 1, "😀"},   {"", 4, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FirstCharacters(c.text, c.count), c.expected) << c.text << " / " << c.count;

@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
     } else if (event.type == ClientMessage && event.xclient.message_type == Named("XdndStatus")) {
       if ((event.xclient.data.l[1] & 1) == 0) return 1;
       Tell("XdndDrop", 0, CurrentTime, None, None);
-    } else if (event.type == ClientMessage &&
-               event.xclient.message_type == Named("XdndFinished")) {
+    } else if (event.type == ClientMessage && event.xclient.message_type == Named("XdndFinished")) {
       return 0;
     }
   }

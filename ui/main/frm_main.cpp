@@ -2,19 +2,19 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QMenu>
-#include <QShortcut>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
-#include <QTimer>
+#include <QShortcut>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -24,12 +24,12 @@
 #include "catalogue/catalogue.h"
 #include "editor/texts.h"
 #include "editor/window_layout.h"
+#include "savefile/backup_folder.h"
 #include "savefile/conversions.h"
 #include "savefile/layout.h"
 #include "savefile/save_fields.h"
 #include "savefile/save_folder.h"
 #include "savefile/sheet_fields.h"
-#include "savefile/backup_folder.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_backups.h"
 #include "ui/main/frm_comparison.h"
@@ -46,7 +46,6 @@
 #include "ui/shell/palette.h"
 #include "ui/shell/skin_pictures.h"
 #include "ui/shell/window_shell.h"
-
 
 namespace osv {
 namespace {
@@ -190,9 +189,8 @@ void frmMain::ConnectHandlers() {
     connect(label, &LabelButton::pressed, this, [this, k] { PressPartyLabel(k); });
     connect(label, &LabelButton::released, this, [this, k] { ReleasePartyLabel(k); });
   }
-  connect(lstCurMan, &QListWidget::itemClicked, this, [this](QListWidgetItem* line) {
-    Show(editor_.ChoosePartyLine(lstCurMan->row(line)));
-  });
+  connect(lstCurMan, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* line) { Show(editor_.ChoosePartyLine(lstCurMan->row(line))); });
   // A press on one line and a release on another chooses nothing: the highlight goes back to
   // the chosen line once the list has handled the release.
   lstCurMan->viewport()->installEventFilter(this);
@@ -253,16 +251,20 @@ QMenu* frmMain::SafetyMenu() {
 }
 
 std::filesystem::path frmMain::ChooseFolder() {
-  const QString chosen = QFileDialog::getExistingDirectory(
-      this, ToQString(text::kChooseFolder), QString::fromStdU16String(saveDir().u16string()),
-      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  const QString chosen =
+      QFileDialog::getExistingDirectory(this, ToQString(text::kChooseFolder),
+                                        QString::fromStdU16String(saveDir().u16string()),
+                                        QFileDialog::ShowDirsOnly |
+                                            QFileDialog::DontUseNativeDialog);
   return chosen.toStdU16String();
 }
 
 std::filesystem::path frmMain::ChooseOtherSave() {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, ToQString(text::kChooseSave), QString::fromStdU16String(saveDir().u16string()),
-      ToQString(text::kSaveFilesFilter), nullptr, QFileDialog::DontUseNativeDialog);
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, ToQString(text::kChooseSave),
+                                   QString::fromStdU16String(saveDir().u16string()),
+                                   ToQString(text::kSaveFilesFilter), nullptr,
+                                   QFileDialog::DontUseNativeDialog);
   return chosen.toStdU16String();
 }
 

@@ -4,7 +4,8 @@
 
 namespace osv {
 
-TypingLimit::TypingLimit(QLineEdit* edit, int maxCharacters) : QValidator(edit), edit_(edit), max_(maxCharacters) {
+TypingLimit::TypingLimit(QLineEdit* edit, int maxCharacters)
+    : QValidator(edit), edit_(edit), max_(maxCharacters) {
   // The edit already holds the changed text while it asks the validator, so the length before
   // the change is kept here: it follows every accepted change and every text set by the program.
   shownLength_ = edit->text().size();

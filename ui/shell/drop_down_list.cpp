@@ -27,8 +27,8 @@ class WholeGlyphRows : public QItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QItemDelegate::sizeHint(option, index);
     const QFontMetrics metrics(option.font);
-    const int overhang = metrics.tightBoundingRect(QStringLiteral("_gjpqy")).bottom() + 1 -
-                         metrics.descent();
+    const int overhang =
+        metrics.tightBoundingRect(QStringLiteral("_gjpqy")).bottom() + 1 - metrics.descent();
     if (overhang > 0) size.rheight() += 2 * overhang;
     return size;
   }
@@ -95,15 +95,17 @@ void DropDownList::paintEvent(QPaintEvent* /*event*/) {
     // arrow it gets the palette's colour itself, as a text box does.
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     QRect inside = option.rect.adjusted(frame, frame, -frame, -frame);
-    inside.setRight(
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).left() -
-        1);
+    inside.setRight(style()
+                        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow,
+                                         this)
+                        .left() -
+                    1);
     painter.fillRect(inside, option.palette.button());
     // The label leaves a pixel free on either side.
     const QFont narrowed = NarrowedToFit(font(), option.currentText, field.width() - 2);
     painter.setFont(narrowed);
-    option.currentText = QFontMetrics(narrowed).elidedText(option.currentText, Qt::ElideRight,
-                                                           field.width() - 2);
+    option.currentText =
+        QFontMetrics(narrowed).elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
   }
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

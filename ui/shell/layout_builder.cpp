@@ -22,19 +22,13 @@ using editor::ControlKind;
 QWidget* MakeOfKind(const editor::Control& control, QWidget* parent) {
   const QString caption = ToQString(control.caption);
   switch (control.kind) {
-    case ControlKind::Image:
-      return new ImageControl(parent);
-    case ControlKind::Label:
-      return new QLabel(caption, parent);
-    case ControlKind::LabelButton:
-      return new LabelButton(caption, parent);
-    case ControlKind::TextBox:
-      return new QLineEdit(parent);
+    case ControlKind::Image: return new ImageControl(parent);
+    case ControlKind::Label: return new QLabel(caption, parent);
+    case ControlKind::LabelButton: return new LabelButton(caption, parent);
+    case ControlKind::TextBox: return new QLineEdit(parent);
     case ControlKind::DropDown:
-    case ControlKind::EditableCombo:
-      return new DropDownList(parent);
-    case ControlKind::ListBox:
-      return new QListWidget(parent);
+    case ControlKind::EditableCombo: return new DropDownList(parent);
+    case ControlKind::ListBox: return new QListWidget(parent);
   }
   return nullptr;
 }
@@ -50,8 +44,8 @@ void Dress(QWidget& widget, const editor::Control& control) {
   }
   if (control.hasColour) {
     const QColor colour = ToQColor(control.colour);
-    const bool isLabel = control.kind == ControlKind::Label ||
-                         control.kind == ControlKind::LabelButton;
+    const bool isLabel =
+        control.kind == ControlKind::Label || control.kind == ControlKind::LabelButton;
     if (isLabel) {
       SetTextColour(widget, colour);
     } else {
@@ -93,9 +87,7 @@ void Dress(QWidget& widget, const editor::Control& control) {
 
 }  // namespace
 
-QColor ToQColor(const editor::Colour& colour) {
-  return {colour.red, colour.green, colour.blue};
-}
+QColor ToQColor(const editor::Colour& colour) { return {colour.red, colour.green, colour.blue}; }
 
 QString ToQString(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -135,9 +127,9 @@ BuiltControls BuildLayout(QWidget& window, const editor::WindowLayout& layout,
                               : QRect(QPoint(0, 0), background->pixmap().size()));
   BuiltControls built;
   for (const editor::Control& control : layout.controls) {
-    const auto own =
-        std::find_if(makers.begin(), makers.end(),
-                     [&](const ControlMaker& maker) { return maker.name == control.name; });
+    const auto own = std::find_if(makers.begin(), makers.end(), [&](const ControlMaker& maker) {
+      return maker.name == control.name;
+    });
     QWidget* widget = own != makers.end() ? own->make(&window) : MakeOfKind(control, &window);
     Dress(*widget, control);
     built.Add(control.name, widget);

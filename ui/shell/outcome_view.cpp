@@ -27,10 +27,10 @@ void ShowOutcome(Messages& messages, editor::Outcome outcome,
     }
     if (!outcome.question) return;
     const editor::Question& question = *outcome.question;
-    const bool ok = messages.Show(QString::fromStdString(question.text), IconOf(question.icon),
-                                  question.cancelIsDefault ? MessageButtons::OkCancelDefaultCancel
-                                                           : MessageButtons::OkCancel) ==
-                    MessageAnswer::Ok;
+    const bool ok =
+        messages.Show(QString::fromStdString(question.text), IconOf(question.icon),
+                      question.cancelIsDefault ? MessageButtons::OkCancelDefaultCancel
+                                               : MessageButtons::OkCancel) == MessageAnswer::Ok;
     if (!answer) return;
     outcome = answer(ok);
   }

@@ -9,10 +9,10 @@
 #include <QTimer>
 
 #include "catalogue/catalogue.h"
-#include "testsupport/recording_messages.h"
 #include "savefile/item_slots.h"
 #include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/shell/label_button.h"
 
@@ -46,7 +46,8 @@ void ExpectOnlyItemRegionsDiffer(const Bytes& before, const Bytes& after) {
 
 void Click(QListWidget& list, int row) {
   list.scrollToItem(list.item(row));
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualItemRect(list.item(row)).center());
 }
 
 void Click(LabelButton& label) { QTest::mouseClick(&label, Qt::LeftButton); }
@@ -93,7 +94,8 @@ TEST_F(ItemEditorTest, LabelsShowTheirCaptionColourAndSize) {
     LabelButton* label;
     QColor colour;
     double points;
-  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12}, {editor->lbClose, QColor(255, 0, 0), 14.25}};
+  } labels[] = {{editor->lbSave, QColor(0, 255, 0), 12},
+                {editor->lbClose, QColor(255, 0, 0), 14.25}};
   for (const auto& l : labels) {
     SCOPED_TRACE(l.label->text().toStdString());
     EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
@@ -120,15 +122,17 @@ TEST_F(ItemEditorTest, CategoryJumpSelectsTheRowsFirstEntryWithoutAddingIt) {
   for (int row = 0; row < static_cast<int>(kItemCategoryCount); ++row) {
     SCOPED_TRACE(row);
     ChooseCategory(*editor->Combo1, row);
-    EXPECT_EQ(editor->lstItemAll->currentRow(), ItemCategory()[static_cast<std::size_t>(row)].firstIndex);
+    EXPECT_EQ(editor->lstItemAll->currentRow(),
+              ItemCategory()[static_cast<std::size_t>(row)].firstIndex);
     EXPECT_EQ(editor->lstItem->count(), 0);
     EXPECT_EQ(editor->lstItemEx->count(), 0);
   }
   // A click after a jump adds as usual.
   ChooseCategory(*editor->Combo1, 2);
   Click(*editor->lstItemAll, 121);
-  EXPECT_EQ(Entries(*editor->lstItemEx), QStringList(QStringLiteral("[0923]") +
-                                                    QString::fromStdString(ItemCatalogue()[121].substr(6))));
+  EXPECT_EQ(Entries(*editor->lstItemEx),
+            QStringList(QStringLiteral("[0923]") +
+                        QString::fromStdString(ItemCatalogue()[121].substr(6))));
 }
 
 TEST_F(ItemEditorTest, ClickAddsSpecialAndNormalEntriesToTheirListsEvenTwice) {
@@ -197,8 +201,8 @@ TEST_F(ItemEditorTest, EachLimitRefusesWithItsMessageWhileTheOtherListStillTakes
 TEST_F(ItemEditorTest, SavingWritesTheListsBackAndNothingOutsideTheItemRegions) {
   const Bytes before = SaveWithItems(6, {0x58, 0x10, 0x01, 0x13, 0xFF, 0xF3}, {0xFF, 0x01});
   auto editor = OpenEditor(before);
-  Click(*editor->lstItem, 1);        // remove [1001]头巾
-  Click(*editor->lstItemAll, 172);   // [2001]火的封印球
+  Click(*editor->lstItem, 1);       // remove [1001]头巾
+  Click(*editor->lstItemAll, 172);  // [2001]火的封印球
   messages_.answers = {MessageAnswer::Cancel};
   Click(*editor->lbSave);
   ASSERT_EQ(messages_.last(), QStringLiteral("保存完成\r按[确定]回到主修改界面"));

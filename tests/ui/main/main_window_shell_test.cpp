@@ -161,14 +161,14 @@ TEST_F(MainWindowShellTest, OutlineLetsTheDesktopShowBetweenThePictures) {
 TEST_F(MainWindowShellTest, PicturesFillTheOutlineAsDesigned) {
   frmMain& w = Open();
   const struct {
-    QRect pixels;       // right and bottom excluded as QRect's own
+    QRect pixels;  // right and bottom excluded as QRect's own
     QSize picture;
     bool stretched;
   } images[] = {
-      {{12, 42, 88, 31}, {88, 31}, false},   {{12, 84, 88, 31}, {88, 31}, false},
-      {{12, 126, 88, 32}, {88, 32}, true},   {{12, 210, 88, 31}, {88, 31}, false},
-      {{12, 168, 88, 31}, {88, 31}, false},  {{90, 33, 262, 223}, {262, 233}, true},
-      {{3, 264, 430, 26}, {523, 25}, true},  {{3, 3, 526, 25}, {523, 25}, true},
+      {{12, 42, 88, 31}, {88, 31}, false},     {{12, 84, 88, 31}, {88, 31}, false},
+      {{12, 126, 88, 32}, {88, 32}, true},     {{12, 210, 88, 31}, {88, 31}, false},
+      {{12, 168, 88, 31}, {88, 31}, false},    {{90, 33, 262, 223}, {262, 233}, true},
+      {{3, 264, 430, 26}, {523, 25}, true},    {{3, 3, 526, 25}, {523, 25}, true},
       {{357, 33, 175, 130}, {175, 130}, true}, {{357, 168, 175, 88}, {175, 88}, false},
   };
   static_assert(std::size(images) == frmMain::kImgUrlCount);
@@ -246,8 +246,15 @@ TEST_F(MainWindowShellTest, ShellLabelsLookAsDesigned) {
       {"lbMini", w.lbMini, "_", {0, 0, 255}, 12, true, false, {489, 6, 13, 19}, "最小化"},
       {"lbClose", w.lbClose, "X", {0, 0, 255}, 12, true, false, {513, 6, 13, 19}, "关闭"},
       {"lbFocum", w.lbFocum, "修改论坛", {0, 0, 255}, 10.5, false, true, {273, 219, 58, 16}, ""},
-      {"lbItemEditor", w.lbItemEditor, "物品编辑器", {0, 0, 192}, 10.5, false, true,
-       {264, 237, 79, 16}, ""},
+      {"lbItemEditor",
+       w.lbItemEditor,
+       "物品编辑器",
+       {0, 0, 192},
+       10.5,
+       false,
+       true,
+       {264, 237, 79, 16},
+       ""},
       {"lbSave", w.lbSave, "保存", {255, 255, 0}, 10.5, true, false, {396, 270, 31, 19}, ""},
   };
   for (const auto& l : labels) {
@@ -353,7 +360,6 @@ TEST_F(MainWindowShellTest, TitleBarPressIsHarmlessWhereThePlatformCannotMoveWin
 
 // ---------------------------------------------------------------------------------------------
 // Drop-down lists
-
 
 TEST_F(MainWindowShellTest, RosterAndArmourListsDropFurtherThanTheRunePicker) {
   frmMain& w = Open();

@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "testsupport/gtest_support.h"
-#include "testsupport/recording_messages.h"
 #include "savefile/codepage.h"
 #include "savefile/layout.h"
+#include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 #include "ui/items/frm_item_editor.h"
 #include "ui/main/frm_main.h"
 #include "ui/shell/app_settings.h"
@@ -49,9 +49,7 @@ Bytes RecordBytes(const Bytes& file, int rosterIndex) {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    window.reset();
-  }
+  void TearDown() override { window.reset(); }
 
   frmMain& Open() {
     window = std::make_unique<frmMain>(messages, saves, folder.saveDir());
@@ -159,6 +157,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
     const char* name;
     QWidget* widget;
     QRect geometry;
+    // clang-format off
   } cases[] = {
       {"cbSavedFiles", w.cbSavedFiles, {9, 267, 109, 20}},
       {"txtMyName", w.txtMyName, {180, 267, 82, 19}},
@@ -179,14 +178,17 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"lbMe", w.lbMe, {12, 9, 469, 19}},
       {"lbItemEditor", w.lbItemEditor, {264, 237, 79, 16}},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.widget->geometry(), c.geometry) << c.name;
 
   const struct {
     int index;
     const char* caption;
     QPoint at;
+    // clang-format off
   } captions[] = {{0, "等级", {189, 51}},  {12, "金钱", {270, 270}},    {17, "/", {186, 222}},
                   {22, "左手纹章", {366, 135}}, {27, "盾", {243, 201}}};
+  // clang-format on
   for (const auto& c : captions) {
     ASSERT_NE(w.Label1[static_cast<std::size_t>(c.index)], nullptr) << c.index;
     EXPECT_EQ(w.Label1[static_cast<std::size_t>(c.index)]->text(), QString::fromUtf8(c.caption));
@@ -248,6 +250,7 @@ TEST_F(MainWindowTest, ChoosingAFileShowsItsNameMoneyAndParty) {
     QString moneyText;
     std::array<std::uint8_t, 6> party;
     QStringList lines;
+    // clang-format off
   } cases[] = {
       {"two members", std::string("AB\0\0", 4), "AB", 12345, "12345", {1, 2, 0, 7, 7, 7},
        {RosterName(0), RosterName(1)}},
@@ -259,6 +262,7 @@ TEST_F(MainWindowTest, ChoosingAFileShowsItsNameMoneyAndParty) {
        {RosterName(0), RosterName(1), RosterName(2), RosterName(3), RosterName(4),
         RosterName(5)}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     SaveBytes save(42);
@@ -309,8 +313,9 @@ TEST_F(MainWindowTest, ANamedSaveFileIsListedWithItsFolderAndChosenAsAPickWould)
   ProgramFolder elsewhere;
   const fs::path other = elsewhere.saveDir();
   elsewhere.Write("x.osv", SaveBytes(2).name("Xia\0"));
-  elsewhere.Write("y.osv", SaveBytes(3).name("Yan\0").money(77).party({2, 0, 0, 0, 0, 0}).record(
-                               4, SampleRecord(7)));
+  elsewhere.Write(
+      "y.osv",
+      SaveBytes(3).name("Yan\0").money(77).party({2, 0, 0, 0, 0, 0}).record(4, SampleRecord(7)));
   frmMain& w = Open();
   ChooseCharacter(4);
 
@@ -426,8 +431,8 @@ TEST_F(MainWindowTest, AnotherFileShowsTheSameCharacterFromThatFile) {
 
 TEST_F(MainWindowTest, SheetShowsEveryFieldOfTheRecord) {
   CharacterRecord record = SampleRecord(0);
-  record.setWord(CharacterRecord::Word::Level, -1);       // stored 0xFFFF
-  record.setWord(CharacterRecord::Word::Exp, -25536);     // stored 0x9C40
+  record.setWord(CharacterRecord::Word::Level, -1);    // stored 0xFFFF
+  record.setWord(CharacterRecord::Word::Exp, -25536);  // stored 0x9C40
   record.setMagicPair(0, 0x3A);
   record.setMagicPair(3, 0xFF);
   record.setRune(0, 0);
@@ -442,9 +447,10 @@ TEST_F(MainWindowTest, SheetShowsEveryFieldOfTheRecord) {
   ChooseFile("a.osv");
   ChooseCharacter(5);
 
-  const QStringList expected{"-1", "-25536", "200", "300", "20", "30", "40", "50", "60", "70",
-                             "80", "3",      "1",   "2",   "15", "10", "2",  "3",  "15",
-                             QString::number(record.weaponLevel())};
+  const QStringList expected{"-1", "-25536", "200", "300", "20",
+                             "30", "40",     "50",  "60",  "70",
+                             "80", "3",      "1",   "2",   "15",
+                             "10", "2",      "3",   "15",  QString::number(record.weaponLevel())};
   QStringList shown;
   for (QLineEdit* box : w.Text1) shown << box->text();
   EXPECT_EQ(shown, expected);
@@ -476,7 +482,8 @@ TEST_F(MainWindowTest, UnlistedArmourIsShownAsUnknownAndKeptUntilAnEntryIsPicked
 
   Save();
   EXPECT_EQ(LastMessage(), QStringLiteral("保存完成"));
-  EXPECT_EQ(RecordBytes(folder.Read("a.osv"), 2), Bytes(record.bytes().begin(), record.bytes().end()));
+  EXPECT_EQ(RecordBytes(folder.Read("a.osv"), 2),
+            Bytes(record.bytes().begin(), record.bytes().end()));
 
   Pick(w.cbZB[0], 5);
   Save();
@@ -811,9 +818,11 @@ TEST_F(MainWindowTest, SaveWithoutACharacterStillWritesNameAndMoney) {
   EXPECT_EQ(Slice(saved, layout::kMoneyField), (Bytes{0xFF, 0xFF, 0xFF, 0x7F}));
   std::vector<std::size_t> changed;
   for (const layout::Region region : {layout::kMoneyField, layout::kHeroNameField}) {
-    for (auto at = region.offset; at < region.end(); ++at) changed.push_back(static_cast<std::size_t>(at));
+    for (auto at = region.offset; at < region.end(); ++at)
+      changed.push_back(static_cast<std::size_t>(at));
   }
-  EXPECT_EQ(DifferingOffsets(SaveBytes(5).name("Old\0").money(100).party({1, 0, 0, 0, 0, 0}).bytes, saved),
+  EXPECT_EQ(DifferingOffsets(SaveBytes(5).name("Old\0").money(100).party({1, 0, 0, 0, 0, 0}).bytes,
+                             saved),
             changed);
 }
 
@@ -822,12 +831,14 @@ TEST_F(MainWindowTest, ValueThatDoesNotFitWritesNothing) {
     const char* label;
     int box;  // Text1 index, or -1 for the money
     QString text;
+    // clang-format off
   } cases[] = {
       {"16-bit field", 1, "40000"},     {"below 16 bits", 0, "-32769"},
       {"attribute", 6, "256"},          {"negative attribute", 10, "-1"},
       {"rounded past the range", 5, "255.5"},  {"magic pair", 13, "16"},
       {"money", -1, "1e10"},            {"money just past", -1, "2147483648"},
   };
+  // clang-format on
   const SaveBytes original = SaveBytes(9).party({1, 2, 0, 0, 0, 0}).record(4, SampleRecord(4));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -903,11 +914,10 @@ TEST_F(MainWindowTest, SaveWithNothingEditedChangesOnlyNamePaddingAndPartyTail) 
       ASSERT_EQ(saved.size(), original.bytes.size());
       const std::int64_t name = layout::kHeroNameField.offset;
       const std::int64_t party = layout::kPartyBytes.offset;
-      std::vector<std::size_t> expected{static_cast<std::size_t>(party + 3),
-                                        static_cast<std::size_t>(party + 4),
-                                        static_cast<std::size_t>(party + 5),
-                                        static_cast<std::size_t>(name + 2),
-                                        static_cast<std::size_t>(name + 3)};
+      std::vector<std::size_t> expected{
+          static_cast<std::size_t>(party + 3), static_cast<std::size_t>(party + 4),
+          static_cast<std::size_t>(party + 5), static_cast<std::size_t>(name + 2),
+          static_cast<std::size_t>(name + 3)};
       EXPECT_EQ(DifferingOffsets(original.bytes, saved), expected);
       EXPECT_EQ(Slice(saved, layout::kHeroNameField), (Bytes{'A', 'B', ' ', ' '}));
       EXPECT_EQ(Slice(saved, layout::kPartyBytes), (Bytes{3, 4, 0, 0, 0, 0}));
@@ -919,8 +929,9 @@ TEST_F(MainWindowTest, SaveWithNothingEditedChangesOnlyNamePaddingAndPartyTail) 
 // Failed reads keep the window as it was
 
 TEST_F(MainWindowTest, FileThatCannotBeReadKeepsThePreviousFile) {
-  folder.Write("good.osv", SaveBytes(1).name("Ann\0").money(5).party({2, 0, 0, 0, 0, 0})
-                               .record(6, SampleRecord(6)));
+  folder.Write(
+      "good.osv",
+      SaveBytes(1).name("Ann\0").money(5).party({2, 0, 0, 0, 0, 0}).record(6, SampleRecord(6)));
   folder.Write("short.osv", Bytes(100, 0x11));
   folder.Write("gone.osv", SaveBytes(2));
   frmMain& w = Open();

@@ -50,9 +50,7 @@ std::vector<NamedList> DropDownLists(frmMain& w) {
 
 class PlayerUseTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    window.reset();
-  }
+  void TearDown() override { window.reset(); }
 
   // The window with "a.osv" chosen: a party of roster 0, 5 and 9, each with a record of its own.
   frmMain& OpenWithSave() {
@@ -103,7 +101,8 @@ TEST_F(PlayerUseTest, WheelOverAnUnfocusedDropDownChangesNothing) {
 
 TEST_F(PlayerUseTest, WheelOverTheItemEditorsUnfocusedCategoryListChangesNothing) {
   editor::Outcome opening;
-  frmItemEditor editor(messages, editor::ItemEditor::Open(saves, OpenWithSave().shownSave(), opening));
+  frmItemEditor editor(messages,
+                       editor::ItemEditor::Open(saves, OpenWithSave().shownSave(), opening));
   editor.show();
   editor.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
@@ -125,8 +124,10 @@ TEST_F(PlayerUseTest, ArrowKeysInThePartyListChooseTheMemberAsAClickDoes) {
   const struct {
     Qt::Key key;
     int roster;  // chosen afterwards
+    // clang-format off
   } steps[] = {{Qt::Key_Down, 5}, {Qt::Key_Down, 9}, {Qt::Key_Down, 9}, {Qt::Key_Home, 0},
                {Qt::Key_End, 9},  {Qt::Key_Up, 5}};
+  // clang-format on
   for (const auto& step : steps) {
     SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
     QTest::keyClick(w.lstCurMan, step.key);
@@ -147,10 +148,12 @@ TEST_F(PlayerUseTest, DroppedListsShowTheirWidestEntriesWhole) {
     const char* name;
     QComboBox* list;
     int fieldWidth;
+    // clang-format off
   } lists[] = {
       {"cbZB(0)", w.cbZB[0], 67}, {"cbZB(2)", w.cbZB[2], 67}, {"cbWZ", w.cbWZ, 97},
       {"cbmyMan", w.cbmyMan, 82}, {"cbSavedFiles", w.cbSavedFiles, 109},
   };
+  // clang-format on
   for (const auto& entry : lists) {
     SCOPED_TRACE(entry.name);
     const QString widest = WidestEntry(*entry.list);
@@ -178,14 +181,15 @@ QImage Painted(QComboBox& combo, Part part = Part::TextField) {
   option.initFrom(&combo);
   option.editable = combo.isEditable();
   QStyle& style = *combo.style();
-  QRect cut = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                   &combo);
+  QRect cut =
+      style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
   if (part == Part::InsideFrame) {
     const int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &combo);
     cut = combo.rect().adjusted(frame, frame, -frame, -frame);
-    cut.setRight(
-        style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).left() -
-        1);
+    cut.setRight(style
+                     .subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo)
+                     .left() -
+                 1);
   }
   return combo.grab().toImage().copy(cut);
 }
@@ -276,18 +280,39 @@ TEST_F(PlayerUseTest, TabFollowsTheScreenRowByRow) {
   frmMain& w = OpenWithSave();
   ChooseCharacter(0);
   w.lbWZ[0]->clicked();  // the picker takes part once shown
-  const auto text = [&](int i) { return static_cast<QWidget*>(w.Text1[static_cast<std::size_t>(i)]); };
+  const auto text = [&](int i) {
+    return static_cast<QWidget*>(w.Text1[static_cast<std::size_t>(i)]);
+  };
   const std::vector<std::pair<const char*, QWidget*>> expected{
-      {"cbmyMan", w.cbmyMan},   {"等级", text(0)},        {"EXP", text(1)},
-      {"武器等级", text(19)},   {"cbWZ", w.cbWZ},         {"生命", text(2)},
-      {"/", text(3)},           {"技", text(8)},          {"力", text(4)},
-      {"守", text(6)},          {"速", text(9)},          {"魔", text(5)},
-      {"魔守", text(7)},        {"运", text(10)},         {"魔法 1", text(11)},
-      {"/ 1", text(15)},        {"头盔", w.cbZB[0]},      {"魔法 2", text(12)},
-      {"/ 2", text(16)},        {"铠甲", w.cbZB[1]},      {"魔法 3", text(13)},
-      {"/ 3", text(17)},        {"盾", w.cbZB[2]},        {"魔法 4", text(14)},
-      {"/ 4", text(18)},        {"lstCurMan", w.lstCurMan}, {"cbSavedFiles", w.cbSavedFiles},
-      {"txtMyName", w.txtMyName}, {"txtMoney", w.txtMoney},
+      {"cbmyMan", w.cbmyMan},
+      {"等级", text(0)},
+      {"EXP", text(1)},
+      {"武器等级", text(19)},
+      {"cbWZ", w.cbWZ},
+      {"生命", text(2)},
+      {"/", text(3)},
+      {"技", text(8)},
+      {"力", text(4)},
+      {"守", text(6)},
+      {"速", text(9)},
+      {"魔", text(5)},
+      {"魔守", text(7)},
+      {"运", text(10)},
+      {"魔法 1", text(11)},
+      {"/ 1", text(15)},
+      {"头盔", w.cbZB[0]},
+      {"魔法 2", text(12)},
+      {"/ 2", text(16)},
+      {"铠甲", w.cbZB[1]},
+      {"魔法 3", text(13)},
+      {"/ 3", text(17)},
+      {"盾", w.cbZB[2]},
+      {"魔法 4", text(14)},
+      {"/ 4", text(18)},
+      {"lstCurMan", w.lstCurMan},
+      {"cbSavedFiles", w.cbSavedFiles},
+      {"txtMyName", w.txtMyName},
+      {"txtMoney", w.txtMoney},
   };
   w.cbmyMan->setFocus();
   for (std::size_t i = 1; i < expected.size(); ++i) {
@@ -301,9 +326,11 @@ TEST_F(PlayerUseTest, NameBoxShowsTheNameAsStoredAfterASave) {
   const struct {
     const char* typed;
     const char* shown;
+    // clang-format off
   } cases[] = {
       {"张三丰X", "张三"}, {"ABCD", "ABCD"}, {"AB", "AB  "}, {"阿X龙", "阿X "},
   };
+  // clang-format on
   frmMain& w = OpenWithSave();
   ChooseCharacter(0);
   for (const auto& c : cases) {

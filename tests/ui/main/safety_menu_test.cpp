@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "editor/recent_folders.h"
-#include "savefile/layout.h"
 #include "savefile/backup_folder.h"
+#include "savefile/layout.h"
 #include "savefile/sheet_fields.h"
 #include "testsupport/gtest_support.h"
 #include "testsupport/recording_messages.h"

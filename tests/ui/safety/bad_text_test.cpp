@@ -88,7 +88,8 @@ TEST_F(BadTextTest, NameCharactersThatCodePage936LacksAreWrittenAsQuestionMarks)
       {"an emoji", QString::fromUtf8("\xF0\x9F\x98\x80"), {'?', ' ', ' ', ' '}},
       {"two emoji", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), {'?', '?', ' ', ' '}},
       {"a missing letter before a Chinese one", QStringLiteral("ß张"), {'?', 0xD5, 0xC5, ' '}},
-      {"a Chinese character that would be cut in half", QStringLiteral("a张三"),
+      {"a Chinese character that would be cut in half",
+       QStringLiteral("a张三"),
        {'a', 0xD5, 0xC5, ' '}},
   };
   const Bytes save = BaseSave();
@@ -161,7 +162,9 @@ TEST_F(BadTextTest, EveryFormOfNumberTextStoresItsValueOrWritesNothing) {
   };
   const Field fields[] = {
       {"level", [](frmMain& w) { return w.Text1[0]; }, &NumberCase::word,
-       [](const Bytes& b, std::int64_t v) { return WithLe16(b, kRec, static_cast<std::int32_t>(v)); }},
+       [](const Bytes& b, std::int64_t v) {
+         return WithLe16(b, kRec, static_cast<std::int32_t>(v));
+       }},
       {"power", [](frmMain& w) { return w.Text1[4]; }, &NumberCase::byte,
        [](const Bytes& b, std::int64_t v) {
          Bytes out = b;
@@ -205,7 +208,8 @@ TEST_F(BadTextTest, HundredThousandCharactersInEveryBoxCrashNothingAndWriteOnlyT
   const struct {
     const char* what;
     QString text;
-    std::optional<std::array<std::uint8_t, 4>> name;  // nullopt: a number too large, nothing written
+    std::optional<std::array<std::uint8_t, 4>>
+        name;  // nullopt: a number too large, nothing written
   } texts[] = {
       {"digits", Repeated("9", kLength), std::nullopt},
       {"letters", Repeated("a", kLength), {{'a', 'a', 'a', 'a'}}},

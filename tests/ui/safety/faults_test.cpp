@@ -111,8 +111,8 @@ const std::vector<Fault>& Faults() {
   const std::array<Expect, kStepCount> readOnly{Works(), Works(), Fails("只读"), Works(),
                                                 Fails("只读")};
   const auto noWriteBit = [](FaultTest& t) {
-    fs::permissions(t.hero(), fs::perms::owner_read | fs::perms::group_read |
-                                  fs::perms::others_read);
+    fs::permissions(t.hero(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     return std::string();
   };
   const auto writeBitBack = [](FaultTest& t) {
@@ -121,6 +121,7 @@ const std::vector<Fault>& Faults() {
   const std::array<Expect, kStepCount> diskFull{Works(), Works(), Fails("空间不足"), Works(),
                                                 Fails("空间不足")};
 
+  // clang-format off
   static const std::vector<Fault> faults = {
       {"VanishedAfterListing",
        {Fails("不存在"), Fails("不存在"), Fails("不存在"), Fails("不存在"), Fails("删除")},
@@ -215,6 +216,7 @@ const std::vector<Fault>& Faults() {
        },
        [](FaultTest& t) { fs::remove(t.saveDir() / "backup"); }},
   };
+  // clang-format on
   return faults;
 }
 
@@ -250,9 +252,9 @@ std::set<std::string> BackupNames(const fs::path& backups) {
   return names;
 }
 
-#define SKIP_UNLESS_MADE(call)                                           \
-  if (const std::string why = (call); !why.empty()) {                    \
-    GTEST_SKIP() << "this fault cannot be made here: " << why;           \
+#define SKIP_UNLESS_MADE(call)                                 \
+  if (const std::string why = (call); !why.empty()) {          \
+    GTEST_SKIP() << "this fault cannot be made here: " << why; \
   }
 
 TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
@@ -352,8 +354,7 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
         EXPECT_TRUE(editor.isVisible()) << "a failed save closed the editor";
       }));
       break;
-    case kStepCount:
-      break;
+    case kStepCount: break;
   }
   ActAsRoot();
   if (!notMade.empty()) GTEST_SKIP() << "this fault cannot be made here: " << notMade;
@@ -379,17 +380,16 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
       Retype(w.txtMoney, "4321");
       SaveMain();
       EXPECT_TRUE(ShownOnly(from, kSaved));
-      EXPECT_TRUE(SameBytes(ReadSave(target), WithLe32(MainWindowNormalised(before), at::kMoney, 4321)));
+      EXPECT_TRUE(SameBytes(ReadSave(target),
+                            WithLe32(MainWindowNormalised(before), at::kMoney, 4321)));
       break;
     }
-    case kShow:
-      Retype(w.Text1[0], "1234");
-      [[fallthrough]];
+    case kShow: Retype(w.Text1[0], "1234"); [[fallthrough]];
     case kSaveMain:
       SaveMain();
       EXPECT_TRUE(ShownOnly(from, kSaved));
-      EXPECT_TRUE(SameBytes(ReadSave(kHero),
-                            WithLe16(MainWindowNormalised(heroBytes), at::Record(shownAfter), 1234)));
+      EXPECT_TRUE(SameBytes(ReadSave(kHero), WithLe16(MainWindowNormalised(heroBytes),
+                                                      at::Record(shownAfter), 1234)));
       ExpectOnlyWholeBackups(saveDir() / "backup", heroBytes);
       break;
     case kOpenItems:
@@ -401,11 +401,11 @@ TEST_P(FaultTest, GivesAClearMessageChangesNoByteAndLeavesTheWindowsUsable) {
       }));
       EXPECT_TRUE(messages.last().startsWith(kSaved)) << messages.last().toStdString();
       EXPECT_TRUE(SameBytes(ReadSave(kHero),
-                            WithFirstNormalItemReplacedBy(ItemEditorNormalised(heroBytes), kAddedItem)));
+                            WithFirstNormalItemReplacedBy(ItemEditorNormalised(heroBytes),
+                                                          kAddedItem)));
       ExpectOnlyWholeBackups(saveDir() / "backup", heroBytes);
       break;
-    case kStepCount:
-      break;
+    case kStepCount: break;
   }
   EXPECT_TRUE(SameBytes(ReadSave(fails && step == kChoose ? kHero : kSpare),
                         fails && step == kChoose ? heroBytes : spareBytes))
@@ -427,6 +427,7 @@ TEST_F(UnlistableSaveFolderTest, WindowsStayUsableWithAnEmptyListAndCreateNothin
     const char* what;
     std::function<void(UnlistableSaveFolderTest&)> make;
     bool unprivileged;
+    // clang-format off
   } cases[] = {
       {"missing", [](UnlistableSaveFolderTest& t) { fs::remove_all(t.saveDir()); }, false},
       {"a file where the folder should be",
@@ -442,6 +443,7 @@ TEST_F(UnlistableSaveFolderTest, WindowsStayUsableWithAnEmptyListAndCreateNothin
        },
        true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.make(*this);

@@ -213,8 +213,8 @@ TEST_F(GuardTest, FirstSaveOfARunKeepsTheFileAsItWasBeforeItAndNoLaterSaveDoes) 
     std::smatch stamp;
     const std::string name = backup.filename().string();
     const std::string stem = save.substr(0, save.size() - 4);
-    ASSERT_TRUE(
-        std::regex_match(name, stamp, std::regex(stem + R"(\.osv\.(\d{8}-\d{6}\.\d{3})\.bak)")))
+    ASSERT_TRUE(std::regex_match(name, stamp,
+                                 std::regex(stem + R"(\.osv\.(\d{8}-\d{6}\.\d{3})\.bak)")))
         << name;
     EXPECT_LE(earliest, stamp[1].str());
     EXPECT_GE(latest, stamp[1].str());

@@ -44,9 +44,9 @@ TEST_F(RoundTripTest, SavingUneditedChangesOnlyTheStatedNormalisations) {
   for (int i = 0; i < kSaves; ++i) {
     const auto seed = static_cast<std::uint32_t>(7000 + i);
     std::mt19937 sizes(seed);
-    const std::size_t size =
-        i == 0 ? at::kLayoutEnd
-               : i == 1 ? kLargest : at::kLayoutEnd + sizes() % (kLargest - at::kLayoutEnd + 1);
+    const std::size_t size = i == 0   ? at::kLayoutEnd
+                             : i == 1 ? kLargest
+                                      : at::kLayoutEnd + sizes() % (kLargest - at::kLayoutEnd + 1);
     saves.push_back({"save" + std::to_string(i) + ".osv", seed, RandomSave(seed, size)});
     WriteSave(saves.back().name, saves.back().original);
   }
@@ -109,7 +109,8 @@ template <typename Change>
 Bytes WithItemLists(Bytes bytes, Change change) {
   std::vector<std::array<std::uint8_t, 2>> normal;
   std::vector<std::uint8_t> special;
-  for (std::size_t k = 0; k < at::kNormalSlotCount && bytes[at::kNormalSlots + 2 * k + 1] != 0; ++k) {
+  for (std::size_t k = 0; k < at::kNormalSlotCount && bytes[at::kNormalSlots + 2 * k + 1] != 0;
+       ++k) {
     normal.push_back({bytes[at::kNormalSlots + 2 * k], bytes[at::kNormalSlots + 2 * k + 1]});
   }
   for (std::size_t k = 0; k < at::kSpecialSlotCount && bytes[at::kSpecialSlots + k] != 0; ++k) {
@@ -185,13 +186,17 @@ TEST_F(EditTest, EachEditChangesOnlyItsOwnBytes) {
          Retype(w.txtMyName, QStringLiteral("张三"));
          t.SaveMain();
        },
-       [](Bytes b) { return WithBytes(b, at::kName, {0xD5, 0xC5, 0xC8, 0xFD}); }},
+       [](Bytes b) {
+         return WithBytes(b, at::kName, {0xD5, 0xC5, 0xC8, 0xFD});
+       }},
       {"name of two letters",
        [](T& t, frmMain& w) {
          Retype(w.txtMyName, "AB");
          t.SaveMain();
        },
-       [](Bytes b) { return WithBytes(b, at::kName, {'A', 'B', ' ', ' '}); }},
+       [](Bytes b) {
+         return WithBytes(b, at::kName, {'A', 'B', ' ', ' '});
+       }},
       {"money",
        [](T& t, frmMain& w) {
          Retype(w.txtMoney, "123456");
@@ -204,14 +209,18 @@ TEST_F(EditTest, EachEditChangesOnlyItsOwnBytes) {
          t.PartyCommand(1);
          t.SaveMain();
        },
-       [](Bytes b) { return WithBytes(b, at::kParty, {90, 81, 0, 0, 0, 0}); }},
+       [](Bytes b) {
+         return WithBytes(b, at::kParty, {90, 81, 0, 0, 0, 0});
+       }},
       {"party: add a member",
        [](T& t, frmMain&) {
          t.ShowCharacter(10);
          t.PartyCommand(0);
          t.SaveMain();
        },
-       [](Bytes b) { return WithBytes(b, at::kParty, {5, 90, 81, 11, 0, 0}); }},
+       [](Bytes b) {
+         return WithBytes(b, at::kParty, {5, 90, 81, 11, 0, 0});
+       }},
       {"party: replace the member beyond the roster",
        [](T& t, frmMain&) {
          t.ClickPartyLine(1);
@@ -219,16 +228,26 @@ TEST_F(EditTest, EachEditChangesOnlyItsOwnBytes) {
          t.PartyCommand(2);
          t.SaveMain();
        },
-       [](Bytes b) { return WithBytes(b, at::kParty, {5, 21, 81, 0, 0, 0}); }},
-      {"normal item added",
-       [](T& t, frmMain&) { t.SaveItems([](frmItemEditor& e) { ClickRow(e.lstItemAll, kNormalEntry); }); },
        [](Bytes b) {
-         return WithItemLists(b, [](auto& normal, auto&) { normal.push_back(SlotBytesOf(kNormalEntry)); });
+         return WithBytes(b, at::kParty, {5, 21, 81, 0, 0, 0});
+       }},
+      {"normal item added",
+       [](T& t, frmMain&) {
+         t.SaveItems([](frmItemEditor& e) { ClickRow(e.lstItemAll, kNormalEntry); });
+       },
+       [](Bytes b) {
+         return WithItemLists(b, [](auto& normal, auto&) {
+           normal.push_back(SlotBytesOf(kNormalEntry));
+         });
        }},
       {"special item added",
-       [](T& t, frmMain&) { t.SaveItems([](frmItemEditor& e) { ClickRow(e.lstItemAll, kSpecialEntry); }); },
+       [](T& t, frmMain&) {
+         t.SaveItems([](frmItemEditor& e) { ClickRow(e.lstItemAll, kSpecialEntry); });
+       },
        [](Bytes b) {
-         return WithItemLists(b, [](auto&, auto& special) { special.push_back(SlotBytesOf(kSpecialEntry)[0]); });
+         return WithItemLists(b, [](auto&, auto& special) {
+           special.push_back(SlotBytesOf(kSpecialEntry)[0]);
+         });
        }},
       {"normal item removed",
        [](T& t, frmMain&) { t.SaveItems([](frmItemEditor& e) { ClickRow(e.lstItem, 1); }); },
@@ -244,7 +263,7 @@ TEST_F(EditTest, EachEditChangesOnlyItsOwnBytes) {
   for (int i = 0; i < CharacterRecord::kAttributeCount; ++i) {
     static const char* const kValues[] = {"0", "1", "17", "128", "200", "254", "255"};
     static const char* const kNames[] = {"power", "magic power", "defence", "magic defence",
-                                         "skill", "speed", "luck"};
+                                         "skill", "speed",       "luck"};
     const char* value = kValues[i];
     edits.push_back({kNames[i], type(4 + i, value), [i, value](Bytes b) {
                        return WithByte(b, kRec + 12 + static_cast<std::size_t>(i),

@@ -30,7 +30,9 @@
 namespace osv::test {
 namespace {
 
-std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string SystemError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 // Bytes from the first `terminator` on become `fill`, within [offset, offset + count).
 void FillFromFirstZero(Bytes& bytes, std::size_t offset, std::size_t count, std::uint8_t fill) {
@@ -99,7 +101,8 @@ Bytes WithLe16(Bytes bytes, std::size_t offset, std::int32_t value) {
 
 Bytes WithLe32(Bytes bytes, std::size_t offset, std::int64_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
   return bytes;
 }
 
@@ -153,7 +156,9 @@ void WindowsTest::WriteSave(const std::string& name, const Bytes& bytes) const {
   WriteFileBytes(savePathOf(name), bytes);
 }
 
-Bytes WindowsTest::ReadSave(const std::string& name) const { return ReadFileBytes(savePathOf(name)); }
+Bytes WindowsTest::ReadSave(const std::string& name) const {
+  return ReadFileBytes(savePathOf(name));
+}
 
 frmMain& WindowsTest::OpenMain() {
   main_ = std::make_unique<frmMain>(messages, saveRun, saveDir());
@@ -161,9 +166,7 @@ frmMain& WindowsTest::OpenMain() {
   return *main_;
 }
 
-void WindowsTest::CloseMain() {
-  main_.reset();
-}
+void WindowsTest::CloseMain() { main_.reset(); }
 
 void WindowsTest::ChooseFile(const std::string& name) {
   QComboBox* list = main_->cbSavedFiles;
@@ -193,7 +196,9 @@ void WindowsTest::PickArmour(int slot, int entry) {
 
 void WindowsTest::ClickPartyLine(int row) { ClickRow(main_->lstCurMan, row); }
 
-void WindowsTest::PartyCommand(int index) { Click(main_->lbManEditor[static_cast<std::size_t>(index)]); }
+void WindowsTest::PartyCommand(int index) {
+  Click(main_->lbManEditor[static_cast<std::size_t>(index)]);
+}
 
 void WindowsTest::SaveMain() { Click(main_->lbSave); }
 
@@ -280,8 +285,8 @@ void WindowsTest::ReplaceFirstNormalItem(frmItemEditor& editor, int added) {
   if (messages.shown.size() == from + 1 && messages.shown.back().text == text) {
     return ::testing::AssertionSuccess();
   }
-  auto result = ::testing::AssertionFailure() << "expected only \"" << text.toStdString()
-                                              << "\", shown:";
+  auto result = ::testing::AssertionFailure()
+                << "expected only \"" << text.toStdString() << "\", shown:";
   for (std::size_t i = from; i < messages.shown.size(); ++i) {
     result << " \"" << messages.shown[i].text.toStdString() << "\"";
   }

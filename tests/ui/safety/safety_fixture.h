@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/recording_messages.h"
 #include "savefile/save_session.h"
 #include "testsupport/gtest_support.h"
+#include "testsupport/recording_messages.h"
 
 class QLineEdit;
 class QListWidget;

@@ -19,21 +19,25 @@ struct Probe {
 };
 
 constexpr Probe kMainProbes[] = {
-    {{20, 57}, "banner imgURL(0)"},       {{60, 100}, "banner imgURL(1)"},
-    {{20, 140}, "banner imgURL(2)"},      {{60, 225}, "banner imgURL(3)"},
-    {{20, 180}, "banner imgURL(4)"},      {{95, 40}, "sheet panel imgURL(5)"},
-    {{100, 250}, "sheet panel imgURL(5)"}, {{124, 285}, "bottom strip imgURL(6)"},
+    {{20, 57}, "banner imgURL(0)"},         {{60, 100}, "banner imgURL(1)"},
+    {{20, 140}, "banner imgURL(2)"},        {{60, 225}, "banner imgURL(3)"},
+    {{20, 180}, "banner imgURL(4)"},        {{95, 40}, "sheet panel imgURL(5)"},
+    {{100, 250}, "sheet panel imgURL(5)"},  {{124, 285}, "bottom strip imgURL(6)"},
     {{430, 280}, "bottom strip imgURL(6)"}, {{484, 20}, "top strip imgURL(7)"},
-    {{6, 6}, "top strip imgURL(7)"},      {{359, 160}, "rune panel imgURL(8)"},
-    {{525, 40}, "rune panel imgURL(8)"},  {{360, 170}, "party panel imgURL(9)"},
+    {{6, 6}, "top strip imgURL(7)"},        {{359, 160}, "rune panel imgURL(8)"},
+    {{525, 40}, "rune panel imgURL(8)"},    {{360, 170}, "party panel imgURL(9)"},
     {{527, 170}, "party panel imgURL(9)"},
 };
 
 constexpr Probe kItemEditorProbes[] = {
-    {{15, 12}, "title strip Image1(0)"},    {{300, 30}, "title strip Image1(0)"},
-    {{50, 200}, "bar Image1(1)"},           {{60, 100}, "normal items tab Image1(2)"},
-    {{60, 280}, "special items tab Image1(3)"}, {{136, 45}, "panel Image1(4)"},
-    {{515, 345}, "panel Image1(4)"},        {{336, 345}, "panel Image1(4)"},
+    {{15, 12}, "title strip Image1(0)"},
+    {{300, 30}, "title strip Image1(0)"},
+    {{50, 200}, "bar Image1(1)"},
+    {{60, 100}, "normal items tab Image1(2)"},
+    {{60, 280}, "special items tab Image1(3)"},
+    {{136, 45}, "panel Image1(4)"},
+    {{515, 345}, "panel Image1(4)"},
+    {{336, 345}, "panel Image1(4)"},
 };
 
 bool Read(char** argv, QImage& image, QPoint& origin) {
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   for (const Probe& probe : itemEditor ? std::span<const Probe>(kItemEditorProbes)
-                                        : std::span<const Probe>(kMainProbes)) {
+                                       : std::span<const Probe>(kMainProbes)) {
     const QPoint a = firstAt + probe.at;
     const QPoint b = secondAt + probe.at;
     const bool on = first.rect().contains(a) && second.rect().contains(b);

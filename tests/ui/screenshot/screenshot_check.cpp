@@ -56,7 +56,8 @@ QString Describe(QRgb pixel) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s BEFORE.png AFTER.png WINDOW_X WINDOW_Y [--quiet] [--item-editor]\n",
+    std::fprintf(stderr,
+                 "usage: %s BEFORE.png AFTER.png WINDOW_X WINDOW_Y [--quiet] [--item-editor]\n",
                  argv[0]);
     return 2;
   }
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
 
   int failures = 0;
   for (const Probe& probe : itemEditor ? std::span<const Probe>(kItemEditorProbes)
-                                        : std::span<const Probe>(kMainProbes)) {
+                                       : std::span<const Probe>(kMainProbes)) {
     const QPoint at = origin + probe.at;
     if (!after.rect().contains(at)) {
       std::fprintf(stderr, "(%d, %d) %s is off the screen\n", probe.at.x(), probe.at.y(),

@@ -42,10 +42,8 @@ TEST_F(DropDownListTest, WheelChangesTheChoiceOnlyWhileTheListHasTheFocus) {
     int expected;
   };
   const Case cases[] = {
-      {"unfocused, down", false, false, -1, 2},
-      {"unfocused, up", false, false, 1, 2},
-      {"unfocused editable", true, false, -1, 2},
-      {"focused, down", false, true, -1, 3},
+      {"unfocused, down", false, false, -1, 2},   {"unfocused, up", false, false, 1, 2},
+      {"unfocused editable", true, false, -1, 2}, {"focused, down", false, true, -1, 3},
       {"focused, up", false, true, 1, 1},
   };
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
@@ -104,11 +102,8 @@ TEST(NarrowedToFit, NarrowsOnlyWhatDoesNotFitAndNeverBelowReadable) {
     bool narrowed;
   };
   const Case cases[] = {
-      {"铁盾", 0, false},
-      {"战神头盔", 10, false},
-      {"战神头盔", -8, true},
-      {"[未知 200]", -20, true},
-      {"", -1, false},
+      {"铁盾", 0, false},        {"战神头盔", 10, false}, {"战神头盔", -8, true},
+      {"[未知 200]", -20, true}, {"", -1, false},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);

@@ -77,15 +77,19 @@ TEST_F(LabelButtonTest, ClicksOnlyForALeftPressAndReleaseInside) {
        0},
       {"left release without a press", {{Action::Release, Qt::LeftButton, kInside}}, 0},
       {"right press, left release",
-       {{Action::Press, Qt::RightButton, kInside}, {Action::Release, Qt::LeftButton, kInside},
+       {{Action::Press, Qt::RightButton, kInside},
+        {Action::Release, Qt::LeftButton, kInside},
         {Action::Release, Qt::RightButton, kInside}},
        0},
       {"right released first, then left",
-       {{Action::Press, Qt::LeftButton, kInside}, {Action::Press, Qt::RightButton, kInside},
-        {Action::Release, Qt::RightButton, kInside}, {Action::Release, Qt::LeftButton, kInside}},
+       {{Action::Press, Qt::LeftButton, kInside},
+        {Action::Press, Qt::RightButton, kInside},
+        {Action::Release, Qt::RightButton, kInside},
+        {Action::Release, Qt::LeftButton, kInside}},
        1},
       {"second left release",
-       {{Action::Press, Qt::LeftButton, kInside}, {Action::Release, Qt::LeftButton, kInside},
+       {{Action::Press, Qt::LeftButton, kInside},
+        {Action::Release, Qt::LeftButton, kInside},
         {Action::Release, Qt::LeftButton, kInside}},
        1},
   };
@@ -108,9 +112,9 @@ TEST_F(LabelButtonTest, ADoubleClickClicksOnce) {
     QMouseEvent event(type, at, button_.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(&button_, &event);
   };
-  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                  QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
+  for (const QEvent::Type type :
+       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
     send(type);
   }
   EXPECT_EQ(clicks_, 1);

@@ -152,10 +152,10 @@ TEST(StandardTexts, KnowsEveryButtonTextOfEachPlatformTheme) {
     const char* chinese;
   };
   const Case cases[] = {
-      {"QPlatformTheme", "OK", "确定"},     {"QPlatformTheme", "Cancel", "取消"},
-      {"QGnomeTheme", "&OK", "确定"},       {"QGnomeTheme", "&Cancel", "取消"},
-      {"QPlatformTheme", "&Yes", "是"},     {"QPlatformTheme", "&No", "否"},
-      {"QLineEdit", "OK", ""},              {"QPlatformTheme", "Unknown", ""},
+      {"QPlatformTheme", "OK", "确定"}, {"QPlatformTheme", "Cancel", "取消"},
+      {"QGnomeTheme", "&OK", "确定"},   {"QGnomeTheme", "&Cancel", "取消"},
+      {"QPlatformTheme", "&Yes", "是"}, {"QPlatformTheme", "&No", "否"},
+      {"QLineEdit", "OK", ""},          {"QPlatformTheme", "Unknown", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChineseStandardText(c.context, c.source), QString::fromUtf8(c.chinese))

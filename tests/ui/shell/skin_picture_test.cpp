@@ -35,7 +35,9 @@ const CompiledPicture kPictures[] = {
     {skin::kHandCursor, "hand.cur", 0},
 };
 
-std::string Name(const CompiledPicture& c) { return c.file + std::string(" #") + std::to_string(c.index); }
+std::string Name(const CompiledPicture& c) {
+  return c.file + std::string(" #") + std::to_string(c.index);
+}
 
 TEST(SkinPicture, HoldsThePixelsQtReadsFromTheFile) {
   for (const CompiledPicture& c : kPictures) {

@@ -22,8 +22,8 @@ namespace {
 
 struct DesignedRect {
   const char* name;
-  QRectF twips;   // left, top, width, height
-  QRect pixels;   // whole pixels, right and bottom excluded
+  QRectF twips;  // left, top, width, height
+  QRect pixels;  // whole pixels, right and bottom excluded
 };
 
 constexpr QRect Edges(int left, int top, int right, int bottom) {
@@ -147,9 +147,7 @@ TEST(OutlineRegion, IsTheUnionOfTheItemEditorsFiveImages) {
   EXPECT_FALSE(outline.contains(QPoint(50, 358)));
 }
 
-TEST(OutlineRegion, OfNoImagesIsEmpty) {
-  EXPECT_TRUE(OutlineRegion({}).isEmpty());
-}
+TEST(OutlineRegion, OfNoImagesIsEmpty) { EXPECT_TRUE(OutlineRegion({}).isEmpty()); }
 
 TEST(ShapeWindow, PlacesTheImagesAndMasksTheWindowToThem) {
   QWidget window;
@@ -275,7 +273,6 @@ TEST_F(OpenLinkTest, EmptyOpenerRestoresTheSystemsOwn) {
   OpenLink(QStringLiteral("https://example.com/"));
   EXPECT_EQ(opened_.size(), 1u);
 }
-
 
 class SizeComboTest : public ::testing::Test {
  protected:
