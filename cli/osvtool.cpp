@@ -6,10 +6,12 @@
 #include "cli/commands.h"
 
 #ifdef _WIN32
+// windows.h first, in a block of its own: shellapi.h needs what it defines.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 namespace {
 
