@@ -23,6 +23,8 @@ struct Cp936Case {
 using namespace std::string_view_literals;
 
 // "\xEF\x9E\x80" + n is U+F780 + n, the character that carries undecodable byte 0x80 + n.
+// One case a line, as the page's tests read them.
+// clang-format off
 inline constexpr Cp936Case kCp936Cases[] = {
     {"empty", "", "", Cp936Way::kBoth},
     {"ASCII, NUL and DEL", "A z~\0\x7F"sv, "A z~\0\x7F"sv, Cp936Way::kBoth},
@@ -40,8 +42,7 @@ inline constexpr Cp936Case kCp936Cases[] = {
     {"0x7F is no trail byte", "\xEF\x9E\x81\x7F@", "\x81\x7F@", Cp936Way::kBoth},
     {"0xFF is no trail byte either", "\xEF\x9F\x95\xEF\x9F\xBF", "\xD5\xFF", Cp936Way::kBoth},
     {"an escape, then a pair", "\xEF\x9F\xBF张", "\xFF\xD5\xC5", Cp936Way::kBoth},
-    {"unassigned pair in a symbol row A2E3", "\xEF\x9E\xA2\xEF\x9F\xA3", "\xA2\xE3",
-     Cp936Way::kBoth},
+    {"unassigned pair in a symbol row A2E3", "\xEF\x9E\xA2\xEF\x9F\xA3", "\xA2\xE3", Cp936Way::kBoth},
     {"pinyin letters the code page holds", "àé", "\xA8\xA4\xA8\xA6", Cp936Way::kBoth},
     {"full-width and ideographic space", "！￥　", "\xA3\xA1\xA3\xA4\xA1\xA1", Cp936Way::kBoth},
     {"capital with grave: no look-alike", "À", "?", Cp936Way::kEncodeOnly},
@@ -56,5 +57,6 @@ inline constexpr Cp936Case kCp936Cases[] = {
     {"U+F700 itself carries no byte", "\xEF\x9C\x80", "?", Cp936Way::kEncodeOnly},
     {"U+F77F, below the carried bytes", "\xEF\x9D\xBF", "?", Cp936Way::kEncodeOnly},
 };
+// clang-format on
 
 }  // namespace osv::test
