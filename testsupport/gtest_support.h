@@ -12,6 +12,7 @@
 #include "savefile/failure.h"
 #include "savefile/save_file.h"
 #include "testsupport/save_bytes.h"
+#include "testsupport/under_strace.h"
 
 namespace osv::test {
 
@@ -31,13 +32,6 @@ inline ::testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& ex
   const std::string differences = ByteDifferences(actual, expected);
   if (differences.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << differences;
-}
-
-// A shell command prefix that runs the program behind it under strace with `options`.
-// LeakSanitizer cannot stop the threads of a process that is already traced and aborts at its
-// exit, so the traced program alone runs without leak checks; every other option is kept.
-inline std::string UnderStrace(const std::string& options) {
-  return "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace " + options;
 }
 
 // A fresh folder for each test, removed afterwards.

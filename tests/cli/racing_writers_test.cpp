@@ -11,6 +11,7 @@
 
 #include "cli_test_support.h"
 #include "savefile/layout.h"
+#include "testsupport/under_strace.h"
 
 namespace osv::cli::test {
 namespace {
@@ -34,9 +35,9 @@ class RacingWritersTest : public CliTest {
   // A shell line that runs osvtool with `args` behind `strace`, its output and status in `out`.
   std::string InBackground(const std::string& strace, const std::string& args,
                            const fs::path& out) const {
-    return "(strace -f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:" + strace + " '" +
-           OSVTOOL_PATH "' " + args + " >'" + out.string() + "' 2>&1; echo $? >>'" + out.string() +
-           "') & ";
+    return "(" + osv::test::UnderStrace("-f -o /dev/null -e trace=pwrite64 -e inject=pwrite64:") +
+           strace + " '" + OSVTOOL_PATH "' " + args + " >'" + out.string() + "' 2>&1; echo $? >>'" +
+           out.string() + "') & ";
   }
 
   Bytes original_;

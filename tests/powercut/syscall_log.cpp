@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "testsupport/under_strace.h"
+
 namespace osv::test {
 namespace {
 
@@ -132,7 +134,7 @@ std::string WhyNoRecording() {
 std::string RecordingPrefix(const std::string& log, const std::string& extra) {
   // Every call that can change what a file or a folder holds, or make it last; calls that do
   // but are not modelled (writev, copy_file_range, …) make the model refuse the log.
-  return "strace -f -y -xx -s 1048576 -o '" + log +
+  return UnderStrace("-f -y -xx -s 1048576 -o '") + log +
          "' -e trace=openat,open,creat,mkdir,mkdirat,write,pwrite64,writev,pwritev,pwritev2,"
          "copy_file_range,sendfile,fsync,fdatasync,sync,syncfs,msync,rename,renameat,renameat2,"
          "link,linkat,unlink,unlinkat,rmdir,truncate,ftruncate,fallocate,symlink,symlinkat " +
