@@ -119,14 +119,18 @@ val Windows() {
   return windows;
 }
 
-// The outside-change question for the file `name`, as the windows ask it.
-val OverwriteQuestionFor(const std::string& name) {
-  const editor::Question question = editor::OverwriteQuestion(name);
+// A question as the page's dialog takes it.
+val QuestionValue(const editor::Question& question) {
   val result = val::object();
   result.set("text", question.text);
   result.set("icon", IconName(question.icon));
   result.set("cancelIsDefault", question.cancelIsDefault);
   return result;
+}
+
+// The outside-change question for the file `name`, as the windows ask it.
+val OverwriteQuestionFor(const std::string& name) {
+  return QuestionValue(editor::OverwriteQuestion(name));
 }
 
 std::filesystem::path PathOf(const std::string& name) { return kSaveDir / name; }
@@ -416,13 +420,7 @@ val Notices(const editor::Outcome& outcome) {
 val OutcomeValue(const editor::Outcome& outcome) {
   val result = val::object();
   result.set("notices", Notices(outcome));
-  if (outcome.question) {
-    val question = val::object();
-    question.set("text", outcome.question->text);
-    question.set("icon", IconName(outcome.question->icon));
-    question.set("cancelIsDefault", outcome.question->cancelIsDefault);
-    result.set("question", question);
-  }
+  if (outcome.question) result.set("question", QuestionValue(*outcome.question));
   return result;
 }
 
