@@ -17,9 +17,7 @@ std::unique_ptr<ItemEditor> ItemEditor::Open(SaveRun& run, const std::filesystem
   std::unique_ptr<ItemEditor> editor(new ItemEditor(run, save));
   try {
     editor->session_.Open();
-    if (std::string notice = editor->session_.TakeRecoveryNotice(); !notice.empty()) {
-      outcome.Tell(std::move(notice), Icon::Information);
-    }
+    editor->TellRecovery(outcome);
     editor->inventory_ = editor->session_.ReadInventory();
   } catch (const std::exception& failure) {
     outcome.Tell(failure.what(), Icon::Critical);
@@ -97,14 +95,33 @@ Outcome ItemEditor::Answer(bool ok) {
   return ShowSaveResult(session_.Save(plan, Overwrite::IfStill(token)));
 }
 
-Outcome ItemEditor::ShowSaveResult(const SaveResult& result) {
+Outcome ItemEditor::ReadFileAgainKeepingEdits() {
   Outcome outcome;
+  pendingOverwrite_.reset();
+  pendingItems_.reset();
+  askedBack_ = false;
+  try {
+    session_.ReadInventory();
+    TellRecovery(outcome);
+  } catch (const std::exception& failure) {
+    outcome.Tell(failure.what(), Icon::Critical);
+  }
+  return outcome;
+}
+
+void ItemEditor::TellRecovery(Outcome& outcome) {
   if (std::string notice = session_.TakeRecoveryNotice(); !notice.empty()) {
     outcome.Tell(std::move(notice), Icon::Information);
   }
+}
+
+Outcome ItemEditor::ShowSaveResult(const SaveResult& result) {
+  Outcome outcome;
+  TellRecovery(outcome);
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
       askedBack_ = true;
+      outcome.saved = true;
       outcome.question = Question{std::string(text::kItemsSaved), Icon::Information, false};
       break;
     case SaveResult::Outcome::Asks:

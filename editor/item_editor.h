@@ -49,12 +49,16 @@ class ItemEditor {
   // Answers the open question: the outside-change question (OK overwrites only what it saw),
   // or, after a save, whether to go back to the main window (OK closes).
   Outcome Answer(bool ok);
+  // Reads the inventory again as what the next save compares with, keeping the lists as they
+  // stand, for a frontend whose write did not reach the player's file (see MainEditor).
+  Outcome ReadFileAgainKeepingEdits();
   void Close();
 
  private:
   ItemEditor(SaveRun& run, const std::filesystem::path& save);
   void ShowLists();
   Outcome ShowSaveResult(const SaveResult& result);
+  void TellRecovery(Outcome& outcome);
 
   SaveRun& run_;
   SaveSession session_;

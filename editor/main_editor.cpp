@@ -294,6 +294,7 @@ Outcome MainEditor::ShowSaveResult(const SaveResult& result) {
   switch (result.outcome) {
     case SaveResult::Outcome::Saved:
       state_.heroName = ShownHeroName(state_.heroName);
+      outcome.saved = true;
       outcome.Tell(std::string(text::kSaved), Icon::Information);
       break;
     case SaveResult::Outcome::Asks:

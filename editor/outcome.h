@@ -32,6 +32,7 @@ struct Outcome {
   std::vector<Notice> notices;  // in the order they are shown, before the question
   std::optional<Question> question;
   bool refused = false;  // the folder or file given could not be used; nothing changed
+  bool saved = false;    // a save wrote the file
 
   void Tell(std::string text, Icon icon) { notices.push_back({std::move(text), icon}); }
 };

@@ -115,6 +115,7 @@ Outcome Restorer::Answer(bool ok) {
     case SaveResult::Outcome::Saved:
       restored_ = true;
       session_.reset();
+      outcome.saved = true;
       outcome.Tell(std::string(text::kRestored), Icon::Information);
       return outcome;
     case SaveResult::Outcome::Asks:

@@ -1,31 +1,28 @@
-// The page's way into the core. The page puts a save's bytes into the module's own file system
-// (under /save) and reads, edits and saves it through the core's save session, exactly as the
-// windows do with a file on disk; it takes the bytes back afterwards.
+// The page's way into the core: the windows' own editors, which the page drives with the
+// player's events and whose state it shows, and the catalogues, texts and layouts they are built
+// from. The page puts the saves it opens into the module's own file system, one folder for each
+// opening, where the editors read and save them exactly as the windows do with files on disk; it
+// writes what a save changed back where the file came from.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "editor/item_editor.h"
+#include "editor/main_editor.h"
 #include "editor/outcome.h"
 #include "editor/recent_folders.h"
 #include "editor/safety_net.h"
 #include "editor/texts.h"
 #include "editor/window_layout.h"
-#include "savefile/character_record.h"
 #include "savefile/codepage.h"
-#include "savefile/conversions.h"
-#include "savefile/item_slots.h"
-#include "savefile/layout.h"
+#include "savefile/paths.h"
 #include "savefile/save_backups.h"
-#include "savefile/save_fields.h"
-#include "savefile/save_folder.h"
 #include "savefile/save_journal.h"
 #include "savefile/save_session.h"
 #include "savefile/sheet_fields.h"
@@ -34,8 +31,6 @@ namespace osv::web {
 namespace {
 
 using emscripten::val;
-
-const std::filesystem::path kSaveDir = "/save";
 
 val Strings(const std::vector<std::string>& texts) {
   val list = val::array();
@@ -71,16 +66,6 @@ SaveRun& Run() {
   return run;
 }
 
-// The session of the save the main window shows, and the item editor's while it is open.
-std::unique_ptr<SaveSession>& MainSession() {
-  static std::unique_ptr<SaveSession> session;
-  return session;
-}
-std::unique_ptr<SaveSession>& ItemSession() {
-  static std::unique_ptr<SaveSession> session;
-  return session;
-}
-
 val Catalogues() {
   val result = val::object();
   result.set("roster", Strings(Roster()));
@@ -89,7 +74,6 @@ val Catalogues() {
   result.set("items", Strings(ItemCatalogue()));
   result.set("categories", Objects(ItemCategory(), [](val& entry, const ItemCategoryRow& row) {
                entry.set("caption", std::string(row.caption));
-               entry.set("first", row.firstIndex);
              }));
   return result;
 }
@@ -103,9 +87,8 @@ std::string IconName(editor::Icon icon) {
   return "critical";
 }
 
-// Both windows' layouts with their fixed messages, which the page shows as they stand, their
-// party limit and where the sheet's boxes start:
-// {layout, partyLimit, boxes: {magicLeft, magicRight, weaponLevel, count}}.
+// Both windows' layouts with their fixed messages, which the page shows as they stand, and where
+// the sheet's boxes start: {layout, boxes: {magicLeft, magicRight, weaponLevel, count}}.
 val Windows() {
   val boxes = val::object();
   boxes.set("magicLeft", kMagicLeftBox);
@@ -114,226 +97,192 @@ val Windows() {
   boxes.set("count", kSheetBoxCount);
   val windows = val::object();
   windows.set("layout", val::global("JSON").call<val>("parse", editor::WindowLayoutJson()));
-  windows.set("partyLimit", layout::kPartySize);
   windows.set("boxes", boxes);
   return windows;
 }
 
-// A question as the page's dialog takes it.
-val QuestionValue(const editor::Question& question) {
+val Notices(const editor::Outcome& outcome) {
+  return Objects(outcome.notices, [](val& entry, const editor::Notice& notice) {
+    entry.set("text", notice.text);
+    entry.set("icon", IconName(notice.icon));
+  });
+}
+
+// {notices: [{text, icon}], question: {text, icon, cancelIsDefault} (when one is asked), refused,
+// saved}.
+val OutcomeValue(const editor::Outcome& outcome) {
   val result = val::object();
-  result.set("text", question.text);
-  result.set("icon", IconName(question.icon));
-  result.set("cancelIsDefault", question.cancelIsDefault);
+  result.set("notices", Notices(outcome));
+  if (const auto& question = outcome.question) {
+    val asked = val::object();
+    asked.set("text", question->text);
+    asked.set("icon", IconName(question->icon));
+    asked.set("cancelIsDefault", question->cancelIsDefault);
+    result.set("question", asked);
+  }
+  result.set("refused", outcome.refused);
+  result.set("saved", outcome.saved);
   return result;
 }
 
-// The outside-change question for the file `name`, as the windows ask it.
-val OverwriteQuestionFor(const std::string& name) {
-  return QuestionValue(editor::OverwriteQuestion(name));
-}
-
-std::filesystem::path PathOf(const std::string& name) { return kSaveDir / name; }
-
-// The sheet: `boxes`, the text of each Text1 box by its index, then the rune slots and armour.
-val Sheet(const CharacterRecord& record) {
-  const SheetValues sheet = FillSheet(record);
-  val result = val::object();
+// The main window's state as the page shows it.
+val MainStateValue(const editor::MainState& state) {
+  val sheet = val::object();
   val boxes = val::array();
-  for (int box = 0; box < kSheetBoxCount; ++box)
-    boxes.call<void>("push", SheetBoxValue(sheet, box));
-  result.set("boxes", boxes);
-  result.set("runes", Objects(sheet.runes, [](val& entry, const RuneSlotValue& rune) {
-               entry.set("caption", rune.caption);
-               entry.set("stored", rune.storedNumber);
-             }));
-  result.set("armour", Objects(sheet.armour, [](val& entry, const ArmourSlotValue& slot) {
-               entry.set("selected", slot.selected);
-               entry.set("unlisted", slot.unlistedByte);
-               entry.set("caption", slot.selected < 0 ? UnlistedGearCaption(slot.unlistedByte)
-                                                      : std::string());
-             }));
-  return result;
-}
-
-SheetValues SheetFrom(const val& sheet) {
-  SheetValues values;
   for (int box = 0; box < kSheetBoxCount; ++box) {
-    SheetBoxValue(values, box) = sheet["boxes"][box].as<std::string>();
+    boxes.call<void>("push", SheetBoxValue(state.sheet, box));
   }
-  for (std::size_t k = 0; k < values.runes.size(); ++k) {
-    const val rune = sheet["runes"][k];
-    values.runes[k] = {rune["caption"].as<std::string>(), rune["stored"].as<std::string>()};
+  sheet.set("boxes", boxes);
+  sheet.set("runes", Strings([&state] {
+              std::vector<std::string> captions;
+              for (const RuneSlotValue& rune : state.sheet.runes) captions.push_back(rune.caption);
+              return captions;
+            }()));
+  val armour = val::array();
+  for (int slot = 0; slot < CharacterRecord::kArmourSlots; ++slot) {
+    val entry = val::object();
+    entry.set("selected", state.sheet.armour[static_cast<std::size_t>(slot)].selected);
+    entry.set("caption", state.ArmourCaption(slot));
+    armour.call<void>("push", entry);
   }
-  for (std::size_t k = 0; k < values.armour.size(); ++k) {
-    const val slot = sheet["armour"][k];
-    values.armour[k] = {slot["selected"].as<int>(), slot["unlisted"].as<int>()};
-  }
-  return values;
-}
+  sheet.set("armour", armour);
+  val picker = val::object();
+  picker.set("shown", state.pickerShown);
+  picker.set("slot", state.pickerSlot);
+  picker.set("choice", state.pickerChoice);
 
-val Fields(const SaveFields& fields) {
   val result = val::object();
-  result.set("heroName", fields.heroName);
-  result.set("money", NumberToText(fields.money));
-  val party = val::array();
-  for (const std::uint8_t number : fields.party) party.call<void>("push", number);
-  result.set("party", party);
+  result.set("saves", Strings(state.saves));
+  result.set("chosenSave", state.chosenSave);
+  result.set("heroName", state.heroName);
+  result.set("money", state.money);
+  result.set("roster", state.roster);
+  result.set("sheet", sheet);
+  result.set("party", Objects(state.party, [](val& entry, const editor::PartyLine& line) {
+               entry.set("text", line.text);
+             }));
+  result.set("partyLine", state.partyLine);
+  result.set("picker", picker);
   return result;
 }
 
-// Chooses the save `name` for the main window: its fields and, for roster index `roster` (-1:
-// none), that character's sheet. On a failure the save shown before stays chosen.
-val OpenSave(const std::string& name, int roster) {
-  auto session = std::make_unique<SaveSession>(Run(), PathOf(name));
-  try {
-    val result = Fields(session->ReadFields());
-    if (roster >= 0) result.set("sheet", Sheet(session->ReadCharacter(roster)));
-    MainSession() = std::move(session);
+// A command's outcome with the state to show after it as `state`.
+val Shown(const editor::Outcome& outcome, const val& state) {
+  val result = OutcomeValue(outcome);
+  result.set("state", state);
+  return result;
+}
+
+// The main window's editor as the page drives it: every command gives its outcome (see
+// OutcomeValue) with the state to show after it as `state`.
+class MainEditorView {
+ public:
+  explicit MainEditorView(const std::string& folder) : editor_(Run(), folder) {}
+
+  val state() const { return MainStateValue(editor_.state()); }
+  // The shown save's path, or "".
+  std::string shownSave() const { return PathText(editor_.shownSave()); }
+
+  val listSaves(const std::string& given) { return Shown(editor_.ListSaves(given)); }
+  val chooseSave(int index) { return Shown(editor_.ChooseSave(index)); }
+  val chooseCharacter(int index) { return Shown(editor_.ChooseCharacter(index)); }
+  val choosePartyLine(int line) { return Shown(editor_.ChoosePartyLine(line)); }
+  val runPartyCommand(int command) {
+    return Shown(editor_.RunPartyCommand(static_cast<editor::PartyCommand>(command)));
+  }
+  val clickRuneSlot(int slot) {
+    editor_.ClickRuneSlot(slot);
+    return Shown({});
+  }
+  val chooseRune(int index) {
+    editor_.ChooseRune(index);
+    return Shown({});
+  }
+  val chooseArmour(int slot, int index) {
+    editor_.ChooseArmour(slot, index);
+    return Shown({});
+  }
+  val editBox(int box, const std::string& text) {
+    editor_.EditBox(box, text);
+    return Shown({});
+  }
+  val editHeroName(const std::string& text) {
+    editor_.EditHeroName(text);
+    return Shown({});
+  }
+  val editMoney(const std::string& text) {
+    editor_.EditMoney(text);
+    return Shown({});
+  }
+  val save() { return Shown(editor_.Save()); }
+  val answer(bool ok) { return Shown(editor_.Answer(ok)); }
+  val readFileAgainKeepingEdits() { return Shown(editor_.ReadFileAgainKeepingEdits()); }
+
+ private:
+  val Shown(const editor::Outcome& outcome) const { return web::Shown(outcome, state()); }
+
+  editor::MainEditor editor_;
+};
+
+// The item editor as the page drives it, from open() to close(); commands answer as the main
+// window's do, and `state.closed` tells when the window is to close.
+class ItemEditorView {
+ public:
+  val open(const MainEditorView& main) {
+    editor::Outcome outcome;
+    editor_ = editor::ItemEditor::Open(Run(), main.shownSave(), outcome);
+    val result = Shown(outcome);
+    result.set("opened", editor_ != nullptr);
     return result;
-  } catch (const std::exception& failure) {
-    return Failed(failure);
   }
-}
-
-// The main window shows no save any more.
-void CloseSave() { MainSession().reset(); }
-
-val ReadCharacter(int roster) {
-  try {
-    if (!MainSession()) throw std::runtime_error(std::string(text::kOpenASave));
-    return Sheet(MainSession()->ReadCharacter(roster));
-  } catch (const std::exception& failure) {
-    return Failed(failure);
+  val state() const {
+    val result = val::object();
+    if (!editor_) return result;
+    const editor::ItemState& state = editor_->state();
+    result.set("normal", Strings(state.normal));
+    result.set("special", Strings(state.special));
+    result.set("catalogueRow", state.catalogueRow);
+    result.set("closed", state.closed);
+    return result;
   }
-}
 
-// What a save came to: "saved"; "changed" (the file changed since it was read, and the page is
-// to ask before it saves again with `overwrite`, which overwrites only what it asked about);
-// "overflow" (a value out of range); "failure" with the failure's own words.
-val Outcome(SaveSession& session, const SavePlan& plan, bool overwrite) {
-  // The answer to the last question overwrites only what that question saw.
-  static std::optional<OverwriteToken> asked;
-  const SaveResult saved =
-      session.Save(plan, overwrite && asked ? Overwrite::IfStill(*asked) : Overwrite::Ask());
-  asked = saved.token;
-  val result = val::object();
-  result.set("message", std::string());
-  switch (saved.outcome) {
-    case SaveResult::Outcome::Saved: result.set("outcome", std::string("saved")); break;
-    case SaveResult::Outcome::Asks:
-      result.set("outcome", std::string("changed"));
-      result.set("message", session.DisplayName());
-      break;
-    case SaveResult::Outcome::Refused:
-    case SaveResult::Outcome::Failed:
-      result.set("outcome", std::string(saved.failure->number() == Failure::kOverflow ? "overflow"
-                                                                                      : "failure"));
-      result.set("message", saved.failure->description());
-      break;
+  val jumpToCategory(int row) {
+    return After([&] { editor_->JumpToCategory(row); });
   }
-  return result;
-}
-
-// Saves the main window's values: plan = {roster (-1: none), sheet, heroName, money, party}.
-val SaveMain(const val& plan, bool overwrite) {
-  if (!MainSession()) return Failed(std::runtime_error(std::string(text::kOpenASave)));
-  SavePlan edits;
-  const int roster = plan["roster"].as<int>();
-  if (roster >= 0) edits.records.push_back({roster, SheetFrom(plan["sheet"])});
-  edits.heroName = plan["heroName"].as<std::string>();
-  edits.money = plan["money"].as<std::string>();
-  edits.party = emscripten::vecFromJSArray<int>(plan["party"]);
-  return Outcome(*MainSession(), edits, overwrite);
-}
-
-// The item lists as the page holds them: each entry its key and the text the list shows.
-Inventory InventoryFrom(const val& inventory) {
-  const auto keys = [](const val& entries) {
-    std::vector<ItemKey> list;
-    const auto length = entries["length"].as<std::size_t>();
-    for (std::size_t i = 0; i < length; ++i) {
-      list.push_back({entries[i]["category"].as<std::uint8_t>(),
-                      entries[i]["number"].as<std::uint8_t>()});
-    }
-    return list;
-  };
-  return {keys(inventory["normal"]), keys(inventory["special"])};
-}
-
-val InventoryValue(const Inventory& inventory) {
-  const auto entries = [](const std::vector<ItemKey>& keys) {
-    return Objects(keys, [](val& entry, ItemKey key) {
-      entry.set("category", key.category);
-      entry.set("number", key.number);
-      entry.set("text", ItemEntryText(key));
+  val addItem(int index) { return Shown(editor_->AddItem(index)); }
+  val removeItem(bool special, int index) {
+    return After([&] {
+      editor_->RemoveItem(special ? editor::ItemList::Special : editor::ItemList::Normal, index);
     });
-  };
-  val result = val::object();
-  result.set("normal", entries(inventory.normal));
-  result.set("special", entries(inventory.special));
-  return result;
-}
-
-// The item editor's load: the save `name`, held open until CloseInventory.
-val OpenInventory(const std::string& name) {
-  auto session = std::make_unique<SaveSession>(Run(), PathOf(name));
-  try {
-    session->Open();
-    const Inventory inventory = session->ReadInventory();
-    ItemSession() = std::move(session);
-    return InventoryValue(inventory);
-  } catch (const std::exception& failure) {
-    return Failed(failure);
   }
-}
-
-val SaveInventory(const val& inventory, bool overwrite) {
-  if (!ItemSession()) return Failed(std::runtime_error(std::string(text::kOpenASaveFirst)));
-  SavePlan plan;
-  plan.inventory = InventoryFrom(inventory);
-  return Outcome(*ItemSession(), plan, overwrite);
-}
-
-void CloseInventory() { ItemSession().reset(); }
-
-// The lists with catalogue entry `index` added, or a refusal when its list is full.
-val AddCatalogueItem(const val& inventory, int index) {
-  Inventory lists = InventoryFrom(inventory);
-  const ItemKey key = ItemCatalogueKey(static_cast<std::size_t>(index));
-  if (!AddItem(lists, key)) {
-    val refused = InventoryValue(lists);
-    refused.set("refusal", std::string(ListFullMessage(key)));
-    return refused;
+  val save() { return Shown(editor_->Save()); }
+  val answer(bool ok) { return Shown(editor_->Answer(ok)); }
+  val readFileAgainKeepingEdits() { return Shown(editor_->ReadFileAgainKeepingEdits()); }
+  void close() {
+    if (editor_) editor_->Close();
+    editor_.reset();
   }
-  return InventoryValue(lists);
+
+ private:
+  template <typename Command>
+  val After(Command command) {
+    command();
+    return Shown({});
+  }
+  val Shown(const editor::Outcome& outcome) const { return web::Shown(outcome, state()); }
+
+  std::unique_ptr<editor::ItemEditor> editor_;
+};
+
+// The name in the backup folder of the journal that a save cut off while saving `save` leaves.
+std::string JournalName(const std::string& save) {
+  return PathText(SaveJournal::PathFor(save).filename());
 }
 
-// The saves of the folder `folder` as the desktop editor would list them.
-val ListSaves(const std::string& folder) {
-  val names = val::array();
-  for (const std::filesystem::path& name : ListSaveFiles(folder))
-    names.call<void>("push", FileDisplayName(name));
-  return names;
-}
-
-// Why the windows would not list the file `name` of folder `folder` when it is dropped on the
-// main window, in their own words; empty when they would. The name is given relative, so that the
-// message names the file as the player knows it.
-std::string DropProblem(const std::string& folder, const std::string& name) {
-  std::filesystem::current_path(folder);
-  return LocateSaves(name).problem;
-}
-
-// The name in the backup folder of the journal that a save cut off while saving `name` leaves.
-std::string JournalName(const std::string& name) {
-  return PathText(SaveJournal::PathFor(PathOf(name)).filename());
-}
-
-// Opens the save `name` once, which, as every opening does, puts back what a save cut short
+// Opens the save `save` once, which, as every opening does, puts back what a save cut short
 // left in its journal: {notice} (empty when there was nothing to do), or {failure}.
-val RecoverSave(const std::string& name) {
-  SaveSession session(Run(), PathOf(name));
+val RecoverSave(const std::string& save) {
+  SaveSession session(Run(), save);
   try {
     session.Open();
     val result = val::object();
@@ -343,9 +292,6 @@ val RecoverSave(const std::string& name) {
     return Failed(failure);
   }
 }
-
-// The core takes a string_view, which the binding cannot pass.
-std::string ShownName(const std::string& typed) { return ShownHeroName(typed); }
 
 val EncodeText(const std::string& text) {
   const std::string bytes = EncodeCp936(text);
@@ -365,21 +311,37 @@ EMSCRIPTEN_BINDINGS(osv) {
   using namespace osv::web;
   emscripten::function("catalogues", &Catalogues);
   emscripten::function("windows", &Windows);
-  emscripten::function("overwriteQuestion", &OverwriteQuestionFor);
-  emscripten::function("listSaveFiles", &ListSaves);
-  emscripten::function("dropProblem", &DropProblem);
-  emscripten::function("openSave", &OpenSave);
-  emscripten::function("readCharacter", &ReadCharacter);
-  emscripten::function("closeSave", &CloseSave);
-  emscripten::function("runeCaption", &osv::RuneCaption);
-  emscripten::function("saveMain", &SaveMain);
-  emscripten::function("shownHeroName", &ShownName);
+  emscripten::class_<MainEditorView>("MainEditor")
+      .constructor<std::string>()
+      .function("state", &MainEditorView::state)
+      .function("shownSave", &MainEditorView::shownSave)
+      .function("listSaves", &MainEditorView::listSaves)
+      .function("chooseSave", &MainEditorView::chooseSave)
+      .function("chooseCharacter", &MainEditorView::chooseCharacter)
+      .function("choosePartyLine", &MainEditorView::choosePartyLine)
+      .function("runPartyCommand", &MainEditorView::runPartyCommand)
+      .function("clickRuneSlot", &MainEditorView::clickRuneSlot)
+      .function("chooseRune", &MainEditorView::chooseRune)
+      .function("chooseArmour", &MainEditorView::chooseArmour)
+      .function("editBox", &MainEditorView::editBox)
+      .function("editHeroName", &MainEditorView::editHeroName)
+      .function("editMoney", &MainEditorView::editMoney)
+      .function("save", &MainEditorView::save)
+      .function("answer", &MainEditorView::answer)
+      .function("readFileAgainKeepingEdits", &MainEditorView::readFileAgainKeepingEdits);
+  emscripten::class_<ItemEditorView>("ItemEditor")
+      .constructor<>()
+      .function("open", &ItemEditorView::open)
+      .function("state", &ItemEditorView::state)
+      .function("jumpToCategory", &ItemEditorView::jumpToCategory)
+      .function("addItem", &ItemEditorView::addItem)
+      .function("removeItem", &ItemEditorView::removeItem)
+      .function("save", &ItemEditorView::save)
+      .function("answer", &ItemEditorView::answer)
+      .function("readFileAgainKeepingEdits", &ItemEditorView::readFileAgainKeepingEdits)
+      .function("close", &ItemEditorView::close);
   emscripten::function("journalName", &JournalName);
   emscripten::function("recoverSave", &RecoverSave);
-  emscripten::function("addItem", &AddCatalogueItem);
-  emscripten::function("openInventory", &OpenInventory);
-  emscripten::function("saveInventory", &SaveInventory);
-  emscripten::function("closeInventory", &CloseInventory);
   emscripten::function("encodeCp936", &EncodeText);
   emscripten::function("decodeCp936", &DecodeBytes);
 }
@@ -398,7 +360,6 @@ val SafetyNetTexts() {
       {"comparisonTitle", text::kComparisonTitle},
       {"restore", text::kRestore},
       {"shut", text::kShut},
-      {"restored", text::kRestored},
       {"downloadBackup", text::kDownloadBackup},
       {"backupDownloadNote", text::kBackupDownloadNote},
       {"openASave", text::kOpenASave},
@@ -408,20 +369,6 @@ val SafetyNetTexts() {
   for (const auto& [name, shown] : kTexts) texts.set(name, std::string(shown));
   texts.set("recentLimit", static_cast<int>(editor::RecentFolders::kMost));
   return texts;
-}
-
-val Notices(const editor::Outcome& outcome) {
-  return Objects(outcome.notices, [](val& entry, const editor::Notice& notice) {
-    entry.set("text", notice.text);
-    entry.set("icon", IconName(notice.icon));
-  });
-}
-
-val OutcomeValue(const editor::Outcome& outcome) {
-  val result = val::object();
-  result.set("notices", Notices(outcome));
-  if (outcome.question) result.set("question", QuestionValue(*outcome.question));
-  return result;
 }
 
 // The backups listed last, which a restore picks from by their place in the list.
@@ -435,18 +382,12 @@ editor::Restorer& PageRestorer() {
   return restorer;
 }
 
-// The save the restore asked about, named as the outside-change question names it.
-std::string& RestoringName() {
-  static std::string name;
-  return name;
-}
-
-// The file names, in the backup folder, of the backups of save `name`, so that the page can
-// bring their bytes in from a folder before they are compared.
-val BackupFiles(const std::string& name) {
+// The file names, in the backup folder, of the backups of the save at `save`, so that the page
+// can bring their bytes in from a folder before they are compared.
+val BackupFiles(const std::string& save) {
   try {
     val names = val::array();
-    for (const BackupEntry& entry : osv::ListBackups(PathOf(name))) {
+    for (const BackupEntry& entry : osv::ListBackups(save)) {
       names.call<void>("push", PathText(entry.path.filename()));
     }
     return names;
@@ -456,8 +397,8 @@ val BackupFiles(const std::string& name) {
 }
 
 // {heading, backups: [{file, time, summary, lines, restorable}], notices}.
-val ListSaveBackups(const std::string& name) {
-  ListedBackups() = editor::ListBackups(Run(), PathOf(name));
+val ListSaveBackups(const std::string& save) {
+  ListedBackups() = editor::ListBackups(Run(), save);
   const editor::BackupList& list = ListedBackups();
   val result = val::object();
   result.set("heading", list.heading);
@@ -472,38 +413,20 @@ val ListSaveBackups(const std::string& name) {
   return result;
 }
 
-// The restore's question for the listed backup `index` over save `name`, or why there is none.
-val RestoreQuestion(const std::string& name, int index) {
+// The restore's question for the listed backup `index` over the save at `save`, or why there is
+// none, as an outcome (see OutcomeValue).
+val RestoreQuestion(const std::string& save, int index) {
   const auto& backups = ListedBackups().backups;
-  if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) {
-    return OutcomeValue({});
-  }
-  RestoringName() = FileDisplayName(PathOf(name));
-  return OutcomeValue(PageRestorer().Restore(PathOf(name), backups[index]));
+  if (index < 0 || static_cast<std::size_t>(index) >= backups.size()) return OutcomeValue({});
+  return OutcomeValue(PageRestorer().Restore(save, backups[static_cast<std::size_t>(index)]));
 }
 
-// The answer to the restore's question, as a save's outcome (see Outcome above); a restore that
-// was not asked (or was answered already) is a failure in the words it gave.
-val AnswerRestore(bool ok) {
-  const editor::Outcome outcome = PageRestorer().Answer(ok);
-  val result = val::object();
-  result.set("message", std::string());
-  if (PageRestorer().restored()) {
-    result.set("outcome", std::string("saved"));
-  } else if (outcome.question) {
-    result.set("outcome", std::string("changed"));
-    result.set("message", RestoringName());
-  } else {
-    result.set("outcome", std::string(ok ? "failure" : "cancelled"));
-    result.set("message", outcome.notices.empty() ? std::string(text::kBackupSameAsSave)
-                                                  : outcome.notices.front().text);
-  }
-  return result;
-}
+// The answer to the restore's question, or to the outside-change question a restore asks.
+val AnswerRestore(bool ok) { return OutcomeValue(PageRestorer().Answer(ok)); }
 
-// What tells the save at `other` (a path of the module's file system) apart from save `name`.
-val CompareWith(const std::string& name, const std::string& other) {
-  const editor::Comparison comparison = editor::Compare(PathOf(name), other);
+// What tells the save at `other` apart from the save at `save`.
+val CompareWith(const std::string& save, const std::string& other) {
+  const editor::Comparison comparison = editor::Compare(save, other);
   val result = val::object();
   result.set("heading", comparison.heading);
   result.set("lines", Strings(comparison.lines));

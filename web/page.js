@@ -1,6 +1,7 @@
-// The editor's two windows in a page. Like the desktop windows it only turns controls into
-// values, hands them to the core (osvweb.js, the core in WebAssembly) and shows what comes back.
-// Saves live in the module's own file system under /save while the page edits them. A folder,
+// The editor's two windows in a page. As the desktop windows do, it builds them from the editor's
+// layout, turns the player's events into the editor's commands (osvweb.js, the core and the
+// editor in WebAssembly) and shows the state and messages that come back. Saves live in the
+// module's own file system under /save while the page edits them. A folder,
 // or files opened with the browser's file picker, are read before every step and written back in
 // place, the backup first (into the folder, or for a file as a download); files from the plain
 // file input stay in the page and leave it as downloads.
@@ -8,11 +9,9 @@
   "use strict";
   if (typeof document === "undefined") return;  // the module alone, as Node's tests load it
   const SAVE_DIR = "/save";
-  const BACKUP_DIR = SAVE_DIR + "/backup";
   // Our writers finish a save within milliseconds and wait at most 3 s for each other: a journal
   // older than this belongs to a save that was cut short.
   const CUT_SHORT_AFTER_MS = 10000;
-  const DROP_DIR = "/dropped";
   const settings = {
     title: document.body.dataset.title,
     version: document.body.dataset.version,
@@ -22,11 +21,9 @@
 
   // The banners are the main window's first pictures; a press on one opens its address.
   const BANNER_COUNT = 5;
-  const [ADD, REMOVE, REPLACE] = [0, 1, 2];
 
-  // Both windows' layouts with their fixed messages, the party limit and where the sheet's boxes
-  // start, from the core (windows()): the page places, captions and limits its controls as the
-  // layout says, as the desktop windows do.
+  // Both windows' layouts with their fixed messages, from the core (windows()): the page places,
+  // captions and limits its controls as the layout says, as the desktop windows do.
   let design = null;
   let messages = null;
 
@@ -223,43 +220,43 @@
 
   // ---- The saves the page holds --------------------------------------------------------------
 
+  // Removes `path` and everything below it from the module's file system.
+  function removeTree(fs, path) {
+    for (const name of fs.readdir(path)) {
+      if (name === "." || name === "..") continue;
+      const child = path + "/" + name;
+      if (fs.isDir(fs.stat(child).mode)) removeTree(fs, child);
+      else fs.unlink(child);
+    }
+    fs.rmdir(path);
+  }
+
   // Where the opened saves come from: a folder the page may write, files it may write (their
-  // handles by name), or files it may only read.
+  // handles by name), or files it may only read. Each opening stands in a folder of its own in
+  // the module's file system, so that the editor, which tells files apart by their paths, keeps
+  // the shown save only when an opening holds that file again.
   class SaveSource {
     constructor(core) {
       this.core = core;
       this.folder = null;
       this.handles = null;
+      this.dir = null;  // the opening's folder in the module's file system
+      this.openings = 0;
       this.mirroredBackups = new Set();
       this.seen = null;  // the folder's file as the last step read it
-      core.FS.mkdir(DROP_DIR);
+      core.FS.mkdir(SAVE_DIR);
     }
 
-    clear() {
-      const fs = this.core.FS;
-      const remove = (path) => {
-        for (const name of fs.readdir(path)) {
-          if (name === "." || name === "..") continue;
-          const child = path + "/" + name;
-          if (fs.isDir(fs.stat(child).mode)) {
-            remove(child);
-            fs.rmdir(child);
-          } else {
-            fs.unlink(child);
-          }
-        }
-      };
-      if (fs.analyzePath(SAVE_DIR).exists) remove(SAVE_DIR);
-      else fs.mkdir(SAVE_DIR);
-      this.mirroredBackups.clear();
+    get backupDir() {
+      return this.dir + "/backup";
     }
 
     path(name) {
-      return SAVE_DIR + "/" + name;
+      return this.dir + "/" + name;
     }
 
     has(name) {
-      return this.core.FS.analyzePath(this.path(name)).exists;
+      return this.dir !== null && this.core.FS.analyzePath(this.path(name)).exists;
     }
 
     bytes(name) {
@@ -271,73 +268,69 @@
       return this.folder !== null || this.handles !== null;
     }
 
-    // Files from the file input: kept in the page from now on, listed as a folder of them is.
-    // Gives the list and the names in it that stand for the same file as before (by name: the
-    // input tells no more).
-    async openFiles(files) {
-      const same = this.writesInPlace ? new Set() : new Set(this.core.listSaveFiles(SAVE_DIR));
-      this.clear();
-      this.folder = this.handles = null;
-      for (const file of files) {
-        this.core.FS.writeFile(this.path(file.name), new Uint8Array(await file.arrayBuffer()));
+    // Puts the saves of an opening into the module's file system with `fill(dir)` and lists them
+    // with `list(dir)`, the editor's listing, which gives its outcome: into the folder of the
+    // shown save when the opening holds that file again (`same`), otherwise into a new one. An
+    // opening the editor refuses changes nothing.
+    async open({ same, folder = null, handles = null }, fill, list) {
+      const fs = this.core.FS;
+      const dir = same ? this.dir : `${SAVE_DIR}/${++this.openings}`;
+      if (same) removeTree(fs, dir);
+      fs.mkdir(dir);
+      await fill(dir);
+      const listed = list(dir);
+      if (listed.refused) {
+        removeTree(fs, dir);
+        return listed;
       }
-      return { names: this.core.listSaveFiles(SAVE_DIR), same };
+      if (!same && this.dir !== null) removeTree(fs, this.dir);
+      Object.assign(this, { dir, folder, handles });
+      this.mirroredBackups.clear();
+      return listed;
+    }
+
+    // Files from the file input (or one dropped file): kept in the page from now on, listed as a
+    // folder of them is. The input tells only their names: a file of the shown save's name
+    // stands for it when files were opened so before.
+    openFiles(files, shown, list) {
+      const same = !this.writesInPlace && files.some((file) => file.name === shown);
+      return this.open({ same }, async (dir) => {
+        for (const file of files) {
+          this.core.FS.writeFile(dir + "/" + file.name, new Uint8Array(await file.arrayBuffer()));
+        }
+      }, list);
     }
 
     // Files from the browser's file picker, which the page may write back.
-    async openHandles(handles) {
-      const same = new Set();
-      for (const handle of handles) {
-        const before = this.handles?.get(handle.name);
-        if (before && (await before.isSameEntry(handle))) same.add(handle.name);
-      }
-      this.clear();
-      this.folder = null;
-      this.handles = new Map();
-      for (const handle of handles) {
-        this.core.FS.writeFile(this.path(handle.name), (await look(handle)).bytes);
-        this.handles.set(handle.name, handle);
-      }
-      return { names: this.core.listSaveFiles(SAVE_DIR), same };
-    }
-
-    // Why `file` would not be listed, checked apart from the opened saves; empty when it would.
-    async dropProblem(file) {
-      const fs = this.core.FS;
-      const path = DROP_DIR + "/" + file.name;
-      try {
-        fs.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-        return this.core.dropProblem(DROP_DIR, file.name);
-      } catch {
-        return `无法读取存档文件"${file.name}"`;  // a dropped folder, or a file gone meanwhile
-      } finally {
-        if (fs.analyzePath(path).exists) fs.unlink(path);
-      }
+    async openHandles(handles, shown, list) {
+      const before = this.handles?.get(shown);
+      let same = false;
+      for (const handle of handles) same ||= before !== undefined && (await before.isSameEntry(handle));
+      const byName = new Map(handles.map((handle) => [handle.name, handle]));
+      return this.open({ same, handles: byName }, async (dir) => {
+        for (const handle of handles) this.core.FS.writeFile(dir + "/" + handle.name, (await look(handle)).bytes);
+      }, list);
     }
 
     // A folder: its entries (and the backups of its backup folder) stand in the module's file
     // system as empty stand-ins, so that the core lists the saves and names backups by its own
     // rules.
-    async openFolder(folder) {
-      const same = this.folder !== null && (await folder.isSameEntry(this.folder));
-      const sameNames = new Set(same ? this.core.listSaveFiles(SAVE_DIR) : []);
-      this.clear();
-      this.folder = folder;
-      this.handles = null;
+    async openFolder(folder, shown, list) {
+      const same = shown !== "" && this.folder !== null && (await folder.isSameEntry(this.folder));
       const fs = this.core.FS;
-      for await (const [name, handle] of folder.entries()) {
-        if (handle.kind === "directory") {
-          fs.mkdir(this.path(name));
-          if (name === "backup") {
+      return this.open({ same, folder }, async (dir) => {
+        for await (const [name, handle] of folder.entries()) {
+          if (handle.kind === "directory") {
+            fs.mkdir(dir + "/" + name);
+            if (name !== "backup") continue;
             for await (const [backup, entry] of handle.entries()) {
-              if (entry.kind === "file" && isBackup(backup)) fs.writeFile(BACKUP_DIR + "/" + backup, new Uint8Array(0));
+              if (entry.kind === "file" && isBackup(backup)) fs.writeFile(dir + "/backup/" + backup, new Uint8Array(0));
             }
+          } else {
+            fs.writeFile(dir + "/" + name, new Uint8Array(0));
           }
-        } else {
-          fs.writeFile(this.path(name), new Uint8Array(0));
         }
-      }
-      return { names: this.core.listSaveFiles(SAVE_DIR), same: sameNames };
+      }, list);
     }
 
     // A file from the picker may be read only until the player lets the page write it; the
@@ -382,7 +375,7 @@
     // or null. The page cannot see their writers' lock; their time tells instead (see refresh).
     async waitingJournal(name) {
       if (!this.folder) return null;  // a file's folder is not the page's to look into
-      const journal = this.core.journalName(name);
+      const journal = this.core.journalName(this.path(name));
       const backups = await this.folder.getDirectoryHandle("backup").catch(() => null);
       const handle = await backups?.getFileHandle(journal).catch(() => null);
       return handle ? { name: journal, backups, ...(await look(handle)) } : null;
@@ -390,7 +383,7 @@
 
     // A save that may still be going on is left to its writer.
     refuseJournal(name) {
-      const journal = this.core.journalName(name);
+      const journal = this.core.journalName(this.path(name));
       throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
         "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
     }
@@ -405,11 +398,12 @@
     // done in the windows' words.
     async putBack(name, journal) {
       const fs = this.core.FS;
-      if (!fs.analyzePath(BACKUP_DIR).exists) fs.mkdir(BACKUP_DIR);
-      const inPage = BACKUP_DIR + "/" + journal.name;
-      const present = new Set(fs.readdir(BACKUP_DIR));
+      const backupDir = this.backupDir;
+      if (!fs.analyzePath(backupDir).exists) fs.mkdir(backupDir);
+      const inPage = backupDir + "/" + journal.name;
+      const present = new Set(fs.readdir(backupDir));
       fs.writeFile(inPage, journal.bytes);
-      const recovery = this.core.recoverSave(name);
+      const recovery = this.core.recoverSave(this.path(name));
       if (recovery.failure) {
         if (fs.analyzePath(inPage).exists) fs.unlink(inPage);
         throw new Error(recovery.failure);
@@ -425,10 +419,10 @@
         if (fs.analyzePath(inPage).exists) fs.unlink(inPage);
         throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
       }
-      for (const made of fs.readdir(BACKUP_DIR)) {
+      for (const made of fs.readdir(backupDir)) {
         if (present.has(made) || made === journal.name || !made.endsWith(".unused")) continue;
         const aside = await (await journal.backups.getFileHandle(made, { create: true })).createWritable();
-        await aside.write(fs.readFile(BACKUP_DIR + "/" + made));
+        await aside.write(fs.readFile(backupDir + "/" + made));
         await aside.close();
       }
       if (!fs.analyzePath(inPage).exists) await journal.backups.removeEntry(journal.name);
@@ -438,8 +432,8 @@
 
     // After the core saved into the page's copy: the backup it made goes into the folder first,
     // then the bytes that changed, in place. Resolves to false, having written nothing, when
-    // another program wrote the file since the page read it (the page's copy then holds what it
-    // wrote); throws with the page's copy put back if a write fails.
+    // another program wrote the file since the page read it; throws if a write fails. Either way
+    // the page's copy holds `before` again.
     async writeBack(name, before) {
       if (!this.writesInPlace) return true;
       const after = this.bytes(name);
@@ -456,10 +450,9 @@
         // Whatever another program wrote since the page read the file would be undone by that
         // move, so the page looks once more right before it.
         await this.refuseWaitingJournal(name);
-        const now = await look(handle);
-        if (!sameLook(this.seen, name, now)) {
+        if (!sameLook(this.seen, name, await look(handle))) {
           await writable.abort();
-          this.core.FS.writeFile(this.path(name), now.bytes);  // what the question is about
+          this.core.FS.writeFile(this.path(name), before);
           return false;
         }
         await writable.close();
@@ -474,9 +467,9 @@
 
     async writeBackups() {
       const fs = this.core.FS;
-      if (!fs.analyzePath(BACKUP_DIR).exists) return;
-      for (const name of fs.readdir(BACKUP_DIR)) {
-        const path = BACKUP_DIR + "/" + name;
+      if (!fs.analyzePath(this.backupDir).exists) return;
+      for (const name of fs.readdir(this.backupDir)) {
+        const path = this.backupDir + "/" + name;
         if (!isBackup(name) || this.mirroredBackups.has(name)) continue;
         const bytes = fs.readFile(path);
         if (bytes.length === 0) continue;  // a stand-in for a backup the folder already holds
@@ -554,61 +547,85 @@
     return ranges;
   }
 
-  function askOverwrite(core, name) {
-    const question = core.overwriteQuestion(name);
+  function ask(question) {
     return showMessage(question.text, question.icon, true, question.cancelIsDefault);
   }
 
-  // One save through `save(overwrite)`, the core's save of the page's copy: first without
-  // overwriting outside changes, and if the core finds some, again once the player agreed; then,
-  // in a folder, the backup and the changed bytes written back, asked again if another program
-  // wrote the file meanwhile. After a write that did not reach the file, `reopen()` reads the
-  // page's copy afresh, so that the core's record of the file holds what the file holds. Shows
-  // what went wrong (a value out of range as `overflowMessage` where given) and resolves to true
-  // when saved.
-  async function saveWithGuards(source, name, save, reopen, overflowMessage = null) {
+  // An editor's notices, one after another.
+  function showNotices(notices) {
+    return notices.reduce((shown, notice) => shown.then(() => showMessage(notice.text, notice.icon)),
+      Promise.resolve());
+  }
+
+  // One save of the page's copy of `name` through to the player's file. `editor.save()` saves
+  // the copy as the windows save a file, and asks, through `editor.answer(ok)`, before it
+  // overwrites what another program wrote; the page then writes the backup and the changed bytes
+  // back where the file came from. After a write that did not reach the file the copy holds its
+  // old bytes again, which the editor reads again (`readFileAgainKeepingEdits()`) so that its
+  // record of the file is the file's; a write that found another program's change just before
+  // it landed saves again, which asks. `show(outcome)` shows what an outcome that is no save
+  // tells. Resolves to the saved outcome, which the caller shows, or null.
+  async function saveInPlace(source, name, editor, show) {
     await source.mayWrite(name);
-    for (let overwrite = false; ; overwrite = true) {
+    let step = () => editor.save();
+    for (;;) {
       await source.refresh(name);
       const before = source.has(name) ? source.bytes(name) : null;
-      const result = save(overwrite);
-      if (result.outcome === "changed") {
-        if (!(await askOverwrite(source.core, result.message))) return false;
+      const outcome = step();
+      if (!outcome.saved) {
+        await show(outcome);
+        if (!outcome.question) return null;
+        const ok = await ask(outcome.question);
+        if (!ok) {
+          await show(editor.answer(false));
+          return null;
+        }
+        step = () => editor.answer(true);
         continue;
-      }
-      if (result.outcome !== "saved") {
-        const overflow = result.outcome === "overflow" && overflowMessage;
-        await showMessage(overflow ? overflowMessage : result.message, overflow ? INFORMATION : CRITICAL);
-        return false;
       }
       let landed = false;
       try {
         landed = await source.writeBack(name, before);
       } catch (error) {
-        reopen();
+        await show(editor.readFileAgainKeepingEdits());
         await showMessage(error.message, CRITICAL);
-        return false;
+        return null;
       }
-      if (landed) return true;
-      reopen();
-      if (!(await askOverwrite(source.core, name))) return false;
+      if (landed) return outcome;
+      await show(editor.readFileAgainKeepingEdits());
+      step = () => editor.save();
     }
   }
 
+  // What a saved outcome tells where the page could not write the player's file: its last
+  // notice, or its question, says which file holds the edit.
+  function withDownloadedNote(outcome, name) {
+    const note = "\r" + downloadedNote(name);
+    if (outcome.question) return { ...outcome, question: { ...outcome.question, text: outcome.question.text + note } };
+    const notices = outcome.notices.map((notice, k) =>
+      (k === outcome.notices.length - 1 ? { ...notice, text: notice.text + note } : notice));
+    return { ...outcome, notices };
+  }
+
   // ---- frmMain -------------------------------------------------------------------------------
+
+  // Sets a box's text only where it differs, so that typing keeps its caret.
+  function setValue(box, text) {
+    if (box.value !== text) box.value = text;
+  }
+
+  // Fills a list only where its entries differ, so that it keeps its scrolling.
+  function fillChanged(list, texts) {
+    const same = list.length === texts.length && texts.every((text, k) => list.options[k].text === text);
+    if (!same) fill(list, texts);
+  }
 
   class MainWindow {
     constructor(core, source, names) {
       this.core = core;
       this.source = source;
       this.names = names;
-      this.savedFiles = [];
-      this.shownFile = -1;
-      this.shownRoster = -1;  // the roster selector's choice, put back when a choice fails
-      this.recordIndex = -1;  // the character whose record the sheet shows and a save writes
-      this.runeSlot = 0;
-      this.runeNumbers = ["", "", "", ""];
-      this.unlistedArmour = [-1, -1, -1];
+      this.editor = new core.MainEditor(SAVE_DIR);
       this.window = byId("frmMain");
       this.build();
       this.load();
@@ -671,13 +688,18 @@
 
     connect() {
       const act = (handler) => (event) => queue(() => handler(event));
-      onDropDownChoose(this.cbSavedFiles, act(() => this.chooseSaveFile(this.cbSavedFiles.selectedIndex)));
-      onDropDownChoose(this.cbmyMan, act(() => this.chooseCharacter()));
-      this.cbWZ.addEventListener("change", () => this.chooseRune(this.cbWZ.selectedIndex));
-      this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.clickRuneSlot(k)));
-      this.cbZB.forEach((combo, k) => combo.addEventListener("change", () => this.chooseArmour(k)));
+      const editor = this.editor;
+      onDropDownChoose(this.cbSavedFiles, act(() => this.chooseSave(this.cbSavedFiles.selectedIndex)));
+      onDropDownChoose(this.cbmyMan, act(() => this.reading(() => editor.chooseCharacter(this.cbmyMan.selectedIndex))));
+      this.cbWZ.addEventListener("change", () => this.show(editor.chooseRune(this.cbWZ.selectedIndex)));
+      this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.show(editor.clickRuneSlot(k))));
+      this.cbZB.forEach((combo, k) => combo.addEventListener("change", () =>
+        this.show(editor.chooseArmour(k, combo.selectedIndex))));
+      this.Text1.forEach((box, k) => box.addEventListener("input", () => editor.editBox(k, box.value)));
+      this.txtMyName.addEventListener("input", () => editor.editHeroName(this.txtMyName.value));
+      this.txtMoney.addEventListener("input", () => editor.editMoney(this.txtMoney.value));
       this.lbManEditor.forEach((label, k) => {
-        onLabelClick(label, () => this.runPartyCommand(k));
+        onLabelClick(label, act(() => this.show(editor.runPartyCommand(k))));
         // Red while the button is held, wherever it is let go.
         label.addEventListener("pointerdown", (event) => {
           if (!isPlainLeftPress(event)) return;
@@ -686,7 +708,7 @@
         });
       });
       // A click or an arrow key chooses the member; Enter and Space do not.
-      onChoose(this.lstCurMan, (line) => this.choosePartyMember(line), { arrows: true, keys: [] });
+      onChoose(this.lstCurMan, (line) => this.reading(() => editor.choosePartyLine(line)), { arrows: true, keys: [] });
       onLabelClick(this.lbSave, act(() => this.save()));
       onLabelClick(this.lbItemEditor, act(() => this.openItemEditor()));
       onLabelClick(this.lbFocum, () => openLink(settings.forum));
@@ -707,104 +729,30 @@
       this.lbMe.textContent = settings.title + messages.versionWord + settings.version;
     }
 
-    // The name of the save whose values the window shows, or "".
+    // The file name of the save the window shows, or "".
     get savePath() {
-      return this.shownFile >= 0 ? this.savedFiles[this.shownFile] : "";
+      const state = this.editor.state();
+      return state.chosenSave >= 0 ? state.saves[state.chosenSave] : "";
     }
 
-    // A new list keeps the shown save chosen when it holds that file (`same`: its names stand
-    // for the files listed before); otherwise the screen is cleared, so that no command acts on
-    // a file the list does not show.
-    listSaveFiles({ names, same }) {
-      const shown = same.has(this.savePath) ? names.indexOf(this.savePath) : -1;
-      if (shown < 0 && this.shownFile >= 0) this.clearShownSave();
-      this.savedFiles = names;
-      this.shownFile = shown;
-      fill(this.cbSavedFiles, names);
-      this.cbSavedFiles.selectedIndex = shown;
+    // Shows the editor's state after a command, then what the command tells.
+    show(outcome) {
+      this.render(outcome.state);
+      return showNotices(outcome.notices);
     }
 
-    clearShownSave() {
-      this.core.closeSave();
-      this.txtMyName.value = this.txtMoney.value = "";
-      this.lstCurMan.replaceChildren();
-      for (const box of this.Text1) box.value = "";
-      this.lbWZ.forEach((slot) => { slot.textContent = ""; });
-      this.runeNumbers.fill("");
-      this.cbWZ.hidden = true;
-      this.cbZB.forEach((combo, k) => {
-        combo.querySelector("option.unlisted")?.remove();
-        combo.selectedIndex = -1;
-        this.unlistedArmour[k] = -1;
-      });
-    }
-
-    // A save dropped on the window is listed and chosen, as a pick would; anything the windows
-    // would not list gives their message and changes nothing.
-    async openDropped(file) {
-      const problem = await this.source.dropProblem(file);
-      if (problem) return showMessage(problem, CRITICAL);
-      this.listSaveFiles(await this.source.openFiles([file]));
-      const listed = this.savedFiles.indexOf(file.name);
-      this.cbSavedFiles.selectedIndex = listed;
-      await this.chooseSaveFile(listed);
-    }
-
-    revertChoice(select, index, failure) {
-      select.selectedIndex = index;
-      return showMessage(failure, CRITICAL);
-    }
-
-    async chooseSaveFile(index) {
-      if (index < 0 || index >= this.savedFiles.length) return;
-      const name = this.savedFiles[index];
-      try {
-        await this.source.refresh(name);
-      } catch (error) {
-        return this.revertChoice(this.cbSavedFiles, this.shownFile, error.message);
-      }
-      // The shown character comes from the new file too, or the choice does not happen at all.
-      const save = this.core.openSave(name, this.recordIndex);
-      if (save.failure) return this.revertChoice(this.cbSavedFiles, this.shownFile, save.failure);
-      this.shownFile = index;
-      this.txtMyName.value = save.heroName;
-      this.txtMoney.value = save.money;
-      this.lstCurMan.replaceChildren();
-      for (const number of save.party) {
-        const listed = number <= this.names.roster.length;
-        this.addPartyLine(listed ? this.names.roster[number - 1] : String(number), number);
-      }
-      if (save.sheet) this.showRecord(save.sheet);
-    }
-
-    async chooseCharacter() {
-      const index = this.cbmyMan.selectedIndex;
-      if (index < 0) return;
-      if (this.savePath) {
-        try {
-          await this.source.refresh(this.savePath);
-        } catch (error) {
-          return this.revertChoice(this.cbmyMan, this.shownRoster, error.message);
-        }
-        const sheet = this.core.readCharacter(index);
-        if (sheet.failure) return this.revertChoice(this.cbmyMan, this.shownRoster, sheet.failure);
-        this.showRecord(sheet);
-      }
-      this.recordIndex = index;
-      this.shownRoster = index;
-    }
-
-    showRecord(sheet) {
-      this.cbWZ.hidden = true;
-      sheet.boxes.forEach((text, box) => { this.Text1[box].value = text; });
-      sheet.runes.forEach((rune, k) => {
-        this.lbWZ[k].textContent = rune.caption;
-        this.runeNumbers[k] = rune.stored;
-      });
-      sheet.armour.forEach((slot, k) => {
+    render(state) {
+      fillChanged(this.cbSavedFiles, state.saves);
+      this.cbSavedFiles.selectedIndex = state.chosenSave;
+      setValue(this.txtMyName, state.heroName);
+      setValue(this.txtMoney, state.money);
+      this.cbmyMan.selectedIndex = state.roster;
+      state.sheet.boxes.forEach((text, box) => setValue(this.Text1[box], text));
+      state.sheet.runes.forEach((caption, k) => { this.lbWZ[k].textContent = caption; });
+      state.sheet.armour.forEach((slot, k) => {
         const combo = this.cbZB[k];
         combo.querySelector("option.unlisted")?.remove();
-        if (slot.selected < 0) {
+        if (slot.caption) {
           const placeholder = new Option(slot.caption);
           placeholder.className = "unlisted";
           combo.add(placeholder);
@@ -812,116 +760,94 @@
         } else {
           combo.selectedIndex = slot.selected;
         }
-        this.unlistedArmour[k] = slot.unlisted;
       });
-    }
-
-    sheetOnScreen() {
-      return {
-        boxes: this.Text1.map((box) => box.value),
-        runes: this.lbWZ.map((slot, k) => ({ caption: slot.textContent, stored: this.runeNumbers[k] })),
-        armour: this.cbZB.map((combo, k) => ({
-          selected: this.unlistedArmour[k] >= 0 ? -1 : combo.selectedIndex,
-          unlisted: this.unlistedArmour[k],
-        })),
-      };
-    }
-
-    clickRuneSlot(k) {
-      const stored = this.runeNumbers[k];
-      if (stored === "") return;
-      this.cbWZ.hidden = false;
-      this.runeSlot = k;
-      this.cbWZ.style.left = this.lbWZ[k].style.left;
-      this.cbWZ.style.top = this.lbWZ[k].style.top;
-      const entry = Number(stored);
-      this.cbWZ.selectedIndex = entry < this.cbWZ.length ? entry : -1;
-    }
-
-    chooseRune(index) {
-      if (index < 0) return;
-      this.lbWZ[this.runeSlot].textContent = this.core.runeCaption(index);
-      this.runeNumbers[this.runeSlot] = String(index);
-    }
-
-    chooseArmour(k) {
-      if (this.unlistedArmour[k] < 0) return;
-      const combo = this.cbZB[k];
-      const chosen = combo.selectedIndex;
-      combo.querySelector("option.unlisted")?.remove();
-      combo.selectedIndex = chosen;
-      this.unlistedArmour[k] = -1;
-    }
-
-    addPartyLine(text, number) {
-      const line = new Option(text);
-      line.dataset.number = number;
-      this.lstCurMan.add(line);
-    }
-
-    runPartyCommand(command) {
-      const selected = this.lstCurMan.selectedIndex;
-      const roster = this.cbmyMan.selectedIndex;
-      const lines = this.lstCurMan.options;
-      if (command === ADD) {
-        if (lines.length >= design.partyLimit) return queue(() => showMessage(messages.partyFull, INFORMATION));
-        if (roster >= 0) this.addPartyLine(this.names.roster[roster], roster + 1);
-      } else if (command === REMOVE) {
-        if (lines.length === 1 || selected < 0) return;
-        lines[selected].remove();
-        this.lstCurMan.selectedIndex = -1;
-      } else if (command === REPLACE) {
-        if (roster < 0 || selected < 0) return;
-        lines[selected].text = this.names.roster[roster];
-        lines[selected].dataset.number = roster + 1;
+      const { picker } = state;
+      this.cbWZ.hidden = !picker.shown;
+      if (picker.shown) {
+        this.cbWZ.style.left = this.lbWZ[picker.slot].style.left;
+        this.cbWZ.style.top = this.lbWZ[picker.slot].style.top;
+        this.cbWZ.selectedIndex = picker.choice;
       }
+      fillChanged(this.lstCurMan, state.party.map((line) => line.text));
+      this.lstCurMan.selectedIndex = state.partyLine;
     }
 
-    async choosePartyMember(line) {
-      if (line < 0) return;
-      // The line's own number, not its text: two roster entries share one name.
-      const number = Number(this.lstCurMan.options[line].dataset.number);
-      const index = number >= 1 && number <= this.names.roster.length ? number - 1 : -1;
-      this.cbmyMan.selectedIndex = index;
-      if (index < 0) {
-        this.shownRoster = -1;
-        return;
+    // A command that reads the shown save, run once the page's copy of it is up to date; a copy
+    // that cannot be brought up to date is told, and the window shows what it showed.
+    async reading(command) {
+      const name = this.savePath;
+      if (name) {
+        try {
+          await this.source.refresh(name);
+        } catch (error) {
+          this.render(this.editor.state());
+          return showMessage(error.message, CRITICAL);
+        }
       }
-      await this.chooseCharacter();
+      return this.show(command());
+    }
+
+    // Lists the saves of an opening (see SaveSource): `open(shown, list)`.
+    async listOpening(open) {
+      return this.show(await open(this.savePath, (dir) => this.editor.listSaves(dir)));
+    }
+
+    // A save dropped on the window is listed and chosen, as on the desktop; anything the windows
+    // would not list gives their message and changes nothing. The editor is given the file's
+    // name alone, so that its message names the file as the player knows it.
+    openDropped(file) {
+      const fs = this.core.FS;
+      return this.listOpening((shown, list) => this.source.openFiles([file], shown, (dir) => {
+        fs.chdir(dir);
+        try {
+          return this.editor.listSaves(file.name);
+        } finally {
+          fs.chdir("/");
+        }
+      }));
+    }
+
+    async chooseSave(index) {
+      const name = this.editor.state().saves[index];
+      if (name === undefined) return;
+      try {
+        await this.source.refresh(name);
+      } catch (error) {
+        this.render(this.editor.state());
+        return showMessage(error.message, CRITICAL);
+      }
+      return this.show(this.editor.chooseSave(index));
     }
 
     async save() {
-      if (!this.savePath) return showMessage(messages.openASave, INFORMATION);
-      const plan = {
-        roster: this.recordIndex,
-        sheet: this.sheetOnScreen(),
-        heroName: this.txtMyName.value,
-        money: this.txtMoney.value,
-        party: [...this.lstCurMan.options].map((line) => Number(line.dataset.number)),
-      };
       const name = this.savePath;
-      const saved = await saveWithGuards(this.source, name, (overwrite) => this.core.saveMain(plan, overwrite),
-        () => this.core.openSave(name, this.recordIndex), messages.valueTooLarge);
+      if (!name) return this.show(this.editor.save());
+      const saved = await saveInPlace(this.source, name, this.editor, (outcome) => this.show(outcome));
       if (!saved) return;
-      this.txtMyName.value = this.core.shownHeroName(plan.heroName);
-      if (this.source.writesInPlace) return showMessage(messages.saved, INFORMATION);
-      await showMessage(messages.saved + "\r" + downloadedNote(name), INFORMATION);
+      if (this.source.writesInPlace) return this.show(saved);
+      await this.show(withDownloadedNote(saved, name));
       this.source.download(name);
     }
 
     async openItemEditor() {
-      if (!this.savePath) return showMessage(messages.openASaveFirst, INFORMATION);
-      await this.source.refresh(this.savePath);
-      const inventory = this.core.openInventory(this.savePath);
-      if (inventory.failure) return showMessage(inventory.failure, CRITICAL);
+      const name = this.savePath;
+      if (name) await this.source.refresh(name);
+      const items = new this.core.ItemEditor();
+      const opened = items.open(this.editor);
+      if (!opened.opened) {
+        items.delete();
+        return showNotices(opened.notices);
+      }
       // Modal as on the desktop: the main window is hidden and no other save can be opened
       // until the editor closes.
       this.window.hidden = true;
       setOpeningEnabled(false);
-      new ItemEditor(this, inventory, () => {
+      const window = new ItemWindow(this, items, () => {
+        items.delete();
         this.window.hidden = false;
         setOpeningEnabled(true);
       });
+      await window.show(opened);
     }
 
     minimise() {
@@ -945,16 +871,14 @@
 
   // ---- frmItemEditor -------------------------------------------------------------------------
 
-  class ItemEditor {
-    constructor(main, inventory, onClose) {
+  class ItemWindow {
+    constructor(main, items, onClose) {
       this.main = main;
-      this.core = main.core;
-      this.inventory = inventory;
+      this.items = items;
       this.window = byId("frmItemEditor");
       this.window.replaceChildren();
       this.window.style.left = this.window.style.top = "";
       this.build();
-      this.showLists();
       this.window.hidden = false;
       this.onClose = onClose;
     }
@@ -991,10 +915,10 @@
       this.Combo1.addEventListener("input", (event) => {
         if (event.inputType === undefined || event.inputType === "insertReplacementText") this.jumpToCategory(typed());
       });
-      onChoose(this.lstItemAll, (index) => this.addItem(index));
+      onChoose(this.lstItemAll, (index) => this.show(this.items.addItem(index)));
       // Only Delete removes the current line: a stray Space or Enter must not lose an item.
-      onChoose(this.lstItem, (index) => this.removeEntry("normal", index), { keys: ["Delete"] });
-      onChoose(this.lstItemEx, (index) => this.removeEntry("special", index), { keys: ["Delete"] });
+      onChoose(this.lstItem, (index) => this.show(this.items.removeItem(false, index)), { keys: ["Delete"] });
+      onChoose(this.lstItemEx, (index) => this.show(this.items.removeItem(true, index)), { keys: ["Delete"] });
       onLabelClick(this.lbItemSave, () => queue(() => this.save()));
       onLabelClick(this.lbItemClose, () => queue(() => this.close()));
       this.onKey = (event) => {
@@ -1005,51 +929,46 @@
       document.addEventListener("keydown", this.onKey);
     }
 
+    // Shows the editor's state after a command, then what the command tells; a window the
+    // editor closed closes.
+    async show(outcome) {
+      this.render(outcome.state);
+      await showNotices(outcome.notices);
+      if (outcome.state.closed) this.close();
+    }
+
+    render(state) {
+      fillChanged(this.lstItem, state.normal);
+      fillChanged(this.lstItemEx, state.special);
+      this.lstItemAll.selectedIndex = state.catalogueRow;
+    }
+
     jumpToCategory(row) {
       if (row < 0) return;
-      const first = this.main.names.categories[row].first;
-      this.lstItemAll.selectedIndex = first;
+      this.show(this.items.jumpToCategory(row));
       // The chosen category's first entry at the top, as the desktop list shows it.
-      this.lstItemAll.scrollTop = first * (this.lstItemAll.scrollHeight / this.lstItemAll.length);
-    }
-
-    async addItem(index) {
-      if (index < 0) return;
-      const result = this.core.addItem(this.inventory, index);
-      if (result.refusal) return showMessage(result.refusal, INFORMATION);
-      this.inventory = { normal: result.normal, special: result.special };
-      this.showLists();
-    }
-
-    removeEntry(list, index) {
-      if (index < 0 || index >= this.inventory[list].length) return;
-      this.inventory[list].splice(index, 1);
-      this.showLists();
-    }
-
-    showLists() {
-      fill(this.lstItem, this.inventory.normal.map((entry) => entry.text));
-      fill(this.lstItemEx, this.inventory.special.map((entry) => entry.text));
+      const list = this.lstItemAll;
+      list.scrollTop = list.selectedIndex * (list.scrollHeight / list.length);
     }
 
     async save() {
       const name = this.main.savePath;
       const source = this.main.source;
-      const saved = await saveWithGuards(source, name, (overwrite) => this.core.saveInventory(this.inventory, overwrite),
-        () => this.core.openInventory(name));
+      const saved = await saveInPlace(source, name, this.items, (outcome) => this.show(outcome));
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
       const inPlace = source.writesInPlace;
-      const back = await showMessage(messages.itemsSaved + (inPlace ? "" : "\r" + downloadedNote(name)),
-        INFORMATION, true);
+      const told = inPlace ? saved : withDownloadedNote(saved, name);
+      await this.show(told);
+      const back = await ask(told.question);
       if (!inPlace) source.download(name);
-      if (back) this.close();
+      await this.show(this.items.answer(back));
     }
 
     close() {
       if (this.window.hidden) return;  // closed already, by a second Escape or click
       document.removeEventListener("keydown", this.onKey);
-      this.core.closeInventory();
+      this.items.close();
       this.window.hidden = true;
       this.window.replaceChildren();
       this.onClose();
@@ -1077,11 +996,11 @@
     design = core.windows();
     messages = design.layout.messages;
     const source = new SaveSource(core);
-    source.clear();
     const main = new MainWindow(core, source, core.catalogues());
     byId("openSave").addEventListener("change", (event) => queue(async () => {
-      main.listSaveFiles(await source.openFiles(event.target.files));
+      const files = [...event.target.files];
       event.target.value = "";
+      await main.listOpening((shown, list) => source.openFiles(files, shown, list));
     }));
     // Files the browser lets the page write back are opened with its own picker.
     if (window.showOpenFilePicker) {
@@ -1091,7 +1010,7 @@
         queue(async () => {
           const handles = await window.showOpenFilePicker({ multiple: true,
             types: [{ description: "存档", accept: { "application/octet-stream": [".osv"] } }] }).catch(() => null);
-          if (handles) main.listSaveFiles(await source.openHandles(handles));
+          if (handles) await main.listOpening((shown, list) => source.openHandles(handles, shown, list));
         });
       });
     }
@@ -1100,10 +1019,10 @@
       button.hidden = false;
       button.addEventListener("click", () => queue(async () => {
         const folder = await window.showDirectoryPicker({ mode: "readwrite" }).catch(() => null);
-        if (folder) main.listSaveFiles(await source.openFolder(folder));
+        if (folder) await main.listOpening((shown, list) => source.openFolder(folder, shown, list));
       }));
     }
-    globalThis.OsvSafetyNet?.({ core, source, main, queue, showMessage, saveWithGuards, download, isBackup });
+    globalThis.OsvSafetyNet?.({ core, source, main, queue, showMessage, showNotices, ask, saveInPlace, download, isBackup });
     performance.mark("ready");
     document.body.dataset.ready = "true";
   });

@@ -4,17 +4,11 @@
 // in what it holds once the core is loaded; the texts and every judgement come from the core.
 globalThis.OsvSafetyNet = (page) => {
   "use strict";
-  const { core, source, main, queue, showMessage, saveWithGuards, download, isBackup } = page;
+  const { core, source, main, queue, showMessage, showNotices, ask, saveInPlace, download, isBackup } = page;
   const texts = core.safetyNetTexts();
-  const BACKUP_DIR = "/save/backup";
   const COMPARED_DIR = "/compared";
   const byId = (id) => document.getElementById(id);
   core.FS.mkdir(COMPARED_DIR);
-
-  function showNotices(notices) {
-    return notices.reduce((shown, notice) => shown.then(() => showMessage(notice.text, notice.icon)),
-      Promise.resolve());
-  }
 
   // The one list dialog: a caption, a heading, lines to choose from, the chosen line's details
   // (or `body` when there are no lines) and `buttons`, [text, action(chosen line)], each acting
@@ -74,17 +68,17 @@ globalThis.OsvSafetyNet = (page) => {
     const fs = core.FS;
     const folder = await source.folder.getDirectoryHandle("backup").catch(() => null);
     if (!folder) return;
-    if (!fs.analyzePath(BACKUP_DIR).exists) fs.mkdir(BACKUP_DIR);
+    if (!fs.analyzePath(source.backupDir).exists) fs.mkdir(source.backupDir);
     const handles = new Map();
     for await (const [file, handle] of folder.entries()) {
       if (handle.kind !== "file" || !isBackup(file)) continue;
       handles.set(file, handle);
-      if (!fs.analyzePath(BACKUP_DIR + "/" + file).exists) fs.writeFile(BACKUP_DIR + "/" + file, new Uint8Array(0));
+      if (!fs.analyzePath(source.backupDir + "/" + file).exists) fs.writeFile(source.backupDir + "/" + file, new Uint8Array(0));
     }
-    const files = core.backupFiles(name);
+    const files = core.backupFiles(source.path(name));
     if (files.failure) throw new Error(files.failure);
     for (const file of files) {
-      const path = BACKUP_DIR + "/" + file;
+      const path = source.backupDir + "/" + file;
       if (!handles.has(file) || fs.readFile(path).length > 0) continue;
       fs.writeFile(path, new Uint8Array(await (await handles.get(file).getFile()).arrayBuffer()));
       source.mirroredBackups.add(file);  // it stands in the folder already
@@ -96,7 +90,7 @@ globalThis.OsvSafetyNet = (page) => {
     if (!name) return showMessage(texts.openASave, "information");
     await source.refresh(name);
     if (source.folder) await bringBackups(name);
-    const list = core.listBackups(name);
+    const list = core.listBackups(source.path(name));
     await showNotices(list.notices);
     if (!list.backups.length) return;
     const inPlace = source.folder !== null;
@@ -107,7 +101,7 @@ globalThis.OsvSafetyNet = (page) => {
       details: (index) => list.backups[index].lines.join("\n"),
       buttons: [inPlace ? [texts.restore, (index) => restore(name, index)]
         : [texts.downloadBackup, async (index) => {
-          download(core.FS.readFile(BACKUP_DIR + "/" + list.backups[index].file), list.backups[index].file);
+          download(core.FS.readFile(source.backupDir + "/" + list.backups[index].file), list.backups[index].file);
           return false;
         }]],
     });
@@ -117,19 +111,23 @@ globalThis.OsvSafetyNet = (page) => {
   // the page is written (the new backup first); the window then shows the save afresh.
   async function restore(name, index) {
     await source.refresh(name);
-    const asked = core.restoreQuestion(name, index);
+    const asked = core.restoreQuestion(source.path(name), index);
     await showNotices(asked.notices);
     if (!asked.question) return false;
-    const { text, icon, cancelIsDefault } = asked.question;
-    if (!(await showMessage(text, icon, true, cancelIsDefault))) {
+    if (!(await ask(asked.question))) {
       core.answerRestore(false);
       return false;
     }
-    const restored = await saveWithGuards(source, name, () => core.answerRestore(true),
-      () => core.restoreQuestion(name, index));
+    // After a write that did not reach the file, the restore starts again from the file.
+    const restorer = {
+      save: () => core.answerRestore(true),
+      answer: (ok) => core.answerRestore(ok),
+      readFileAgainKeepingEdits: () => ({ ...core.restoreQuestion(source.path(name), index), question: undefined }),
+    };
+    const restored = await saveInPlace(source, name, restorer, (outcome) => showNotices(outcome.notices));
     if (!restored) return false;
-    await main.chooseSaveFile(main.savedFiles.indexOf(name));
-    await showMessage(texts.restored, "information");
+    await main.chooseSave(main.editor.state().chosenSave);
+    await showNotices(restored.notices);
     return true;
   }
 
@@ -150,7 +148,7 @@ globalThis.OsvSafetyNet = (page) => {
     const path = COMPARED_DIR + "/" + file.name;
     core.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
     try {
-      const comparison = core.compareWith(name, path);
+      const comparison = core.compareWith(source.path(name), path);
       await showNotices(comparison.notices);
       if (comparison.notices.length) return;
       await showList({ caption: texts.comparisonTitle, heading: comparison.heading,
@@ -211,8 +209,8 @@ globalThis.OsvSafetyNet = (page) => {
 
   // Every folder the page opens is remembered first.
   const openFolder = source.openFolder.bind(source);
-  source.openFolder = async (folder) => {
-    const listed = await openFolder(folder);
+  source.openFolder = async (folder, shown, list) => {
+    const listed = await openFolder(folder, shown, list);
     await recent.remember(folder).catch(() => {});
     return listed;
   };
@@ -255,7 +253,7 @@ globalThis.OsvSafetyNet = (page) => {
           await showMessage(core.leftOutFolders([folder.name], state === "gone"), "information");
           return true;
         }
-        main.listSaveFiles(await source.openFolder(folder));
+        await main.listOpening((shown, list) => source.openFolder(folder, shown, list));
         return true;
       }]] : [],
     });

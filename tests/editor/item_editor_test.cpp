@@ -146,5 +146,25 @@ TEST_F(ItemEditorTest, AnAnswerAfterTheGameWroteAgainAsksAgain) {
   EXPECT_EQ(test::ReadFileBytes(path_)[layout::kNormalItemSlots.offset + 4], 1);
 }
 
+// A frontend whose write did not reach the player's file puts the old bytes back: reading them
+// again keeps the lists, and the next save takes them for no one else's change.
+TEST_F(ItemEditorTest, ReadingTheFileAgainKeepsTheListsAndTheNextSaveUnasked) {
+  const Bytes original = SaveWithNormalItems(6, 2);
+  auto editor = Open(original);
+  editor->AddItem(0);
+  const Outcome saved = editor->Save();
+  EXPECT_TRUE(saved.saved);
+  test::WriteFileBytes(path_, original);
+
+  EXPECT_TRUE(editor->ReadFileAgainKeepingEdits().notices.empty());
+  EXPECT_EQ(editor->state().normal.size(), 3u);
+  editor->Answer(true);
+  EXPECT_FALSE(editor->state().closed) << "the question to go back was left open";
+  const Outcome again = editor->Save();
+  ASSERT_TRUE(again.question);
+  EXPECT_EQ(again.question->text, text::kItemsSaved);
+  EXPECT_EQ(test::ReadFileBytes(path_)[layout::kNormalItemSlots.offset + 4], 1);
+}
+
 }  // namespace
 }  // namespace osv::editor

@@ -676,37 +676,41 @@ class Page(unittest.TestCase):
     def test_a_folder_write_never_undoes_another_program_that_wrote_meanwhile(self):
         original = synthetic_save(28)
         question = '存档文件"a.osv"在读取之后被其他程序(例如游戏)修改过。\n按[确定]仍然保存并覆盖这些修改, 按[取消]不保存。'
-        # Another program's write between the page's copy and its close: a byte the page does
-        # not edit, and a longer file.
-        for pieces, length in (([(100, b"\x5a")], None), ([], len(original) + 1)):
+        # Another program's write between the page's copy and its close. The page then saves
+        # again from the file as it is now, as the windows would have saved into it: what the
+        # save does not write stays theirs, unasked (a byte the page does not edit, a longer
+        # file); where they wrote what the save writes, it asks, and Cancel keeps theirs.
+        ours = (777).to_bytes(4, "little")
+        for pieces, length, asked in (([(100, b"\x5a")], None, False), ([], len(original) + 1, False),
+                                      ([(MONEY + 3, b"\x01")], None, True)):
             with self.subTest(pieces=pieces, length=length):
                 self.open_folder_save("a.osv", original)
                 self.other_writers(("a.osv", pieces, length))
                 self.type_into("txtMoney", "777")
                 self.click("lbSave")
-                self.assertEqual(self.message(), question)
-                theirs = self.folder_files()["a.osv"]
-                self.assertNotEqual(theirs, bytes(original))
-                self.assertEqual(theirs[MONEY:MONEY + 4], original[MONEY:MONEY + 4])
-                self.answer(ok=False)
-                self.assertEqual(self.folder_files()["a.osv"], theirs)
+                self.assertEqual(self.message(), question if asked else "保存完成")
+                theirs = bytearray(original) + bytes((length or len(original)) - len(original))
+                for at, data in pieces:
+                    theirs[at:at + len(data)] = data
+                self.answer(ok=not asked)
+                if not asked:
+                    theirs[MONEY:MONEY + 4] = ours
+                self.assertEqual(self.folder_files()["a.osv"], bytes(theirs))
                 self.assertFalse([n for n in self.folder_files() if n.endswith(".crswap")])
 
-        # Agreed, and written again meanwhile: asked again; agreed, both writes stay beside the
-        # page's edit.
+        # Agreed, and written again meanwhile: saved again over the second write, asked where it
+        # wrote what the save writes; agreed, their writes stay beside the page's edit.
         self.open_folder_save("a.osv", original)
-        self.other_writers(("a.osv", [(100, b"\x5a")], None), ("a.osv", [(200, b"\xa5")], None))
+        self.other_writers(("a.osv", [(100, b"\x5a")], None), ("a.osv", [(MONEY + 3, b"\x01")], None))
         self.type_into("txtMoney", "777")
         self.click("lbSave")
-        self.assertEqual(self.message(), question)
-        self.answer(ok=True)
         self.assertEqual(self.message(), question)
         self.answer(ok=True)
         self.assertEqual(self.message(), "保存完成")
         self.answer()
         expected = bytearray(original)
-        expected[100], expected[200] = 0x5A, 0xA5
-        expected[MONEY:MONEY + 4] = (777).to_bytes(4, "little")
+        expected[100] = 0x5A
+        expected[MONEY:MONEY + 4] = ours
         self.assertEqual(self.folder_files()["a.osv"], bytes(expected))
 
     def test_a_folder_write_that_fails_leaves_the_next_save_unasked(self):
@@ -773,13 +777,12 @@ class Page(unittest.TestCase):
         self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
 
         # The last look before the browser moves its copy over the file holds here too.
-        self.other_writers(("a.osv", [(100, b"\x5a")], None))
+        self.other_writers(("a.osv", [(MONEY + 3, b"\x01")], None))
         self.type_into("txtMoney", "888")
         self.click("lbSave")
         self.assertIn("在读取之后被其他程序", self.message())
         self.answer(ok=False)
-        self.assertEqual(self.folder_files()["a.osv"][100], 0x5A)
-        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(4, "little"))
+        self.assertEqual(self.folder_files()["a.osv"][MONEY:MONEY + 4], (777).to_bytes(3, "little") + b"\x01")
         self.assertTrue(self.no_download())
 
     def test_a_save_the_windows_start_while_the_page_writes_is_left_to_them(self):

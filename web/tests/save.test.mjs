@@ -9,25 +9,47 @@ import { differences, getSave, hex, layout, loadCore, putSave, syntheticSave } f
 const core = await loadCore();
 const ROSTER = core.catalogues().roster.length;
 
-// Reads a save as the page does on choosing it with character `roster` chosen.
-function openShown(name, roster) {
-  const save = core.openSave(name, roster);
-  assert.equal(save.failure, undefined, save.failure);
-  return save;
+// The windows' editors over the module's folder /save, as the page drives them. Every command
+// answers {notices, question, refused, saved, state}.
+const PARTY = { add: 0, remove: 1, replace: 2 };
+
+function mainEditor() {
+  const editor = new core.MainEditor("/save");
+  editor.listSaves("/save");
+  return editor;
 }
 
-function planOf(roster, save) {
-  return { roster, sheet: save.sheet, heroName: save.heroName, money: save.money, party: save.party };
+// Chooses character `roster`, then the save `name`, as a player would; fails on any notice.
+function shown(name, roster) {
+  const editor = mainEditor();
+  quiet(editor.chooseCharacter(roster));
+  quiet(editor.chooseSave(editor.state().saves.indexOf(name)));
+  return editor;
 }
 
-const texts = (entries) => entries.map((entry) => entry.text);
+function quiet(outcome) {
+  assert.deepEqual(outcome.notices, [], JSON.stringify(outcome.notices));
+  return outcome;
+}
 
-// The item editor's load, save and close.
-function saveInventory(name, edit = (lists) => lists) {
-  const lists = core.openInventory(name);
-  assert.equal(lists.failure, undefined, lists.failure);
-  const result = core.saveInventory(edit(lists), false);
-  core.closeInventory();
+const told = (outcome) => outcome.notices.map((notice) => notice.text);
+const SAVED = core.windows().layout.messages.saved;
+
+// The item editor on the save `editor` shows; the caller closes it.
+function itemEditor(editor) {
+  const items = new core.ItemEditor();
+  const opened = items.open(editor);
+  assert.ok(opened.opened, JSON.stringify(opened.notices));
+  return items;
+}
+
+// The item editor's load, save and close, with `edit(items)` in between.
+function saveInventory(editor, edit = () => {}) {
+  const items = itemEditor(editor);
+  edit(items);
+  const result = items.save();
+  items.close();
+  items.delete();
   return result;
 }
 
@@ -64,10 +86,10 @@ test("a save with nothing edited comes back byte for byte, but for what the form
     }
     const name = `seed${seed}.osv`;
     putSave(core, name, original);
-    const roster = (seed * 7) % ROSTER;
-    const shown = openShown(name, roster);
-    assert.equal(core.saveMain(planOf(roster, shown), false).outcome, "saved", `seed ${seed}`);
-    assert.equal(saveInventory(name).outcome, "saved", `seed ${seed}`);
+    const editor = shown(name, (seed * 7) % ROSTER);
+    assert.ok(editor.save().saved, `seed ${seed}`);
+    assert.ok(saveInventory(editor).saved, `seed ${seed}`);
+    editor.delete();
     const saved = getSave(core, name);
     assert.equal(saved.length, original.length);
     assert.ok(saved.every((b, i) => b === normalised(original)[i]),
@@ -95,108 +117,167 @@ function baseSave() {
 // left number, Text1_4 the power, Text1_5 the magic power; the magic rows' boxes follow.
 const { boxes } = core.windows();
 const [LEVEL, EXP, LIFE_LEFT, POWER, MAGIC_POWER] = [0, 1, 2, 4, 5];
-const withBoxes = (plan, values) => {
-  const sheet = { ...plan.sheet, boxes: [...plan.sheet.boxes] };
-  for (const [box, text] of values) sheet.boxes[box] = text;
-  return { ...plan, sheet };
-};
+const typing = (values) => (editor) => values.forEach(([box, text]) => editor.editBox(box, text));
 
-// Each edit: the boxes it types into, and the bytes it writes (offset, bytes).
+// Each edit: the commands that make it, and the bytes it writes (offset, bytes).
 const EDITS = [
-  ["level", (p) => withBoxes(p, [[LEVEL, "20"]]), [[RECORD, le16(20)]]],
-  ["experience read as signed", (p) => withBoxes(p, [[EXP, "-25536"]]), [[RECORD + 2, [0x40, 0x9c]]]],
-  ["life", (p) => withBoxes(p, [[LIFE_LEFT, "-1"]]), [[RECORD + 4, [0xff, 0xff]]]],
-  ["attribute rounded before its range test", (p) => withBoxes(p, [[POWER, "255.4"]]), [[RECORD + 12, [255]]]],
-  ["magic row carries into the high bits", (p) => withBoxes(p, [[boxes.magicLeft, "1"], [boxes.magicRight, "20"]]), [[RECORD + 8, [0x24]]]],
-  ["rune", (p) => { p.sheet.runes[2] = { caption: core.runeCaption(5), stored: "5" }; return p; }, [[RECORD + 22, [5]]]],
-  ["armour", (p) => { p.sheet.armour[1] = { selected: 31, unlisted: -1 }; return p; }, [[RECORD + 25, [31]]]],
-  ["hero name filled with blanks", (p) => ({ ...p, heroName: "乔" }), [[layout.heroName, [0xc7, 0xc7, 0x20, 0x20]]]],
-  ["money", (p) => ({ ...p, money: "-5" }), [[layout.money, le32(-5)]]],
-  ["party", (p) => ({ ...p, party: [81, 1] }), [[layout.party, [81, 1, 0, 0, 0, 0]]]],
+  ["level", typing([[LEVEL, "20"]]), [[RECORD, le16(20)]]],
+  ["experience read as signed", typing([[EXP, "-25536"]]), [[RECORD + 2, [0x40, 0x9c]]]],
+  ["life", typing([[LIFE_LEFT, "-1"]]), [[RECORD + 4, [0xff, 0xff]]]],
+  ["attribute rounded before its range test", typing([[POWER, "255.4"]]), [[RECORD + 12, [255]]]],
+  ["magic row carries into the high bits", typing([[boxes.magicLeft, "1"], [boxes.magicRight, "20"]]), [[RECORD + 8, [0x24]]]],
+  ["rune", (e) => { e.clickRuneSlot(2); e.chooseRune(5); }, [[RECORD + 22, [5]]]],
+  ["armour", (e) => e.chooseArmour(1, 31), [[RECORD + 25, [31]]]],
+  ["hero name filled with blanks", (e) => e.editHeroName("乔"), [[layout.heroName, [0xc7, 0xc7, 0x20, 0x20]]]],
+  ["money", (e) => e.editMoney("-5"), [[layout.money, le32(-5)]]],
+  ["party, by the lines' own numbers", (e) => {
+    quiet(e.choosePartyLine(0));
+    quiet(e.chooseCharacter(80));
+    quiet(e.runPartyCommand(PARTY.replace));
+    quiet(e.chooseCharacter(0));
+    quiet(e.runPartyCommand(PARTY.add));
+  }, [[layout.party, [81, 1, 0, 0, 0, 0]]]],
 ];
 
 test("one edit of each kind writes exactly its bytes", () => {
   for (const [what, edit, writes] of EDITS) {
-    const original = baseSave();
-    putSave(core, "edit.osv", original);
-    const plan = planOf(ROSTER_INDEX, openShown("edit.osv", ROSTER_INDEX));
+    putSave(core, "edit.osv", baseSave());
+    const editor = shown("edit.osv", ROSTER_INDEX);
     const unedited = getSave(core, "edit.osv");
-    assert.equal(core.saveMain(edit(plan), false).outcome, "saved", what);
+    edit(editor);
+    const saved = editor.save();
+    assert.deepEqual([saved.saved, told(saved)], [true, [SAVED]], what);
     const expected = Uint8Array.from(unedited);
     for (const [offset, bytes] of writes) expected.set(bytes, offset);
-    const saved = getSave(core, "edit.osv");
-    assert.ok(saved.every((b, i) => b === expected[i]), `${what}: ${differences(saved, expected)}`);
+    const written = getSave(core, "edit.osv");
+    assert.ok(written.every((b, i) => b === expected[i]), `${what}: ${differences(written, expected)}`);
+    editor.delete();
   }
 });
 
 test("the inventory: added, removed and written slot by slot", () => {
   putSave(core, "items.osv", baseSave());
   const catalogue = core.catalogues().items;
-  const result = saveInventory("items.osv", (read) => {
-    assert.deepEqual(read, { normal: [], special: [] });
-    let lists = read;
+  const editor = shown("items.osv", ROSTER_INDEX);
+  const result = saveInventory(editor, (items) => {
+    assert.deepEqual([items.state().normal, items.state().special], [[], []]);
     for (const entry of ["[0901]草药", "[0924]布[特殊]", "[1001]头巾", "[0902]特效药"]) {
-      lists = core.addItem(lists, catalogue.indexOf(entry));
+      quiet(items.addItem(catalogue.indexOf(entry)));
     }
-    assert.deepEqual(texts(lists.special), ["[0924]布[特殊]"]);
-    lists.normal.splice(1, 1);  // removes [1001]
-    return lists;
+    assert.deepEqual(items.state().special, ["[0924]布[特殊]"]);
+    items.removeItem(false, 1);  // [1001]
   });
-  assert.equal(result.outcome, "saved");
+  assert.ok(result.saved);
+  assert.equal(result.question.text, core.windows().layout.messages.itemsSaved);
   const saved = getSave(core, "items.osv");
   assert.equal(hex(saved.subarray(layout.normalItems, layout.normalItems + 6)), "01 09 02 09 00 00");
   assert.equal(hex(saved.subarray(layout.specialItems, layout.specialItems + 2)), "24 00");
-  assert.deepEqual(texts(core.openInventory("items.osv").normal), ["[0901]草药", "[0902]特效药"]);
-  core.closeInventory();
+  const again = itemEditor(editor);
+  assert.deepEqual(again.state().normal, ["[0901]草药", "[0902]特效药"]);
+  assert.ok(again.answer(true).state.closed === false, "no question was open");
+  again.close();
+  again.delete();
+  editor.delete();
 });
 
 test("refusals write nothing and say why", () => {
   putSave(core, "refuse.osv", baseSave());
-  const plan = planOf(ROSTER_INDEX, openShown("refuse.osv", ROSTER_INDEX));
   const before = getSave(core, "refuse.osv");
+  const { valueTooLarge } = core.windows().layout.messages;
   const refused = [
-    ["money beyond 32 bits", { ...plan, money: "1e10" }],
-    ["level beyond 16 bits", withBoxes(plan, [[LEVEL, "32768"]])],
-    ["negative attribute", withBoxes(plan, [[MAGIC_POWER, "-1"]])],
-    ["magic row beyond a byte", withBoxes(plan, [[boxes.magicLeft, "16"], [boxes.magicRight, "0"]])],
+    ["money beyond 32 bits", (e) => e.editMoney("1e10")],
+    ["level beyond 16 bits", typing([[LEVEL, "32768"]])],
+    ["negative attribute", typing([[MAGIC_POWER, "-1"]])],
+    ["magic row beyond a byte", typing([[boxes.magicLeft, "16"], [boxes.magicRight, "0"]])],
   ];
   for (const [what, bad] of refused) {
-    assert.equal(core.saveMain(bad, false).outcome, "overflow", what);
+    const editor = shown("refuse.osv", ROSTER_INDEX);
+    bad(editor);
+    const result = editor.save();
+    assert.deepEqual([result.saved, told(result)], [false, [valueTooLarge]], what);
     assert.equal(hex(getSave(core, "refuse.osv")), hex(before), what);
+    editor.delete();
   }
 
-  const key = (category, number) => ({ category, number, text: "" });
-  const full = { normal: Array(30).fill(key(0x09, 0x01)), special: Array(10).fill(key(0x09, 0x24)) };
   const catalogue = core.catalogues().items;
-  assert.equal(core.addItem(full, catalogue.indexOf("[0902]特效药")).refusal, "普通物品最多30个");
-  assert.equal(core.addItem(full, catalogue.indexOf("[0924]布[特殊]")).refusal, "特殊物品最多10个");
+  const editor = shown("refuse.osv", ROSTER_INDEX);
+  const items = itemEditor(editor);
+  for (let k = 0; k < 30; ++k) items.addItem(catalogue.indexOf("[0901]草药"));
+  for (let k = 0; k < 10; ++k) items.addItem(catalogue.indexOf("[0924]布[特殊]"));
+  assert.deepEqual(told(items.addItem(catalogue.indexOf("[0902]特效药"))), ["普通物品最多30个"]);
+  assert.deepEqual(told(items.addItem(catalogue.indexOf("[0924]布[特殊]"))), ["特殊物品最多10个"]);
+  items.close();
+  items.delete();
+  editor.delete();
 
   putSave(core, "short.osv", syntheticSave(5, layout.minimumSize - 1));
-  for (const read of [core.openSave("short.osv", 0), core.openInventory("short.osv")]) {
-    assert.equal(read.failure, '存档文件"short.osv"只有 6677 字节, 不足 6678 字节, 不是有效的存档');
-  }
+  const short = mainEditor();
+  const problem = '存档文件"short.osv"只有 6677 字节, 不足 6678 字节, 不是有效的存档';
+  assert.deepEqual(told(short.chooseSave(short.state().saves.indexOf("short.osv"))), [problem]);
+  assert.equal(short.state().chosenSave, -1);
   assert.equal(getSave(core, "short.osv").length, layout.minimumSize - 1);
+  short.delete();
 });
 
-test("an outside change is found before anything is written, and overwritten only when asked", () => {
+test("an outside change is asked about before anything is written, and asked again if it changed again", () => {
   putSave(core, "outside.osv", baseSave());
-  const plan = planOf(ROSTER_INDEX, openShown("outside.osv", ROSTER_INDEX));
-  const changed = getSave(core, "outside.osv");
-  changed[layout.money] ^= 0xff;  // the game saved meanwhile
-  putSave(core, "outside.osv", changed);
-  plan.money = "7";
-  const refused = core.saveMain(plan, false);
-  assert.deepEqual([refused.outcome, refused.message], ["changed", "outside.osv"]);
-  assert.equal(hex(getSave(core, "outside.osv")), hex(changed));
-  assert.equal(core.saveMain(plan, true).outcome, "saved");
+  const editor = shown("outside.osv", ROSTER_INDEX);
+  const changeMoney = (bit) => {
+    const changed = getSave(core, "outside.osv");
+    changed[layout.money + 1] ^= bit;  // the game saved meanwhile
+    putSave(core, "outside.osv", changed);
+    return changed;
+  };
+  changeMoney(1);
+  editor.editMoney("7");
+  const asked = editor.save();
+  assert.equal(asked.saved, false);
+  assert.deepEqual(asked.question, { ...asked.question, icon: "warning", cancelIsDefault: true });
+  assert.match(asked.question.text, /outside\.osv/);
+  const changedAgain = changeMoney(2);  // before the player answers
+  const askedAgain = editor.answer(true);
+  assert.ok(askedAgain.question && !askedAgain.saved, "the second change was not asked about");
+  assert.equal(hex(getSave(core, "outside.osv")), hex(changedAgain));
+  const saved = editor.answer(true);
+  assert.deepEqual([saved.saved, told(saved)], [true, [SAVED]]);
   assert.equal(hex(getSave(core, "outside.osv").subarray(layout.money, layout.money + 4)), "07 00 00 00");
   assert.ok(core.FS.readdir("/save/backup").some((name) => name.startsWith("outside.osv.")), "no backup made");
+  editor.delete();
+});
+
+test("after a write that did not reach the player's file, the next save asks nothing", () => {
+  putSave(core, "kept.osv", baseSave());
+  const editor = shown("kept.osv", ROSTER_INDEX);
+  const before = getSave(core, "kept.osv");
+  editor.editMoney("8");
+  assert.ok(editor.save().saved);
+  putSave(core, "kept.osv", before);  // the page puts its copy back when the folder refused it
+  quiet(editor.readFileAgainKeepingEdits());
+  assert.equal(editor.state().money, "8");
+  const again = editor.save();
+  assert.deepEqual([again.saved, told(again), again.question], [true, [SAVED], undefined]);
+  editor.delete();
+});
+
+test("a new list keeps the shown save only when it holds that file", () => {
+  core.FS.mkdir("/elsewhere");
+  putSave(core, "listed.osv", baseSave());
+  core.FS.writeFile("/elsewhere/listed.osv", baseSave());
+  const editor = shown("listed.osv", ROSTER_INDEX);
+  editor.editMoney("9");
+  const again = editor.listSaves("/save");
+  assert.equal(again.state.saves[again.state.chosenSave], "listed.osv");
+  assert.equal(again.state.money, "9");
+  const other = editor.listSaves("/elsewhere");
+  assert.deepEqual([other.state.chosenSave, other.state.money, other.state.party], [-1, "", []]);
+  assert.deepEqual(told(editor.save()), [core.windows().layout.messages.openASave]);
+  editor.delete();
 });
 
 test("the journal the page looks for is named as the core names it, long names shortened", () => {
-  assert.equal(core.journalName("第一章.osv"), "第一章.osv.journal");
+  assert.equal(core.journalName("/save/第一章.osv"), "第一章.osv.journal");
   const long = "长".repeat(82) + ".osv";  // 250 bytes: with ".journal" too long for a name
-  const journal = core.journalName(long);
+  const journal = core.journalName("/save/" + long);
   assert.ok(journal.endsWith(".journal"), journal);
   assert.ok(new TextEncoder().encode(journal).length <= 255, journal);
   assert.notEqual(journal, long + ".journal");
