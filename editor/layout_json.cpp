@@ -15,10 +15,16 @@ constexpr std::string_view kCursors[] = {"default", "hand", "move"};
 
 // The windows' messages by the names a frontend takes them by.
 constexpr std::pair<std::string_view, std::string_view> kMessages[] = {
-    {"partyFull", text::kPartyFull},           {"openASave", text::kOpenASave},
-    {"valueTooLarge", text::kValueTooLarge},   {"saved", text::kSaved},
-    {"openASaveFirst", text::kOpenASaveFirst}, {"itemsSaved", text::kItemsSaved},
+    {"partyFull", text::kPartyFull},
+    {"openASave", text::kOpenASave},
+    {"valueTooLarge", text::kValueTooLarge},
+    {"saved", text::kSaved},
+    {"openASaveFirst", text::kOpenASaveFirst},
+    {"itemsSaved", text::kItemsSaved},
     {"versionWord", text::kVersionWord},
+    {"ok", text::kOk},
+    {"cancel", text::kCancel},
+    {"openFolder", text::kOpenFolder},
 };
 
 // Written into a string, not a stream: the page's module carries this code, and streams would

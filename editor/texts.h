@@ -9,6 +9,10 @@
 
 namespace osv::text {
 
+// The buttons of every message box.
+inline constexpr std::string_view kOk = "确定";
+inline constexpr std::string_view kCancel = "取消";
+
 // Main window.
 inline constexpr std::string_view kVersionWord = " 版本:";
 inline constexpr std::string_view kMinimise = "_";

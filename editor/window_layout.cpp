@@ -99,16 +99,16 @@ constexpr Control kMainControls[] = {
     Panel("imgURL(9)", {5355, 2520, 2625, 1320}, Picture::MainBackground, false),
 
     // The sheet's captions and the bottom strip's two; Label1(23) and Label1(24) are unused.
-    Caption("Label1(0)", "等级", 189, 51),
+    Caption("Label1(0)", SheetCaption(&SheetValues::level), 189, 51),
     Caption("Label1(1)", "生命", 111, 81),
-    Caption("Label1(2)", "EXP", 273, 51),
-    Caption("Label1(3)", "力", 111, 108),
-    Caption("Label1(4)", "守", 195, 108),
-    Caption("Label1(5)", "魔", 111, 135),
-    Caption("Label1(6)", "魔守", 189, 132),
-    Caption("Label1(7)", "速", 279, 108),
-    Caption("Label1(8)", "技", 279, 81),
-    Caption("Label1(9)", "运", 279, 135),
+    Caption("Label1(2)", SheetCaption(&SheetValues::exp), 273, 51),
+    Caption("Label1(3)", SheetCaption(&SheetValues::power), 111, 108),
+    Caption("Label1(4)", SheetCaption(&SheetValues::defence), 195, 108),
+    Caption("Label1(5)", SheetCaption(&SheetValues::magicPower), 111, 135),
+    Caption("Label1(6)", SheetCaption(&SheetValues::magicDefence), 189, 132),
+    Caption("Label1(7)", SheetCaption(&SheetValues::speed), 279, 108),
+    Caption("Label1(8)", SheetCaption(&SheetValues::skill), 279, 81),
+    Caption("Label1(9)", SheetCaption(&SheetValues::luck), 279, 135),
     Caption("Label1(10)", "/", 195, 81),
     // Four full-width characters at this size run 5 pixels into txtMyName, which would hide
     // part of the last one; closer letters end the caption where the box begins.

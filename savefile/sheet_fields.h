@@ -39,6 +39,14 @@ inline constexpr std::array<SheetNumberField, kSheetWordCount + CharacterRecord:
         {&SheetValues::luck, 10, "运", "luck", "luck", FieldRange::Byte},
     }};
 
+// The caption of the number field held in `value`.
+constexpr std::string_view SheetCaption(std::string SheetValues::*value) {
+  for (const SheetNumberField& field : kSheetNumberFields) {
+    if (field.value == value) return field.caption;
+  }
+  return {};
+}
+
 // The boxes after the number fields: the magic rows' left numbers, their right numbers, and the
 // weapon level, which is shown only.
 inline constexpr int kMagicLeftBox = static_cast<int>(kSheetNumberFields.size());

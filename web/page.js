@@ -995,6 +995,9 @@
   OsvCore().then((core) => {
     design = core.windows();
     messages = design.layout.messages;
+    byId("messageOk").textContent = messages.ok;
+    byId("messageCancel").textContent = messages.cancel;
+    byId("openFolder").textContent = messages.openFolder;
     const source = new SaveSource(core);
     const main = new MainWindow(core, source, core.catalogues());
     byId("openSave").addEventListener("change", (event) => queue(async () => {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/texts.h"
 #include "win32/app_settings.h"
 #include "win32/wide_text.h"
 
@@ -25,7 +26,9 @@ bool Box(HWND owner, const std::string& text, editor::Icon icon, bool question,
          bool cancelIsDefault) {
   const std::wstring title = Wide(settings::kAppTitle);
   const std::wstring content = Wide(text);
-  const TASKDIALOG_BUTTON choices[] = {{IDOK, L"确定"}, {IDCANCEL, L"取消"}};
+  const std::wstring ok = Wide(text::kOk);
+  const std::wstring cancel = Wide(text::kCancel);
+  const TASKDIALOG_BUTTON choices[] = {{IDOK, ok.c_str()}, {IDCANCEL, cancel.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner;

@@ -4,6 +4,8 @@
 #include <QTranslator>
 #include <cstring>
 
+#include "editor/texts.h"
+
 namespace osv {
 namespace {
 
@@ -16,8 +18,8 @@ struct StandardText {
 // Contexts and sources as Qt passes them to its translators; platform themes name the buttons
 // of a message box (the GNOME one with mnemonics of its own).
 constexpr StandardText kStandardTexts[] = {
-    {"QPlatformTheme", "OK", "确定"},
-    {"QPlatformTheme", "Save", "保存"},
+    {"QPlatformTheme", "OK", text::kOk.data()},
+    {"QPlatformTheme", "Save", text::kSave.data()},
     {"QPlatformTheme", "Save All", "全部保存"},
     {"QPlatformTheme", "Open", "打开"},
     {"QPlatformTheme", "&Yes", "是"},
@@ -27,17 +29,17 @@ constexpr StandardText kStandardTexts[] = {
     {"QPlatformTheme", "Abort", "中止"},
     {"QPlatformTheme", "Retry", "重试"},
     {"QPlatformTheme", "Ignore", "忽略"},
-    {"QPlatformTheme", "Close", "关闭"},
-    {"QPlatformTheme", "Cancel", "取消"},
+    {"QPlatformTheme", "Close", text::kShut.data()},
+    {"QPlatformTheme", "Cancel", text::kCancel.data()},
     {"QPlatformTheme", "Discard", "放弃"},
     {"QPlatformTheme", "Help", "帮助"},
     {"QPlatformTheme", "Apply", "应用"},
     {"QPlatformTheme", "Reset", "重置"},
     {"QPlatformTheme", "Restore Defaults", "恢复默认值"},
-    {"QGnomeTheme", "&OK", "确定"},
-    {"QGnomeTheme", "&Save", "保存"},
-    {"QGnomeTheme", "&Cancel", "取消"},
-    {"QGnomeTheme", "&Close", "关闭"},
+    {"QGnomeTheme", "&OK", text::kOk.data()},
+    {"QGnomeTheme", "&Save", text::kSave.data()},
+    {"QGnomeTheme", "&Cancel", text::kCancel.data()},
+    {"QGnomeTheme", "&Close", text::kShut.data()},
     {"QGnomeTheme", "Close without Saving", "关闭且不保存"},
     {"QMessageBox", "Show Details...", "显示细节..."},
     {"QMessageBox", "Hide Details...", "隐藏细节..."},
