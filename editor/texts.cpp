@@ -28,6 +28,26 @@ std::string RestoreQuestion(std::string_view fileName, std::string_view backupTi
   return text + "恢复之前会先备份存档现在的内容。按[确定]恢复, 按[取消]不恢复。";
 }
 
+std::string WriteNotAllowed(std::string_view fileName) {
+  return "浏览器没有允许写入存档文件\"" + std::string(fileName) + "\", 没有保存。";
+}
+
+std::string SaveLeftToItsWriter(std::string_view fileName, std::string_view journalName) {
+  return "存档\"" + std::string(fileName) +
+         "\"上次的保存没有完成 (程序被中断或断电), 日志在\"backup/" + std::string(journalName) +
+         "\"。请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; "
+         "网页不读也不写这个存档。";
+}
+
+std::string BackupNameTaken(std::string_view backupName) {
+  return "备份\"" + std::string(backupName) + "\"已经存在";
+}
+
+std::string DownloadedSaveNote(std::string_view fileName) {
+  return "修改后的存档是下载的文件\"" + std::string(fileName) +
+         "\" (浏览器可能在名字后加上编号); 原来的文件没有改变, 请用下载的文件替换它。";
+}
+
 std::string BackupsHeading(std::string_view fileName) {
   return "存档\"" + std::string(fileName) + "\"的备份 (最新的在前), 以及恢复它会改动什么:";
 }

@@ -59,6 +59,15 @@ inline constexpr std::string_view kDownloadBackup = "下载";
 inline constexpr std::string_view kBackupDownloadNote =
     "网页不能把备份写回单独打开的文件; 下载所选的备份, 用它替换存档文件即可恢复。";
 
+// The page, which reaches the player's files through the browser: a file the player did not let
+// it write, a save the windows or osvtool may still be writing (its journal `journalName`), a
+// backup name the folder holds already, and where it could not write a file back, which file
+// holds the edit.
+std::string WriteNotAllowed(std::string_view fileName);
+std::string SaveLeftToItsWriter(std::string_view fileName, std::string_view journalName);
+std::string BackupNameTaken(std::string_view backupName);
+std::string DownloadedSaveNote(std::string_view fileName);
+
 // The question before backup `backupTime` is written over `fileName`, with what it would change.
 std::string RestoreQuestion(std::string_view fileName, std::string_view backupTime,
                             const std::vector<std::string>& changes);

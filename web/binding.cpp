@@ -24,6 +24,7 @@
 #include "savefile/paths.h"
 #include "savefile/save_backups.h"
 #include "savefile/save_journal.h"
+#include "savefile/save_messages.h"
 #include "savefile/save_session.h"
 #include "savefile/sheet_fields.h"
 
@@ -340,6 +341,19 @@ EMSCRIPTEN_BINDINGS(osv) {
       .function("answer", &ItemEditorView::answer)
       .function("readFileAgainKeepingEdits", &ItemEditorView::readFileAgainKeepingEdits)
       .function("close", &ItemEditorView::close);
+  // The page's own messages, made where the windows' are.
+  emscripten::function("fileFailed", &osv::messages::FileFailed);
+  emscripten::function(
+      "writeNotAllowed", +[](const std::string& name) { return osv::text::WriteNotAllowed(name); });
+  emscripten::function(
+      "saveLeftToItsWriter", +[](const std::string& name, const std::string& journal) {
+        return osv::text::SaveLeftToItsWriter(name, journal);
+      });
+  emscripten::function(
+      "backupNameTaken", +[](const std::string& name) { return osv::text::BackupNameTaken(name); });
+  emscripten::function(
+      "downloadedSaveNote",
+      +[](const std::string& name) { return osv::text::DownloadedSaveNote(name); });
   emscripten::function("journalName", &JournalName);
   emscripten::function("recoverSave", &RecoverSave);
   emscripten::function("encodeCp936", &EncodeText);

@@ -341,7 +341,7 @@
       const writable = { mode: "readwrite" };
       if ((await handle.queryPermission(writable)) === "granted") return;
       if ((await handle.requestPermission(writable).catch(() => "denied")) !== "granted") {
-        throw new Refusal(`浏览器没有允许写入存档文件"${name}", 没有保存。`);
+        throw new Refusal(this.core.writeNotAllowed(name));
       }
     }
 
@@ -365,7 +365,7 @@
         this.seen = { name, ...(await look(handle)) };
         fs.writeFile(this.path(name), this.seen.bytes);
       } catch (error) {
-        if (error.name !== "NotFoundError") throw new Error(`读取存档文件"${name}"失败: ${error.message || error.name}`);
+        if (error.name !== "NotFoundError") throw new Error(this.core.fileFailed("读取", name, error.message || error.name));
         if (this.has(name)) fs.unlink(this.path(name));
       }
       if (journal && this.seen) await this.putBack(name, journal);
@@ -384,8 +384,7 @@
     // A save that may still be going on is left to its writer.
     refuseJournal(name) {
       const journal = this.core.journalName(this.path(name));
-      throw new Refusal(`存档"${name}"上次的保存没有完成 (程序被中断或断电), 日志在"backup/${journal}"。` +
-        "请先用存档修改器的窗口或 osvtool 打开它一次, 它们会把原来的数据恢复; 网页不读也不写这个存档。");
+      throw new Refusal(this.core.saveLeftToItsWriter(name, journal));
     }
 
     async refuseWaitingJournal(name) {
@@ -417,7 +416,7 @@
         await writable.abort().catch(() => {});
         fs.writeFile(this.path(name), this.seen.bytes);
         if (fs.analyzePath(inPage).exists) fs.unlink(inPage);
-        throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
+        throw new Error(this.core.fileFailed("写入", name, error.message || error.name));
       }
       for (const made of fs.readdir(backupDir)) {
         if (present.has(made) || made === journal.name || !made.endsWith(".unused")) continue;
@@ -461,7 +460,7 @@
         await writable?.abort().catch(() => {});
         this.core.FS.writeFile(this.path(name), before);
         if (error instanceof Refusal) throw error;
-        throw new Error(`写入存档文件"${name}"失败: ${error.message || error.name}`);
+        throw new Error(this.core.fileFailed("写入", name, error.message || error.name));
       }
     }
 
@@ -480,7 +479,7 @@
         }
         const folder = await this.folder.getDirectoryHandle("backup", { create: true });
         const exists = await folder.getFileHandle(name).then(() => true, () => false);
-        if (exists) throw new Error(`备份"${name}"已经存在`);
+        if (exists) throw new Error(this.core.backupNameTaken(name));
         const writable = await (await folder.getFileHandle(name, { create: true })).createWritable();
         try {
           await writable.write(bytes);
@@ -509,12 +508,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
-  // Where the page cannot write a file back: which file holds the edit.
-  function downloadedNote(name) {
-    return `修改后的存档是下载的文件"${name}" (浏览器可能在名字后加上编号); ` +
-      "原来的文件没有改变, 请用下载的文件替换它。";
   }
 
   // A refusal in the page's own words, shown as it stands.
@@ -599,8 +592,8 @@
 
   // What a saved outcome tells where the page could not write the player's file: its last
   // notice, or its question, says which file holds the edit.
-  function withDownloadedNote(outcome, name) {
-    const note = "\r" + downloadedNote(name);
+  function withDownloadedNote(core, outcome, name) {
+    const note = "\r" + core.downloadedSaveNote(name);
     if (outcome.question) return { ...outcome, question: { ...outcome.question, text: outcome.question.text + note } };
     const notices = outcome.notices.map((notice, k) =>
       (k === outcome.notices.length - 1 ? { ...notice, text: notice.text + note } : notice));
@@ -825,7 +818,7 @@
       const saved = await saveInPlace(this.source, name, this.editor, (outcome) => this.show(outcome));
       if (!saved) return;
       if (this.source.writesInPlace) return this.show(saved);
-      await this.show(withDownloadedNote(saved, name));
+      await this.show(withDownloadedNote(this.core, saved, name));
       this.source.download(name);
     }
 
@@ -958,7 +951,7 @@
       if (!saved) return;
       // Either answer leaves the save made; Cancel only stays in this window.
       const inPlace = source.writesInPlace;
-      const told = inPlace ? saved : withDownloadedNote(saved, name);
+      const told = inPlace ? saved : withDownloadedNote(this.main.core, saved, name);
       await this.show(told);
       const back = await ask(told.question);
       if (!inPlace) source.download(name);
