@@ -461,11 +461,13 @@ class CaseRun {
       EXPECT_EQ(items_ != nullptr, w[1] == "yes");
     } else if (what == "saveOpen") {
       EXPECT_EQ(SaveOpen(), w[1] == "yes");
-    } else if (what == "normal" || what == "special" || what == "closed") {
+    } else if (what == "normal" || what == "special" || what == "catalogueAt" || what == "closed") {
       ASSERT_TRUE(items_) << "no item editor is open";
       const ItemState& items = items_->state();
       if (what == "closed") {
         EXPECT_EQ(items.closed, w[1] == "yes");
+      } else if (what == "catalogueAt") {
+        EXPECT_EQ(items.catalogueRow, FindItem(Key(w[1])));
       } else {
         EXPECT_EQ(what == "normal" ? items.normal : items.special, EntryTexts(rest));
       }

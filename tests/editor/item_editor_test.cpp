@@ -6,12 +6,11 @@
 
 #include "catalogue/catalogue.h"
 #include "savefile/layout.h"
-#include "savefile/save_file.h"
 #include "testsupport/gtest_support.h"
 #include "testsupport/save_bytes.h"
 
 // The item editor where the behaviour table cannot reach: texts the page's module does not carry
-// (the full lists' refusals), the catalogue's category rows, and saves cut short mid-write.
+// (the full lists' refusals) and saves cut short mid-write.
 namespace osv::editor {
 namespace {
 
@@ -40,41 +39,20 @@ class ItemEditorTest : public test::TempDirTest {
     EXPECT_TRUE(opening.notices.empty());
     return editor;
   }
-  // Only one save is open at a time, so a readable one opens only when none is.
-  bool SaveIsClosed() {
-    const auto readable = WriteSave(test::SyntheticSave(99), "probe.osv");
-    SaveFile probe(run_.openSave);
-    return test::FailureNumber([&] { probe.Open(readable); }) == 0;
-  }
 
   SaveRun run_;
   std::filesystem::path path_;
 };
 
-TEST_F(ItemEditorTest, ACategoryJumpOnlyMovesTheCatalogueAndAFullListRefusesAlone) {
+TEST_F(ItemEditorTest, AFullListRefusesAlone) {
   auto editor = Open(SaveWithNormalItems(2, 30));
   ASSERT_NE(editor, nullptr);
-  EXPECT_FALSE(SaveIsClosed());
-  editor->JumpToCategory(3);
-  EXPECT_EQ(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
-  EXPECT_EQ(editor->state().normal.size(), 30u);
-
   const Outcome full = editor->AddItem(0);
   EXPECT_EQ(full.notices,
             (std::vector<Notice>{{std::string(ListFullMessage(false)), Icon::Information}}));
   EXPECT_EQ(editor->state().normal.size(), 30u);
   EXPECT_TRUE(editor->AddItem(122).notices.empty());  // a special item still has room
   EXPECT_EQ(editor->state().special, std::vector<std::string>{ItemCatalogue()[122]});
-
-  // The same category again jumps again, once the player has moved through the catalogue.
-  ASSERT_NE(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
-  editor->JumpToCategory(3);
-  EXPECT_EQ(editor->state().catalogueRow, ItemCategory()[3].firstIndex);
-
-  editor->RemoveItem(ItemList::Special, 1);  // no such line
-  editor->RemoveItem(ItemList::Normal, 0);
-  EXPECT_EQ(editor->state().normal.size(), 29u);
-  EXPECT_EQ(editor->state().special.size(), 1u);
 }
 
 TEST_F(ItemEditorTest, OpeningASaveThatWasCutShortPutsItBackAndTellsSo) {

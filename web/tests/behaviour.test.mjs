@@ -294,6 +294,7 @@ class CaseRun {
       saveOpen: () => assert.equal(this.saveOpen(), a === "yes"),
       normal: () => assert.deepEqual(this.items.state().normal, this.entryTexts(rest)),
       special: () => assert.deepEqual(this.items.state().special, this.entryTexts(rest)),
+      catalogueAt: () => assert.equal(this.items.state().catalogueRow, this.itemIndex(a)),
       closed: () => assert.equal(this.items.state().closed, a === "yes"),
       bytes: () => {
         const expected = this.records[rest[2]] ?? hexBytes(rest.slice(2));
