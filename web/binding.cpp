@@ -153,6 +153,7 @@ val MainStateValue(const editor::MainState& state) {
   picker.set("choice", state.pickerChoice);
 
   val result = val::object();
+  result.set("folder", PathText(state.folder));
   result.set("saves", Strings(state.saves));
   result.set("chosenSave", state.chosenSave);
   result.set("heroName", state.heroName);
@@ -161,6 +162,7 @@ val MainStateValue(const editor::MainState& state) {
   result.set("sheet", sheet);
   result.set("party", Objects(state.party, [](val& entry, const editor::PartyLine& line) {
                entry.set("text", line.text);
+               entry.set("number", line.rosterNumber);
              }));
   result.set("partyLine", state.partyLine);
   result.set("picker", picker);
@@ -242,6 +244,7 @@ class ItemEditorView {
     const editor::ItemState& state = editor_->state();
     result.set("normal", Strings(state.normal));
     result.set("special", Strings(state.special));
+    result.set("category", state.category);
     result.set("catalogueRow", state.catalogueRow);
     result.set("closed", state.closed);
     return result;
@@ -250,25 +253,40 @@ class ItemEditorView {
   val jumpToCategory(int row) {
     return After([&] { editor_->JumpToCategory(row); });
   }
-  val addItem(int index) { return Shown(editor_->AddItem(index)); }
+  val addItem(int index) {
+    return IfOpen([&] { return editor_->AddItem(index); });
+  }
   val removeItem(bool special, int index) {
     return After([&] {
       editor_->RemoveItem(special ? editor::ItemList::Special : editor::ItemList::Normal, index);
     });
   }
-  val save() { return Shown(editor_->Save()); }
-  val answer(bool ok) { return Shown(editor_->Answer(ok)); }
-  val readFileAgainKeepingEdits() { return Shown(editor_->ReadFileAgainKeepingEdits()); }
+  val save() {
+    return IfOpen([&] { return editor_->Save(); });
+  }
+  val answer(bool ok) {
+    return IfOpen([&] { return editor_->Answer(ok); });
+  }
+  val readFileAgainKeepingEdits() {
+    return IfOpen([&] { return editor_->ReadFileAgainKeepingEdits(); });
+  }
   void close() {
     if (editor_) editor_->Close();
     editor_.reset();
   }
 
  private:
+  // A command of the open editor; without one (an open() that failed) nothing happens.
+  template <typename Command>
+  val IfOpen(Command command) {
+    return Shown(editor_ ? command() : editor::Outcome());
+  }
   template <typename Command>
   val After(Command command) {
-    command();
-    return Shown({});
+    return IfOpen([&] {
+      command();
+      return editor::Outcome();
+    });
   }
   val Shown(const editor::Outcome& outcome) const { return web::Shown(outcome, state()); }
 

@@ -56,7 +56,6 @@ struct Step {
 
 struct Case {
   std::string what;
-  std::string desktopOnly;  // why the page skips it, or empty
   std::vector<Step> steps;
 };
 
@@ -87,9 +86,7 @@ Table ReadTable() {
     if (words[0] == "record") {
       table.records[words[1]] = HexBytes(words, 2);
     } else if (words[0] == "case") {
-      table.cases.push_back({rest, {}, {}});
-    } else if (words[0] == "desktop") {
-      table.cases.back().desktopOnly = rest;
+      table.cases.push_back({rest, {}});
     } else {
       table.cases.back().steps.push_back({line, std::move(words)});
     }

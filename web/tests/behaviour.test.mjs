@@ -24,7 +24,6 @@ function readTable() {
     if (words.length === 0) return;
     if (words[0] === "record") records[words[1]] = words.slice(2).map((b) => parseInt(b, 16));
     else if (words[0] === "case") cases.push({ what: rest, steps: [] });
-    else if (words[0] === "desktop") cases.at(-1).desktopOnly = rest;
     else cases.at(-1).steps.push({ line: index + 1, words });
   });
   return { records, cases };
@@ -273,6 +272,7 @@ class CaseRun {
         assert.equal(listed.length, rest.length - 1);
         assert.deepEqual(state().saves, listed);
       },
+      folder: () => assert.equal(state().folder, "/" + a),
       chosen: () => assert.equal(state().saves[state().chosenSave], a),
       chosenSave: () => assert.equal(state().chosenSave, Number(a)),
       shown: () => assert.equal(this.main.shownSave(), a === "none" ? "" : "/" + a),
@@ -280,9 +280,13 @@ class CaseRun {
       money: () => assert.equal(state().money, a),
       roster: () => assert.equal(state().roster, Number(a)),
       partyLine: () => assert.equal(state().partyLine, Number(a)),
-      // The page's party lines carry their texts; the saved bytes show their numbers.
-      party: () => assert.deepEqual(state().party.map((line) => line.text), rest.map((line) =>
-        line.startsWith("#") ? line.slice(1) : this.catalogues.roster[Number(line) - 1])),
+      // Each line as "text (number)", so that a failure reads.
+      party: () => assert.deepEqual(state().party.map((line) => `${line.text} (${line.number})`),
+        rest.map((line) => {
+          const number = Number(line.replace(/^#/, ""));
+          const text = line.startsWith("#") ? String(number) : this.catalogues.roster[number - 1];
+          return `${text} (${number})`;
+        })),
       box: () => assert.equal(state().sheet.boxes[this.box(a)], b),
       rune: () => assert.equal(state().sheet.runes[Number(a)], this.catalogues.runes[Number(b)]),
       picker: () => {
@@ -314,8 +318,8 @@ class CaseRun {
 
 const { records, cases } = readTable();
 
-for (const { what, desktopOnly, steps } of cases) {
-  test(what, { skip: desktopOnly }, async () => {
+for (const { what, steps } of cases) {
+  test(what, async () => {
     const run = new CaseRun(await loadCore(), records);
     try {
       for (const { line, words } of steps) {
