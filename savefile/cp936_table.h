@@ -1,10 +1,12 @@
 // Code page 936 as tables, the one converter of every build. The tables are generated when
 // building (tools/make_cp936_table) from glibc's iconv "CP936", leaving out its private-use
-// characters, so no build needs a converter at run time.
+// characters, so no build needs a converter at run time. They are built in packed, at less than
+// a third of their size (what the page downloads), and unpacked a row at a time when first used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace osv::cp936 {
 
@@ -14,9 +16,52 @@ inline constexpr std::size_t kSingleCount = 0x80;  // bytes 0x80..0xFF alone
 inline constexpr std::size_t kLeadCount = 0xFE - kFirstLead + 1;
 inline constexpr std::size_t kTrailCount = 0xFE - kFirstTrail + 1;
 
-// The code point each byte or pair decodes to; 0 where it is no character. No two decode to the
-// same code point (the generator stops otherwise), so turned round they are the encoding too.
-extern const std::uint16_t kSingle[kSingleCount];
-extern const std::uint16_t kPairs[kLeadCount][kTrailCount];
+// The decoding in rows of code points, 0 where the bytes are no character: row 0, cell i for the
+// byte 0x80 + i alone; row 1 + lead, cell trail for the pair kFirstLead + lead, kFirstTrail +
+// trail. No two decode to the same code point (the generator stops otherwise), so turned round
+// they are the encoding too.
+inline constexpr std::size_t kRowCount = 1 + kLeadCount;
+inline constexpr std::size_t kLongestRow = kTrailCount > kSingleCount ? kTrailCount : kSingleCount;
+inline constexpr std::size_t RowLength(std::size_t row) {
+  return row == 0 ? kSingleCount : kTrailCount;
+}
+
+// The rows one after another, each cell one LEB128 number: 0 for no character, else 1 + the
+// zigzag-coded step from the last character before it in its row (0 before the first).
+// Characters mostly follow each other in runs, so most cells take one byte; a row unpacks on
+// its own, so a run that reads a few names unpacks a few rows.
+extern const unsigned char kPacked[];
+// Where each row starts in kPacked, and where it ends.
+extern const std::uint16_t kRowStart[kRowCount + 1];
+
+// A character's cell in kPacked after `last`.
+inline std::uint32_t PackedCell(std::uint16_t last, std::uint16_t cp) {
+  if (cp == 0) return 0;
+  const std::int32_t step = std::int32_t{cp} - last;
+  return 1 + (step >= 0 ? 2 * static_cast<std::uint32_t>(step)
+                        : 2 * static_cast<std::uint32_t>(-step) - 1);
+}
+
+// Fills `cells` from one row in kPacked's form; false unless the bytes are exactly that many
+// cells.
+inline bool UnpackRow(std::span<const unsigned char> packed, std::span<std::uint16_t> cells) {
+  std::uint16_t last = 0;
+  std::size_t pos = 0;
+  for (std::uint16_t& cell : cells) {
+    std::uint32_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      if (pos == packed.size() || shift > 14) return false;  // no cell needs a 4th byte
+      const unsigned char byte = packed[pos++];
+      value |= std::uint32_t{byte & 0x7Fu} << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    if (value != 0) {
+      const std::uint32_t zigzag = value - 1;
+      last = static_cast<std::uint16_t>((zigzag & 1) ? last - (zigzag + 1) / 2 : last + zigzag / 2);
+    }
+    cell = value != 0 ? last : 0;
+  }
+  return pos == packed.size();
+}
 
 }  // namespace osv::cp936
