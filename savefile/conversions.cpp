@@ -4,15 +4,20 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <version>
 
-#ifndef __cpp_lib_to_chars
-#include <cerrno>
-#include <cstdlib>
-#include <string>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 #include "savefile/utf8.h"
+
+#ifdef __EMSCRIPTEN__
+// WebAssembly's standard library has no floating-point from_chars, and its C library's strtod
+// reads in long-double arithmetic, some 15 KB of the module. The browser's own reading rounds to
+// the nearest double as both do.
+EM_JS(double, osv_read_decimal, (const char* text, int length),
+      { return Number(UTF8ToString(text, length)); });
+#endif
 
 namespace osv {
 namespace {
@@ -30,16 +35,14 @@ int HexValue(char c) {
 // The value of a decimal number text that ParseNumber has already delimited; false when it lies
 // beyond the double range (too large or too small).
 bool ReadDecimal(std::string_view number, double& value) {
-#ifdef __cpp_lib_to_chars
+#ifdef __EMSCRIPTEN__
+  value = osv_read_decimal(number.data(), static_cast<int>(number.size()));
+  // Beyond the range as from_chars finds it: infinite, or too small to be a normal double.
+  return std::isfinite(value) &&
+         (value == 0 || std::fabs(value) >= std::numeric_limits<double>::min());
+#else
   return std::from_chars(number.data(), number.data() + number.size(), value).ec !=
          std::errc::result_out_of_range;
-#else
-  // A standard library without floating-point from_chars (WebAssembly's); its C library reads
-  // numbers with a full stop whatever the locale, so strtod reads the same texts.
-  const std::string terminated(number);
-  errno = 0;
-  value = std::strtod(terminated.c_str(), nullptr);
-  return errno != ERANGE;
 #endif
 }
 

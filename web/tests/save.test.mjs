@@ -219,6 +219,38 @@ test("refusals write nothing and say why", () => {
   short.delete();
 });
 
+// Decimal texts as every build reads them (the page reads them with the browser's own number
+// reading): rounded to the nearest double, then half to even, and beyond the range refused.
+test("typed numbers read and round as in every build", () => {
+  const { valueTooLarge } = core.windows().layout.messages;
+  const cases = [
+    ["2.5", 2], ["3.5", 4], [".5e1", 5], ["1E3", 1000], ["12abc", 12], ["-0", 0],
+    ["1e-400", 0], ["0." + "0".repeat(400) + "1", 0], ["2147483647", 2147483647],
+    // the nearest doubles are 2147483646.5 and 2147483645.5: the tails are below their precision
+    ["2147483646.50000000000000000001", 2147483646],
+    ["2147483645.49999999999999999999", 2147483646],
+    ["-2147483648.5", -2147483648],
+    ["1" + "0".repeat(300), "overflow"], ["1e400", "overflow"], ["0.001e400", "overflow"],
+    ["2147483647.5", "overflow"],
+  ];
+  for (const [text, expected] of cases) {
+    putSave(core, "number.osv", baseSave());
+    const before = getSave(core, "number.osv");
+    const editor = shown("number.osv", ROSTER_INDEX);
+    editor.editMoney(text);
+    const result = editor.save();
+    const written = getSave(core, "number.osv");
+    if (expected === "overflow") {
+      assert.deepEqual([result.saved, told(result)], [false, [valueTooLarge]], text);
+      assert.equal(hex(written), hex(before), text);
+    } else {
+      assert.deepEqual([result.saved, told(result)], [true, [SAVED]], text);
+      assert.equal(hex(written.subarray(layout.money, layout.money + 4)), hex(le32(expected)), text);
+    }
+    editor.delete();
+  }
+});
+
 test("an outside change is asked about before anything is written, and asked again if it changed again", () => {
   putSave(core, "outside.osv", baseSave());
   const editor = shown("outside.osv", ROSTER_INDEX);
