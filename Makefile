@@ -192,7 +192,7 @@ package-windows: build-windows
 # in $(WEB_SITE_DIR). check-web runs the module's tests under Node and the page's in headless
 # Chromium; bench-web prints the page's download size (compressed) and its time to a shown save
 # at full speed and at 1 Mbit/s.
-WEB_PACKAGES := cmake ninja-build g++ emscripten nodejs brotli terser
+WEB_PACKAGES := cmake ninja-build g++ emscripten nodejs brotli terser libjpeg-turbo-progs
 BROWSER_PACKAGES := chromium chromium-driver python3-selenium
 WEB_SITE_DIR := $(CURDIR)/build/web/site
 

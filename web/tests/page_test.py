@@ -3,6 +3,7 @@ windows, save, confirm, and compare the downloaded file with the bytes the edits
 
 Usage: page_test.py SITE_DIR   (Debian's chromium, chromedriver and python3-selenium)
 """
+import base64
 import os
 import shutil
 import sys
@@ -19,7 +20,31 @@ from page_support import (HERO_NAME, MONEY, NORMAL_ITEMS, PARTY, RECORD, SPECIAL
                           serve, synthetic_save)
 
 SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/web/site")
+SKIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 TIMEOUT = 20
+
+# Decodes two pictures as the page draws them and gives where their pixels first differ ("" when
+# nowhere).
+PIXELS_COMPARED = """
+    const [first, second, done] = arguments;
+    const pixels = async (source) => {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, canvas.width, canvas.height);
+    };
+    (async () => {
+      const [a, b] = [await pixels(first), await pixels(second)];
+      if (a.width !== b.width || a.height !== b.height) {
+        return done(`${a.width}x${a.height} against ${b.width}x${b.height}`);
+      }
+      const at = a.data.findIndex((value, i) => value !== b.data[i]);
+      done(at < 0 ? "" : `pixel ${Math.floor(at / 4) % a.width},${Math.floor(at / 4 / a.width)}`);
+    })().catch((error) => done(String(error)));"""
 
 
 class Page(unittest.TestCase):
@@ -402,6 +427,18 @@ class Page(unittest.TestCase):
             for weight, c in zip((0.2126, 0.7152, 0.0722), map(int, rgb[rgb.index("(") + 1:-1].split(",")[:3])))
         for text in shown[:2]:  # the contrast asked of body text
             self.assertGreaterEqual(luminance(text) / luminance(shown[2]), 4.5, text)
+
+    def test_the_sites_pictures_are_the_skins_pixels(self):
+        self.load()
+        types = {".jpg": "image/jpeg", ".gif": "image/gif"}
+        for name in sorted(os.listdir(os.path.join(SITE, "skin"))):
+            kind = types.get(os.path.splitext(name)[1])
+            if kind is None:
+                continue
+            with open(os.path.join(SKIN, name), "rb") as file:
+                drawn = f"data:{kind};base64," + base64.b64encode(file.read()).decode()
+            differ = self.driver.execute_async_script(PIXELS_COMPARED, "skin/" + name, drawn)
+            self.assertEqual(differ, "", name)
 
     def test_picked_files_list_as_a_folder_and_a_new_list_keeps_the_shown_save(self):
         save = synthetic_save(32)
