@@ -4,8 +4,9 @@
 #
 #   cmake -DSOURCE=… -DOUTPUT=… -DJPEGTRAN=… -DBROTLI=… -P smallest_jpeg.cmake
 set(progressive ${OUTPUT}.progressive)
-execute_process(COMMAND ${JPEGTRAN} -copy all -optimize -progressive -outfile ${progressive} ${SOURCE}
-                RESULT_VARIABLE failed)
+execute_process(
+  COMMAND ${JPEGTRAN} -copy all -optimize -progressive -outfile ${progressive} ${SOURCE}
+  RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "jpegtran cannot rearrange ${SOURCE}")
 endif()

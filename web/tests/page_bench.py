@@ -129,6 +129,9 @@ def main():
     fast_ready = report("full speed (loopback)", full)
     slow_ready = report("1 Mbit/s, 50 ms per request", slow)
     print(f"\nready on the slow link: {slow_ready / fast_ready:.1f}x its time at full speed")
+    print(f"in short: the whole site {totals[2] / 1000:.1f} KB as brotli, a first visit "
+          f"{slow[0]['sent'] / 1000:.1f} KB with headers, ready after {slow_ready / 1000:.2f} s "
+          f"at 1 Mbit/s")
 
 
 if __name__ == "__main__":
