@@ -1,7 +1,8 @@
 // Code page 936 as tables, the one converter of every build. The tables are generated when
 // building (tools/make_cp936_table) from glibc's iconv "CP936", leaving out its private-use
-// characters, so no build needs a converter at run time. They are built in packed, at less than
-// a third of their size (what the page downloads), and unpacked a row at a time when first used.
+// characters, so no build needs a converter at run time. They are built in packed form, at less
+// than a third of their size (what the page downloads), and unpacked a row at a time when first
+// used.
 #pragma once
 
 #include <cstddef>
