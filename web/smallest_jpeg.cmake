@@ -1,5 +1,5 @@
 # Writes OUTPUT as the smallest, measured as a host sends it (brotli), of the picture SOURCE and
-# its progressive forms: jpegtran's own and one with its low frequencies in one more scan
+# its progressive forms: jpegtran's own and one with a longer first scan of low frequencies
 # (jpeg_scans.txt). jpegtran only rearranges the picture's coefficients, so all decode to the
 # same pixels (the page's tests hold each site picture to its source in Chromium).
 #
