@@ -28,8 +28,11 @@ record() {
   ' "$work/out" | sort -u | comm -12 - "$work/defined"
 }
 record show "$work/show.osv" >"$work/show"
+# Where a save has been made there is a backup folder, in which show looks for a journal too.
+"$program" set "$work/set.osv" --money 1 >/dev/null
+record show "$work/show.osv" | sort -u -o "$work/show" - "$work/show"
 record show "$work/show.osv" --json | comm -23 - "$work/show" >"$work/json"
-record set "$work/set.osv" --money 1 | comm -23 - <(sort -u "$work/show" "$work/json") >"$work/set"
+record set "$work/set.osv" --money 2 | comm -23 - <(sort -u "$work/show" "$work/json") >"$work/set"
 
 {
   echo "# Written by bench/order_functions.sh: what osvtool show, show --json and set run, in that"
