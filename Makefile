@@ -66,7 +66,9 @@ run: test-deps build
 
 # Figures, not tests (never part of `make test`): a Release build of its own, then the
 # in-process benchmarks, the whole-process table and the system-call listing. See bench/README.md.
-BENCH_PACKAGES := libbenchmark-dev hyperfine strace
+# lld places the functions a short osvtool command runs side by side (cli/CMakeLists.txt);
+# valgrind lists them for bench/order_functions.sh.
+BENCH_PACKAGES := libbenchmark-dev hyperfine strace lld valgrind
 bench: build-deps
 	$(call INSTALL_PACKAGES,$(BENCH_PACKAGES))
 	cmake --preset release
@@ -114,13 +116,13 @@ check-valgrind: configure
 
 # The Debian package and the portable archive (README, "Installing"): a Release build of its own
 # with Debian's hardening flags, warnings as errors, and no tests. CPack finds the libraries'
-# packages with dpkg-shlibdeps (dpkg-dev), which needs `file`.
+# packages with dpkg-shlibdeps (dpkg-dev), which needs `file`; lld links osvtool (see bench).
 BUILD_FLAGS = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 
 .PHONY: package check-package
 
 package: build-deps
-	$(call INSTALL_PACKAGES,dpkg-dev file)
+	$(call INSTALL_PACKAGES,dpkg-dev file lld)
 	cmake --preset package \
 	  "-DCMAKE_CXX_FLAGS=$(call BUILD_FLAGS,CPPFLAGS) $(call BUILD_FLAGS,CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(call BUILD_FLAGS,LDFLAGS)"

@@ -121,9 +121,21 @@ calls20=$(awk '$NF ~ /^(pwrite64|write|fsync|fdatasync|link|rename|renameat2)$/ 
 measure start "$rounds" "$bench/bin/osvedit_first_show" \
         "$bench/bin/osv_bare_window $children --texts $work/texts" "$bench/bin/osv_bare_window $children"
 
+# How much of what `show` runs lies together: the functions of cli/osvtool.order that the
+# program still has (bench/order_functions.sh writes the list anew), when lld placed them.
+order="$(dirname "$0")/../cli/osvtool.order"
+if readelf -p .comment "$build/cli/osvtool" 2>/dev/null | grep -q 'Linker:.*LLD'; then
+  placed="$(grep -v '^#' "$order" | sort -u |
+    comm -12 - <(nm --defined-only "$build/cli/osvtool" | awk '{ print $3 }' | sort -u) | wc -l)"
+  placed="$placed of the $(grep -vc '^#' "$order") functions of cli/osvtool.order placed first"
+else
+  placed="linked without lld: its functions lie where their objects put them"
+fi
+
 echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
      "($(nproc) processors, $(date -u +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg))"
+echo "  osvtool: $placed"
 echo "  yardsticks: (a) open + 5 preads (4+4+6+60+10 bytes) + close, in C;"
 echo "              (a, --json) osvtool show of the same save, without --json"
 echo "              (d) bench/many_reader.c: the same files, one pread per field, party"
