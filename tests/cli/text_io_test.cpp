@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/text_io.h"
+#include "savefile/paths.h"
+#include "testsupport/save_bytes.h"
 
 namespace osv::cli::test {
 namespace {
 
-struct Closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// A file for reading and writing in a folder of its own. Not tmpfile(): on Windows it makes its
+// files in the drive's root, where test programs running side by side meet each other's names.
+struct ScratchFile {
+  osv::test::TempFolder folder;
+  OwnedFile file = OpenFile(folder.path() / "out", "w+b");
+
+  std::FILE* get() const { return file.get(); }
+  explicit operator bool() const { return file != nullptr; }
 };
-using File = std::unique_ptr<std::FILE, Closer>;
 
 std::string Contents(std::FILE* file) {
   std::rewind(file);
@@ -40,7 +46,7 @@ TEST(TextOutputTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
       {0, 33, 0, 16, 5},  // empty pieces in between
   };
   for (const auto& sizes : cases) {
-    File file(std::tmpfile());
+    ScratchFile file;
     ASSERT_TRUE(file);
     std::string expected;
     {
@@ -58,14 +64,14 @@ TEST(TextOutputTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
 }
 
 TEST(TextOutputTest, WhatIsLeftIsWrittenWhenTheOutputGoes) {
-  File file(std::tmpfile());
+  ScratchFile file;
   ASSERT_TRUE(file);
   { FileOut(file.get(), 64) << "金钱: " << 5000 << '\n'; }
   EXPECT_EQ(Contents(file.get()), "金钱: 5000\n");
 }
 
 TEST(TextOutputTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
-  File file(std::tmpfile());
+  ScratchFile file;
   ASSERT_TRUE(file);
   FileOut out(file.get(), 1024);
   FileOut err(file.get(), 0, &out);
@@ -86,7 +92,7 @@ TEST(TextOutputTest, NumbersAreWrittenInFull) {
 #ifndef _WIN32
 // A full device is a POSIX one.
 TEST(TextOutputTest, AFailedWriteIsReportedByEveryLaterFlush) {
-  File full(std::fopen("/dev/full", "w"));
+  const OwnedFile full = OpenFile("/dev/full", "w");
   ASSERT_TRUE(full);
   std::setvbuf(full.get(), nullptr, _IONBF, 0);
   FileOut out(full.get(), 8);
