@@ -152,7 +152,13 @@ std::string WindowLayoutJson() {
     Quoted(out, message);
     separator = ",";
   }
-  out << "},\n";
+  out << "},\n\"fontFamilies\":[";
+  Quoted(out, kFontFamily);
+  for (const std::string_view substitute : kFontSubstitutes) {
+    out << ',';
+    Quoted(out, substitute);
+  }
+  out << "],\n";
   for (const WindowLayout* window : {&MainWindowLayout(), &ItemEditorLayout()}) {
     Quoted(out, window->name);
     out << ':';

@@ -6,6 +6,8 @@
 // (WindowLayoutJson), so that no position, caption or colour is written down twice.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -69,6 +71,12 @@ enum class ControlKind {
 };
 
 enum class Cursor { Default, Hand, Move };
+
+// The family every font of the windows names, and the families that stand in for it where it is
+// not installed, in the order they are tried.
+inline constexpr std::string_view kFontFamily = "宋体";
+inline constexpr std::array<std::string_view, 4> kFontSubstitutes{
+    "SimSun", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Zen Hei"};
 
 struct Font {
   double points = 0;  // 0: the window's font

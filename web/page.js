@@ -988,6 +988,8 @@
   OsvCore().then((core) => {
     design = core.windows();
     messages = design.layout.messages;
+    const families = design.layout.fontFamilies.map((family) => JSON.stringify(family));
+    document.documentElement.style.setProperty("--song", [...families, "serif"].join(", "));
     byId("messageOk").textContent = messages.ok;
     byId("messageCancel").textContent = messages.cancel;
     byId("openFolder").textContent = messages.openFolder;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "editor/window_layout.h"
 #include "win32/resource_ids.h"
 #include "win32/wide_text.h"
 
@@ -25,7 +26,8 @@ HFONT CreateSongFont(double points, bool bold, bool underline) {
   // A negative height asks for the character height, as a point size means.
   return CreateFontW(-PointsToPixels(points), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
                      underline ? TRUE : FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     Wide(editor::kFontFamily).c_str());
 }
 
 void ShapeWindow(HWND window, std::span<const RECT> rectangles) {

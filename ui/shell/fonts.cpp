@@ -5,9 +5,12 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include "editor/window_layout.h"
+
 namespace osv {
 namespace {
-const QString kSong = QStringLiteral("宋体");
+const QString kSong = QString::fromUtf8(editor::kFontFamily.data(),
+                                        static_cast<qsizetype>(editor::kFontFamily.size()));
 
 // The family that the windows' fonts name: "宋体" until InstallFontSubstitutions has looked.
 QString& NamedFamily() {
@@ -17,9 +20,11 @@ QString& NamedFamily() {
 }  // namespace
 
 void InstallFontSubstitutions() {
-  QFont::insertSubstitutions(kSong, {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                     QStringLiteral("Noto Serif CJK SC"),
-                                     QStringLiteral("WenQuanYi Zen Hei")});
+  QStringList substitutes;
+  for (const std::string_view family : editor::kFontSubstitutes) {
+    substitutes << QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+  }
+  QFont::insertSubstitutions(kSong, substitutes);
   // A requested family that is not installed costs Qt a fontconfig fallback search for every
   // new style and script (milliseconds at start-up each); naming the installed font that the
   // substitutions lead to gives the same font without them.
