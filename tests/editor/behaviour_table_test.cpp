@@ -341,19 +341,19 @@ class CaseRun {
     return outcome;
   }
 
-  // Whether `shown` is the text that the table's TEXT word `spec` names.
-  ::testing::AssertionResult Says(const std::string& shown, const std::string& spec) const {
+  // Whether `shown` is the text that `word`, a TEXT word of the table, names.
+  ::testing::AssertionResult Says(const std::string& shown, const std::string& word) const {
     std::string expected;
-    if (spec.starts_with('~')) {
-      if (shown.find(spec.substr(1)) != std::string::npos) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << '"' << shown << "\" does not name " << spec.substr(1);
+    if (word.starts_with('~')) {
+      if (shown.find(word.substr(1)) != std::string::npos) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << '"' << shown << "\" does not name " << word.substr(1);
     }
-    if (spec.starts_with("overwrite:")) {
-      expected = OverwriteQuestion(spec.substr(10)).text;
-    } else if (const auto named = messages_.find(spec); named != messages_.end()) {
+    if (word.starts_with("overwrite:")) {
+      expected = OverwriteQuestion(word.substr(10)).text;
+    } else if (const auto named = messages_.find(word); named != messages_.end()) {
       expected = named->second;
     } else {
-      return ::testing::AssertionFailure() << "no message named " << spec;
+      return ::testing::AssertionFailure() << "no message named " << word;
     }
     if (shown == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << '"' << shown << "\", expected \"" << expected << '"';

@@ -223,17 +223,18 @@ class CaseRun {
     return commands[command]();
   }
 
-  // Checks that `shown` is the text that the table's TEXT word `spec` names. The page's module
-  // makes no outside-change question of its own, so that one is known by the file it names.
-  says(shown, spec) {
-    const named = spec.startsWith("~") ? spec.slice(1)
-      : spec.startsWith("overwrite:") ? `"${spec.slice(10)}"` : null;
+  // Checks that `shown` is the text that `word`, a TEXT word of the table, names. The page's
+  // module makes no outside-change question of its own, so that one is known by the file it
+  // names.
+  says(shown, word) {
+    const named = word.startsWith("~") ? word.slice(1)
+      : word.startsWith("overwrite:") ? `"${word.slice(10)}"` : null;
     if (named !== null) {
       assert.ok(shown.includes(named), `"${shown}" does not name ${named}`);
       return;
     }
-    const message = this.windows.layout.messages[spec];
-    assert.notEqual(message, undefined, `no message named ${spec}`);
+    const message = this.windows.layout.messages[word];
+    assert.notEqual(message, undefined, `no message named ${word}`);
     assert.equal(shown, message);
   }
 
