@@ -683,7 +683,7 @@
       const act = (handler) => (event) => queue(() => handler(event));
       const editor = this.editor;
       onDropDownChoose(this.cbSavedFiles, act(() => this.chooseSave(this.cbSavedFiles.selectedIndex)));
-      onDropDownChoose(this.cbmyMan, act(() => this.reading(() => editor.chooseCharacter(this.cbmyMan.selectedIndex))));
+      onDropDownChoose(this.cbmyMan, act(() => this.reading(this.savePath, () => editor.chooseCharacter(this.cbmyMan.selectedIndex))));
       this.cbWZ.addEventListener("change", () => this.show(editor.chooseRune(this.cbWZ.selectedIndex)));
       this.lbWZ.forEach((slot, k) => slot.addEventListener("click", () => this.show(editor.clickRuneSlot(k))));
       this.cbZB.forEach((combo, k) => combo.addEventListener("change", () =>
@@ -701,7 +701,7 @@
         });
       });
       // A click or an arrow key chooses the member; Enter and Space do not.
-      onChoose(this.lstCurMan, (line) => this.reading(() => editor.choosePartyLine(line)), { arrows: true, keys: [] });
+      onChoose(this.lstCurMan, (line) => this.reading(this.savePath, () => editor.choosePartyLine(line)), { arrows: true, keys: [] });
       onLabelClick(this.lbSave, act(() => this.save()));
       onLabelClick(this.lbItemEditor, act(() => this.openItemEditor()));
       onLabelClick(this.lbFocum, () => openLink(settings.forum));
@@ -765,10 +765,9 @@
       this.lstCurMan.selectedIndex = state.partyLine;
     }
 
-    // A command that reads the shown save, run once the page's copy of it is up to date; a copy
-    // that cannot be brought up to date is told, and the window shows what it showed.
-    async reading(command) {
-      const name = this.savePath;
+    // A command that reads the save `name` (none: ""), run once the page's copy of it is up to
+    // date; a copy that cannot be brought up to date is told, and the window shows what it showed.
+    async reading(name, command) {
       if (name) {
         try {
           await this.source.refresh(name);
@@ -780,9 +779,9 @@
       return this.show(command());
     }
 
-    // Lists the saves of an opening (see SaveSource): `open(shown, list)`.
-    async listOpening(open) {
-      return this.show(await open(this.savePath, (dir) => this.editor.listSaves(dir)));
+    // Lists the saves of an opening (see SaveSource), `open(shown, list)`, with `list(dir)`.
+    async listOpening(open, list = (dir) => this.editor.listSaves(dir)) {
+      return this.show(await open(this.savePath, list));
     }
 
     // A save dropped on the window is listed and chosen, as on the desktop; anything the windows
@@ -790,26 +789,20 @@
     // name alone, so that its message names the file as the player knows it.
     openDropped(file) {
       const fs = this.core.FS;
-      return this.listOpening((shown, list) => this.source.openFiles([file], shown, (dir) => {
+      return this.listOpening((shown, list) => this.source.openFiles([file], shown, list), (dir) => {
         fs.chdir(dir);
         try {
           return this.editor.listSaves(file.name);
         } finally {
           fs.chdir("/");
         }
-      }));
+      });
     }
 
-    async chooseSave(index) {
+    chooseSave(index) {
       const name = this.editor.state().saves[index];
       if (name === undefined) return;
-      try {
-        await this.source.refresh(name);
-      } catch (error) {
-        this.render(this.editor.state());
-        return showMessage(error.message, CRITICAL);
-      }
-      return this.show(this.editor.chooseSave(index));
+      return this.reading(name, () => this.editor.chooseSave(index));
     }
 
     async save() {
