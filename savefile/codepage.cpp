@@ -1,7 +1,7 @@
 #include "savefile/codepage.h"
 
 #include <cstdint>
-#include <mutex>
+#include <span>
 
 #include "savefile/cp936_table.h"
 #include "savefile/utf8.h"
@@ -16,37 +16,40 @@ constexpr char kUnmappable = '?';
 
 bool IsEscapedByte(char32_t cp) { return cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF; }
 
-// Row `row` of the decoding (cp936_table.h), unpacked at its first use.
-const std::uint16_t* DecodedRow(std::size_t row) {
-  static std::uint16_t rows[cp936::kRowCount][cp936::kLongestRow];
-  static std::once_flag unpacked[cp936::kRowCount];
-  std::call_once(unpacked[row], [row] {
-    const unsigned char* packed = cp936::kPacked;
-    // The table writer has unpacked these very bytes before they were built in.
-    cp936::UnpackRow({packed + cp936::kRowStart[row], packed + cp936::kRowStart[row + 1]},
-                     {rows[row], cp936::RowLength(row)});
-  });
-  return rows[row];
+std::span<const unsigned char> PackedRow(std::size_t row) {
+  return {cp936::kPacked + cp936::kRowStart[row], cp936::kPacked + cp936::kRowStart[row + 1]};
 }
 
-// The one or two bytes of `cp` (a pair as lead * 256 + trail), or 0 when it has none. The table
-// is the decoding turned round, made at the first encoding of a run: no build carries it as data,
+// Cell `index` of row `row` of the decoding (cp936_table.h), read from the packed row each time:
+// a save's texts are a few characters, and a row kept unpacked would cost a short run more
+// (memory to fill, a guard to take) than reading it again does.
+char32_t DecodedCell(std::size_t row, std::size_t index) {
+  cp936::RowReader reader(PackedRow(row));
+  std::uint16_t cell = 0;
+  for (std::size_t i = 0; i <= index; ++i) {
+    if (!reader.Next(cell)) return 0;
+  }
+  return cell;
+}
+
+// The bytes of cell `index` of row `row`: a pair as lead * 256 + trail.
+unsigned CellBytes(std::size_t row, std::size_t index) {
+  if (row == 0) return static_cast<unsigned>(0x100 - cp936::kSingleCount + index);
+  return static_cast<unsigned>((cp936::kFirstLead + row - 1) * 256 + cp936::kFirstTrail + index);
+}
+
+// The one or two bytes of `cp` (as CellBytes gives them), or 0 when it has none. The table is
+// the decoding turned round, made at the first encoding of a run: no build carries it as data,
 // and a run that only reads never makes it.
 unsigned EncodedBytes(char32_t cp) {
   static std::uint16_t encoded[0x10000];
   static const bool made = [] {
-    for (std::size_t i = 0; i < cp936::kSingleCount; ++i) {
-      if (const std::uint16_t single = DecodedRow(0)[i]; single != 0) {
-        encoded[single] = static_cast<std::uint16_t>(0x100 - cp936::kSingleCount + i);
-      }
-    }
-    for (std::size_t lead = 0; lead < cp936::kLeadCount; ++lead) {
-      const std::uint16_t* row = DecodedRow(1 + lead);
-      for (std::size_t trail = 0; trail < cp936::kTrailCount; ++trail) {
-        if (const std::uint16_t pair = row[trail]; pair != 0) {
-          encoded[pair] = static_cast<std::uint16_t>((cp936::kFirstLead + lead) * 256 +
-                                                     cp936::kFirstTrail + trail);
-        }
+    std::uint16_t cells[cp936::kLongestRow];
+    for (std::size_t row = 0; row < cp936::kRowCount; ++row) {
+      const std::span<std::uint16_t> unpacked(cells, cp936::RowLength(row));
+      cp936::UnpackRow(PackedRow(row), unpacked);
+      for (std::size_t i = 0; i < unpacked.size(); ++i) {
+        if (unpacked[i] != 0) encoded[unpacked[i]] = static_cast<std::uint16_t>(CellBytes(row, i));
       }
     }
     return true;
@@ -61,7 +64,7 @@ char32_t DecodedPair(unsigned lead, unsigned trail) {
       trail < cp936::kFirstTrail || trail - cp936::kFirstTrail >= cp936::kTrailCount) {
     return 0;
   }
-  return DecodedRow(1 + lead - cp936::kFirstLead)[trail - cp936::kFirstTrail];
+  return DecodedCell(1 + lead - cp936::kFirstLead, trail - cp936::kFirstTrail);
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ std::string DecodeCp936(std::string_view bytes) {
     if (byte < 0x80) {
       out += static_cast<char>(byte);
       ++pos;
-    } else if (const char32_t single = DecodedRow(0)[byte - 0x80]; single != 0) {
+    } else if (const char32_t single = DecodedCell(0, byte - 0x80); single != 0) {
       AppendUtf8(out, single);  // 0x80 is the euro sign in this code page
       ++pos;
     } else if (const char32_t pair =

@@ -1,8 +1,7 @@
 // Code page 936 as tables, the one converter of every build. The tables are generated when
 // building (tools/make_cp936_table) from glibc's iconv "CP936", leaving out its private-use
 // characters, so no build needs a converter at run time. They are built in packed form, at less
-// than a third of their size (what the page downloads), and unpacked a row at a time when first
-// used.
+// than a third of their size (what the page downloads).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +28,8 @@ inline constexpr std::size_t RowLength(std::size_t row) {
 
 // The rows one after another, each cell one LEB128 number: 0 for no character, else 1 + the
 // zigzag-coded step from the last character before it in its row (0 before the first).
-// Characters mostly follow each other in runs, so most cells take one byte; a row unpacks on
-// its own, so a run that reads a few names unpacks a few rows.
+// Characters mostly follow each other in runs, so most cells take one byte; a row is read on its
+// own, so decoding a character reads the start of its row and nothing else.
 extern const unsigned char kPacked[];
 // Where each row starts in kPacked, and where it ends.
 extern const std::uint16_t kRowStart[kRowCount + 1];
@@ -43,26 +42,45 @@ inline std::uint32_t PackedCell(std::uint16_t last, std::uint16_t cp) {
                         : 2 * static_cast<std::uint32_t>(-step) - 1);
 }
 
-// Fills `cells` from one row in kPacked's form; false unless the bytes are exactly that many
-// cells.
-inline bool UnpackRow(std::span<const unsigned char> packed, std::span<std::uint16_t> cells) {
-  std::uint16_t last = 0;
-  std::size_t pos = 0;
-  for (std::uint16_t& cell : cells) {
+// Reads one row in kPacked's form a cell at a time.
+class RowReader {
+ public:
+  explicit RowReader(std::span<const unsigned char> packed) : packed_(packed) {}
+
+  // The next cell; false when the bytes end, or a cell would need a 4th byte, before it.
+  bool Next(std::uint16_t& cell) {
     std::uint32_t value = 0;
     for (unsigned shift = 0;; shift += 7) {
-      if (pos == packed.size() || shift > 14) return false;  // no cell needs a 4th byte
-      const unsigned char byte = packed[pos++];
+      if (pos_ == packed_.size() || shift > 14) return false;
+      const unsigned char byte = packed_[pos_++];
       value |= std::uint32_t{byte & 0x7Fu} << shift;
       if ((byte & 0x80) == 0) break;
     }
     if (value != 0) {
       const std::uint32_t zigzag = value - 1;
-      last = static_cast<std::uint16_t>((zigzag & 1) ? last - (zigzag + 1) / 2 : last + zigzag / 2);
+      last_ =
+          static_cast<std::uint16_t>((zigzag & 1) ? last_ - (zigzag + 1) / 2 : last_ + zigzag / 2);
     }
-    cell = value != 0 ? last : 0;
+    cell = value != 0 ? last_ : 0;
+    return true;
   }
-  return pos == packed.size();
+
+  bool AtEnd() const { return pos_ == packed_.size(); }
+
+ private:
+  std::span<const unsigned char> packed_;
+  std::size_t pos_ = 0;
+  std::uint16_t last_ = 0;
+};
+
+// Fills `cells` from one row in kPacked's form; false unless the bytes are exactly that many
+// cells.
+inline bool UnpackRow(std::span<const unsigned char> packed, std::span<std::uint16_t> cells) {
+  RowReader reader(packed);
+  for (std::uint16_t& cell : cells) {
+    if (!reader.Next(cell)) return false;
+  }
+  return reader.AtEnd();
 }
 
 }  // namespace osv::cp936

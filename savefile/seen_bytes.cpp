@@ -5,22 +5,27 @@
 namespace osv {
 
 void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  const auto first = static_cast<std::size_t>(offset);
-  const std::size_t end = first + bytes.size();
-  if (end > bytes_.size()) {
-    bytes_.resize(end);
-    seen_.resize(end);
+  if (bytes.empty()) return;
+  if (cells_.empty()) {
+    first_ = offset;
+  } else if (offset < first_) {
+    cells_.insert(cells_.begin(), static_cast<std::size_t>(first_ - offset), kUnseen);
+    first_ = offset;
   }
-  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(first));
-  std::fill(seen_.begin() + static_cast<std::ptrdiff_t>(first),
-            seen_.begin() + static_cast<std::ptrdiff_t>(end), true);
+  const auto start = static_cast<std::size_t>(offset - first_);
+  if (start + bytes.size() > cells_.size()) cells_.resize(start + bytes.size(), kUnseen);
+  std::copy(bytes.begin(), bytes.end(), cells_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+std::uint16_t SeenBytes::At(std::int64_t at) const {
+  const bool within = at >= first_ && at - first_ < static_cast<std::int64_t>(cells_.size());
+  return within ? cells_[static_cast<std::size_t>(at - first_)] : kUnseen;
 }
 
 bool SeenBytes::Covers(std::span<const layout::Region> regions) const {
   for (const layout::Region& region : regions) {
-    if (static_cast<std::size_t>(region.end()) > seen_.size()) return false;
     for (std::int64_t at = region.offset; at < region.end(); ++at) {
-      if (!seen_[static_cast<std::size_t>(at)]) return false;
+      if (At(at) == kUnseen) return false;
     }
   }
   return true;
@@ -39,8 +44,8 @@ bool SeenBytes::ChangedWithin(SaveFile& file, std::span<const layout::Region> re
 
 bool SeenBytes::DiffersFrom(std::int64_t offset, std::span<const std::uint8_t> now) const {
   for (std::size_t i = 0; i < now.size(); ++i) {
-    const auto at = static_cast<std::size_t>(offset) + i;
-    if (at < seen_.size() && seen_[at] && bytes_[at] != now[i]) return true;
+    const std::uint16_t seen = At(offset + static_cast<std::int64_t>(i));
+    if (seen != kUnseen && seen != now[i]) return true;
   }
   return false;
 }

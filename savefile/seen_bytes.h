@@ -22,10 +22,15 @@ class SeenBytes : public ByteNotes {
   bool DiffersFrom(std::int64_t offset, std::span<const std::uint8_t> now) const;
 
  private:
-  // Indexed by file offset, as far as the furthest byte seen: a save's regions lie within its
-  // first few kilobytes, and a command reads thousands of bytes one record at a time.
-  std::vector<std::uint8_t> bytes_;
-  std::vector<bool> seen_;
+  static constexpr std::uint16_t kUnseen = 0x100;
+
+  // The byte seen at file offset `at`, or kUnseen.
+  std::uint16_t At(std::int64_t at) const;
+
+  // From the nearest byte seen to the furthest, file offset first_ at index 0: a save's regions
+  // lie together, and a command reads thousands of bytes one record at a time.
+  std::int64_t first_ = 0;
+  std::vector<std::uint16_t> cells_;
 };
 
 // Reads bytes of the open save without noting them as seen.

@@ -58,6 +58,38 @@ TEST_F(SeenBytesTest, NoticesAChangeOnlyToSeenBytesInsideTheGivenRegions) {
   }
 }
 
+TEST(SeenBytes, KeepsWhatWasNotedInAnyOrderAndNothingBesideIt) {
+  // Noted furthest first, then below, then between with a gap left: the table grows both ways.
+  SeenBytes seen;
+  const std::array<std::uint8_t, 2> high{0xA1, 0xA2};
+  const std::array<std::uint8_t, 3> low{0x01, 0x02, 0x03};
+  const std::array<std::uint8_t, 1> middle{0x55};
+  seen.Note(6000, high);
+  seen.Note(100, low);
+  seen.Note(3000, middle);
+
+  struct Case {
+    const char* what;
+    layout::Region region;
+    bool covered;
+  };
+  for (const Case& c :
+       {Case{"the furthest bytes", {6000, 2}, true}, Case{"the nearest bytes", {100, 3}, true},
+        Case{"the one between", {3000, 1}, true}, Case{"one before the nearest", {99, 2}, false},
+        Case{"one past the furthest", {6001, 2}, false},
+        Case{"the gap beside the one between", {2999, 2}, false}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(seen.Covers(std::array{c.region}), c.covered);
+  }
+  EXPECT_FALSE(seen.DiffersFrom(100, low));
+  EXPECT_FALSE(seen.DiffersFrom(6000, high));
+  EXPECT_TRUE(seen.DiffersFrom(101, std::array<std::uint8_t, 1>{0x01}));
+  EXPECT_TRUE(seen.DiffersFrom(3000, std::array<std::uint8_t, 1>{0x56}));
+  // Bytes never seen differ from nothing, whatever they hold.
+  EXPECT_FALSE(seen.DiffersFrom(2990, std::array<std::uint8_t, 10>{}));
+  EXPECT_FALSE(SeenBytes{}.DiffersFrom(0, low));
+}
+
 TEST_F(SeenBytesTest, OwnWritesAreSeenSoASecondSaveIsNotTakenForAnOutsideChange) {
   const auto path = WriteSave(test::SyntheticSave(2));
   SeenBytes seen;
