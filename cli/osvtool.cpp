@@ -83,7 +83,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   // Our own buffer stands in for stdio's: a document of many saves leaves in few large writes.
   // An error is written at once, after what was printed before it.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
   osv::cli::FileOut out(stdout, 16 * 1024);
   osv::cli::FileOut err(stderr, 0, &out);
   osv::cli::FileIn in(stdin);

@@ -1,6 +1,11 @@
 #include "cli/text_io.h"
 
+#include <cerrno>
 #include <cstring>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace osv::cli {
 
@@ -31,6 +36,23 @@ bool TextOutput::Flush() {
 void TextOutput::HandOn(std::string_view text) {
   if (tied_) tied_->Flush();
   if (!text.empty() && !Deliver(text)) failed_ = true;
+}
+
+bool FileOut::Deliver(std::string_view text) {
+#ifdef _WIN32
+  return std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+#else
+  // Straight to the descriptor: setting the stream up and its layers cost a short command more
+  // than its one write.
+  const int descriptor = fileno(file_);
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+#endif
 }
 
 std::optional<std::string> ReadAll(std::FILE* file) {

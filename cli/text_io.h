@@ -76,7 +76,8 @@ class StringOut final : public TextOutput {
   std::string text_;
 };
 
-// Text written to an unbuffered C stream; what is left in the buffer is written when it goes.
+// Text written to a C stream's file past the stream's own buffer, which nothing else fills; what
+// is left in this buffer is written when it goes.
 class FileOut final : public TextOutput {
  public:
   FileOut(std::FILE* file, std::size_t bufferSize, TextOutput* tied = nullptr)
@@ -84,9 +85,8 @@ class FileOut final : public TextOutput {
   ~FileOut() override { Flush(); }
 
  private:
-  bool Deliver(std::string_view text) override {
-    return std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-  }
+  bool Deliver(std::string_view text) override;
+
   std::FILE* file_;
 };
 

@@ -38,10 +38,10 @@ std::filesystem::path SetAside(const SaveFile& file, const std::filesystem::path
 
 std::optional<Recovery> RecoverInterruptedSave(SaveFile& file) {
   // A backup folder that is a link or a file is not ours: nothing in it is read or removed.
-  if (EntryAt(BackupFolderOf(file.path())) != Entry::kPlainFolder) return {};
   Recovery recovery;
-  recovery.journal = SaveJournal::PathFor(file.path());
   recovery.backups = BackupFolderOf(file.path());
+  if (EntryAt(recovery.backups) != Entry::kPlainFolder) return {};
+  recovery.journal = SaveJournal::PathFor(file.path());
   recovery.entry = EntryAt(recovery.journal);
   if (recovery.entry == Entry::kMissing) return {};
   const auto found = [&](Outcome outcome) {
