@@ -1,12 +1,13 @@
-/* The yardstick for "osvtool show --json FILE...": for each file, the least a C program does to
+/* The yardstick for "osvtool show [--json] FILE...": for each file, the least a C program does to
  * print a document of the same shape - open, read what the document shows, close, then the same
- * keys, nesting and indentation written through a 16 KiB buffer. Names are looked up by index in
- * tables of stand-ins as long as typical names, so the document is about as long as osvtool's,
- * but no code page or catalogue work is done: a floor, not a second implementation.
+ * lines (or with -j the same keys, nesting and indentation) written through a 16 KiB buffer.
+ * Names are looked up by index in tables of stand-ins as long as typical names, so the document
+ * is about as long as osvtool's, but no code page or catalogue work is done: a floor, not a
+ * second implementation.
  * It reads as the save's access model has every reader read (the party a byte at a time up to
  * its end, the item lists a slot at a time, each record whole), or with -w each region in one
  * read, which no frontend of the save does.
- *   osv_many_reader [-w] FILE...   (exit status 1 when a file cannot be read) */
+ *   osv_many_reader [-j] [-w] FILE...   (exit status 1 when a file cannot be read) */
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -129,34 +130,128 @@ static int ReadRegion(int fd, unsigned char* into, size_t count, off_t offset, s
   return 1;
 }
 
-static int Show(const char* path) {
+struct Save {
+  unsigned char name[4], money[4], party[kPartySize], normal[kNormalSlots * 2],
+      special[kSpecialSlots];
+};
+
+/* The fields that both documents show, read in the order of the access model's table. */
+static int ReadSave(int fd, struct Save* save) {
+  return pread(fd, save->name, 4, kName) == 4 && pread(fd, save->money, 4, kMoney) == 4 &&
+         ReadRegion(fd, save->party, kPartySize, kParty, 1, 1) &&
+         ReadRegion(fd, save->normal, sizeof save->normal, kNormal, 2, 0) &&
+         ReadRegion(fd, save->special, sizeof save->special, kSpecial, 1, 0);
+}
+
+static long Money(const struct Save* save) {
+  const unsigned char* m = save->money;
+  return (long)(int)(m[0] | m[1] << 8 | m[2] << 16 | (unsigned)m[3] << 24);
+}
+
+static int PartySize(const struct Save* save) {
+  int size = 0;
+  while (size < kPartySize && save->party[size] != 0) ++size;
+  return size;
+}
+
+static int NormalCount(const struct Save* save) {
+  int count = 0;
+  while (count < kNormalSlots && save->normal[2 * count + 1] != 0) ++count;
+  return count;
+}
+
+static int SpecialCount(const struct Save* save) {
+  int count = 0;
+  while (count < kSpecialSlots && save->special[count] != 0) ++count;
+  return count;
+}
+
+static void NormalKey(const struct Save* save, int slot, char* hex, size_t size) {
+  snprintf(hex, size, "[%02X%02X]", save->normal[2 * slot + 1], save->normal[2 * slot]);
+}
+
+static void SpecialKey(const struct Save* save, int slot, char* hex, size_t size) {
+  snprintf(hex, size, "[09%02X]", save->special[slot]);
+}
+
+/* A heading line of the plain document: "CAPTION (COUNT/OF):". */
+static void Heading(const char* caption, int count, int of) {
+  PutString(caption);
+  PUT(" (");
+  Number(count);
+  PUT("/");
+  Number(of);
+  PUT("):\n");
+}
+
+static int ShowText(const char* path) {
+  struct Save save;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int i;
+  char hex[8];
+  if (fd < 0) return 1;
+  if (!ReadSave(fd, &save)) {
+    close(fd);
+    return 1;
+  }
+  close(fd);
+  PUT("主角名: ");
+  Put((const char*)save.name, 4);
+  PUT("\n金钱: ");
+  Number(Money(&save));
+  PUT("\n");
+  Heading("队伍", PartySize(&save), kPartySize);
+  for (i = 0; i < PartySize(&save); ++i) {
+    PUT("  ");
+    Number(save.party[i]);
+    PUT(" ");
+    PutString(Name(save.party[i]));
+    PUT("\n");
+  }
+  Heading("普通物品", NormalCount(&save), kNormalSlots);
+  for (i = 0; i < NormalCount(&save); ++i) {
+    NormalKey(&save, i, hex, sizeof hex);
+    PUT("  ");
+    PutString(hex);
+    PutString(Name(save.normal[2 * i]));
+    PUT("\n");
+  }
+  Heading("特殊物品", SpecialCount(&save), kSpecialSlots);
+  for (i = 0; i < SpecialCount(&save); ++i) {
+    SpecialKey(&save, i, hex, sizeof hex);
+    PUT("  ");
+    PutString(hex);
+    PutString(Name(save.special[i]));
+    PUT("\n");
+  }
+  return 0;
+}
+
+static int ShowJson(const char* path) {
   static const char* const kFields[] = {"power", "magic_power", "defence", "magic_defence",
                                         "skill", "speed",       "luck"};
   static const char* const kRunes[] = {"weapon", "head", "right", "left"};
   static const char* const kArmour[] = {"helmet", "body", "shield"};
-  unsigned char name[4], money[4], party[kPartySize], normal[kNormalSlots * 2],
-      special[kSpecialSlots], record[kRecordSize];
+  struct Save save;
+  unsigned char record[kRecordSize];
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   int i, slot, count;
   char hex[8];
   if (fd < 0) return 1;
-  if (pread(fd, name, 4, kName) != 4 || pread(fd, money, 4, kMoney) != 4 ||
-      !ReadRegion(fd, party, kPartySize, kParty, 1, 1) ||
-      !ReadRegion(fd, normal, sizeof normal, kNormal, 2, 0) ||
-      !ReadRegion(fd, special, sizeof special, kSpecial, 1, 0)) {
+  if (!ReadSave(fd, &save)) {
     close(fd);
     return 1;
   }
   PUT("{\n  \"path\": ");
   Text(path);
   PUT(",\n  \"name\": \"");
-  Put((const char*)name, 4);
+  Put((const char*)save.name, 4);
   PUT("\",\n  \"money\": ");
-  Number((long)(int)(money[0] | money[1] << 8 | money[2] << 16 | (unsigned)money[3] << 24));
+  Number(Money(&save));
   PUT(",\n  \"party\": [");
-  for (i = 0; i < kPartySize && party[i] != 0; ++i) {
+  for (i = 0; i < PartySize(&save); ++i) {
     PutString(i == 0 ? "\n    " : ",\n    ");
-    Indexed("number", party[i]);
+    Indexed("number", save.party[i]);
   }
   PUT("\n  ],\n  \"characters\": [");
   for (i = 0; i < kRecords; ++i) {
@@ -191,21 +286,21 @@ static int Show(const char* path) {
   }
   close(fd);
   PUT("\n  ],\n  \"items\": {\n    \"normal\": [");
-  for (count = 0; count < kNormalSlots && normal[2 * count + 1] != 0; ++count) {
-    snprintf(hex, sizeof hex, "[%02X%02X]", normal[2 * count + 1], normal[2 * count]);
+  for (count = 0; count < NormalCount(&save); ++count) {
+    NormalKey(&save, count, hex, sizeof hex);
     PutString(count == 0 ? "\n      {\"key\": " : ",\n      {\"key\": ");
     Text(hex);
     PUT(", \"name\": ");
-    Text(Name(normal[2 * count]));
+    Text(Name(save.normal[2 * count]));
     PUT("}");
   }
   PutString(count == 0 ? "],\n    \"special\": [" : "\n    ],\n    \"special\": [");
-  for (count = 0; count < kSpecialSlots && special[count] != 0; ++count) {
-    snprintf(hex, sizeof hex, "[09%02X]", special[count]);
+  for (count = 0; count < SpecialCount(&save); ++count) {
+    SpecialKey(&save, count, hex, sizeof hex);
     PutString(count == 0 ? "\n      {\"key\": " : ",\n      {\"key\": ");
     Text(hex);
     PUT(", \"name\": ");
-    Text(Name(special[count]));
+    Text(Name(save.special[count]));
     PUT("}");
   }
   PutString(count == 0 ? "]\n  }\n}\n" : "\n    ]\n  }\n}\n");
@@ -213,17 +308,22 @@ static int Show(const char* path) {
 }
 
 int main(int argc, char** argv) {
-  int i = 1, status = 0;
-  if (argc > 1 && strcmp(argv[1], "-w") == 0) {
-    wholeRegions = 1;
-    ++i;
+  int i = 1, status = 0, json = 0;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (strcmp(argv[i], "-j") == 0) {
+      json = 1;
+    } else if (strcmp(argv[i], "-w") == 0) {
+      wholeRegions = 1;
+    } else {
+      break;
+    }
   }
   if (i == argc) {
-    fprintf(stderr, "usage: %s [-w] FILE...\n", argv[0]);
+    fprintf(stderr, "usage: %s [-j] [-w] FILE...\n", argv[0]);
     return 2;
   }
   for (; i < argc; ++i) {
-    if (Show(argv[i]) != 0) status = 1;
+    if ((json ? ShowJson(argv[i]) : ShowText(argv[i])) != 0) status = 1;
   }
   Flush();
   return status;

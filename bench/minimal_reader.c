@@ -1,5 +1,7 @@
-/* The yardstick for "osvtool show": the least a process can do to read what that command reads
- * (name 4, money 4, party 6, items 60 + 10 bytes) - open, five preads, close. */
+/* The floor of any reader of what "osvtool show" reads (name 4, money 4, party 6, items 60 + 10
+ * bytes): open, five preads, close, nothing printed. For comparison only: the yardstick, which
+ * reads as the save's access model has every reader read and prints the same lines, is
+ * many_reader.c. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Whole processes against yardsticks of our own, side by side:
-# (a) "osvtool show FILE" against bench/minimal_reader.c reading the same bytes, and
+# (a) "osvtool show FILE" against bench/many_reader.c making the same reads and printing the same
+#     lines (for comparison, bench/minimal_reader.c reading each region once, printing nothing), and
 #     "osvtool show FILE --json" (all 81 characters) against "osvtool show FILE";
 # (b) the editor's start to its first painted window (offscreen) against its floor: a bare Qt
 #     window of the same size with as many child labels as the editor's window has widgets, its
 #     first labels showing the editor's label texts in the editor's fonts; for comparison, the
 #     same bare window with plain labels only;
 # (c) the peak resident memory of both pairs;
-# (d) one "osvtool show --json" run over 1, 100 and 10,000 saves against bench/many_reader.c
+# (d) one "osvtool show --json" run over 1, 100 and 10,000 saves against bench/many_reader.c -j
 #     printing a document of the same shape for the same files;
 # (e) the 20th "osvtool set" of one save within a second against its first (the backup's name).
 #   bench/whole_process.sh BUILD_DIR [ROUNDS]   (default 50; the pairs of (a) run 3x as many,
@@ -65,7 +66,8 @@ measure() {
   fi
 }
 
-show=("$build/cli/osvtool show $save" "$bench/osv_minimal_reader $save")
+show=("$build/cli/osvtool show $save" "$bench/osv_many_reader $save"
+      "$bench/osv_minimal_reader $save")
 # The same program loading its C++ runtime as shared libraries, when built: what linking it in
 # saves.
 [ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
@@ -79,12 +81,14 @@ for n in 1 100 10000; do
   files=$(head -n "$n" "$work/listed" | tr '\n' ' ')
   count=$((n == 10000 ? (rounds + 4) / 5 : rounds))
   measure "many$n" "$count" "$build/cli/osvtool show --json $files" \
-          "$bench/osv_many_reader $files" "$bench/osv_many_reader -w $files"
+          "$bench/osv_many_reader -j $files" "$bench/osv_many_reader -j -w $files"
 done
 measure manydir $(((rounds + 4) / 5)) "$build/cli/osvtool show --json $many" \
-        "$bench/osv_many_reader $(tr '\n' ' ' <"$work/listed")"
+        "$bench/osv_many_reader -j $(tr '\n' ' ' <"$work/listed")"
 ours=$("$build/cli/osvtool" show --json $(head -n 100 "$work/listed") | wc -c)
-theirs=$("$bench/osv_many_reader" $(head -n 100 "$work/listed") | wc -c)
+theirs=$("$bench/osv_many_reader" -j $(head -n 100 "$work/listed") | wc -c)
+shownOurs=$("$build/cli/osvtool" show "$save" | wc -c)
+shownTheirs=$("$bench/osv_many_reader" "$save" | wc -c)
 
 # (e) Twenty saves of one file in a row, each a process of its own, as a script's loop makes
 # them; the backup folder stands already, so that the first pays nothing the others do not.
@@ -136,9 +140,12 @@ echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
      "($(nproc) processors, $(date -u +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg))"
 echo "  osvtool: $placed"
-echo "  yardsticks: (a) open + 5 preads (4+4+6+60+10 bytes) + close, in C;"
+echo "  yardsticks: (a) bench/many_reader.c: the same reads as the access model has readers read"
+echo "                  (a pread per party byte and item slot), the same lines ($shownTheirs bytes"
+echo "                  against osvtool's $shownOurs), names as stand-ins; for comparison, open +"
+echo "                  5 preads (4+4+6+60+10 bytes) + close, printing nothing"
 echo "              (a, --json) osvtool show of the same save, without --json"
-echo "              (d) bench/many_reader.c: the same files, one pread per field, party"
+echo "              (d) bench/many_reader.c -j: the same files, one pread per field, party"
 echo "                  byte, item slot and record, as the save's access model has readers"
 echo "                  read; -w one pread per region; a document of the same shape ($theirs"
 echo "                  bytes for 100 saves against osvtool's $ours), names as stand-ins"
@@ -199,7 +206,9 @@ BEGIN {
   shows = summarise(ENVIRON["WORK"] "/show")
   row("(a) osvtool show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.15)
   row("    same, CPU time (user + system)", "", "", cpuRatio(0, 1), -1, "(for comparison)")
-  if (shows > 2) row("    same, C++ runtime shared", ms(W[2]), ms(W[1]), timeRatio(2, 1), -1)
+  row("    against one read a region, no output", ms(W[0]), ms(W[2]), timeRatio(0, 2), -1,
+      "(for comparison)")
+  if (shows > 3) row("    same, C++ runtime shared", ms(W[3]), ms(W[1]), timeRatio(3, 1), -1)
   showPeak = K[0]; readerPeak = K[1]; showPeakRatio = peakRatio(0, 1)
   summarise(ENVIRON["WORK"] "/json")
   row("(a) show --json against show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.3)
