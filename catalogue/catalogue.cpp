@@ -1,13 +1,11 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
-#include <system_error>
 
 #include "catalogue/embedded_kItemLines.h"
 #include "catalogue/embedded_kRosterLines.h"
@@ -94,48 +92,79 @@ std::vector<std::string> BlockNames(const char* none, int first, std::size_t cou
   return names;
 }
 
-// The bytes of all entries, one after another.
-constexpr std::size_t kItemTextSize = [] {
-  std::size_t size = 0;
-  ForEachEntry(data::kItemLines, [&](std::string_view line) { size += line.size(); });
-  return size;
-}();
+// Texts one after another, each found by its offset in one array, not by a pointer: a
+// position-independent program would relocate a pointer per text at every start.
+template <std::size_t kTextSize, std::size_t kCount>
+class PackedTexts {
+ public:
+  static_assert(kTextSize <= UINT16_MAX);
 
-// The entries and their keys, in catalogue order. An entry is found by its offset in one text,
-// not by a pointer: a position-independent program would relocate 642 pointers at every start.
-struct CatalogueIndex {
-  std::array<char, kItemTextSize> text;
-  std::array<std::uint16_t, kItemCount + 1> starts;
-  std::array<ItemKey, kItemCount> keys;
-
-  constexpr std::string_view Entry(std::size_t index) const {
-    const std::size_t start = starts.at(index);
-    return {text.data() + start, starts[index + 1] - start};
+  // at(): a table that outgrows its size fails the build.
+  constexpr void Add(std::string_view entry) {
+    starts_.at(added_) = static_cast<std::uint16_t>(end_);
+    for (const char c : entry) text_.at(end_++) = c;
+    starts_.at(++added_) = static_cast<std::uint16_t>(end_);
   }
+  constexpr std::size_t size() const { return added_; }
+  constexpr std::string_view operator[](std::size_t index) const {
+    const std::size_t start = starts_.at(index);
+    return {text_.data() + start, starts_[index + 1] - start};
+  }
+
+ private:
+  std::array<char, kTextSize> text_{};
+  std::array<std::uint16_t, kCount + 1> starts_{};
+  std::size_t end_ = 0;
+  std::size_t added_ = 0;
 };
-static_assert(kItemTextSize <= UINT16_MAX);
+
+// The bytes of the entries that `part` keeps of each line of `table`, one after another.
+template <typename Part>
+constexpr std::size_t TextSize(std::span<const std::string_view> table, Part part) {
+  std::size_t size = 0;
+  ForEachEntry(table, [&](std::string_view line) { size += part(line).size(); });
+  return size;
+}
+
+constexpr std::string_view WholeLine(std::string_view line) { return line; }
+
+// Whether `digits` are decimal digits that spell `number`.
+constexpr bool IsDecimalOf(std::string_view digits, std::size_t number) {
+  std::size_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return !digits.empty() && value == number;
+}
+
+// A roster line's name: behind its number (counting from 0 in order) and a tab.
+constexpr std::string_view RosterName(std::string_view line) {
+  const std::size_t tab = line.find('\t');
+  return tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+}
+
+// The entries and their keys, in catalogue order.
+struct CatalogueIndex {
+  PackedTexts<TextSize(data::kItemLines, WholeLine), kItemCount> entries;
+  std::array<ItemKey, kItemCount> keys;
+};
 
 // Made by the compiler: a faulty table fails the build, as Defect cannot run there.
 constexpr CatalogueIndex MakeIndex() {
   CatalogueIndex built{};
-  std::size_t count = 0;
-  std::size_t end = 0;
   ForEachEntry(data::kItemLines, [&](std::string_view line) {
-    if (count == kItemCount) Defect("item", count, "wrong entry count");
+    if (built.entries.size() == kItemCount) Defect("item", kItemCount, "wrong entry count");
     const auto key = EntryKey(line);
-    if (!key) Defect("item", count, "expected \"[CCNN]\" and a name");
-    built.starts[count] = static_cast<std::uint16_t>(end);
-    end = static_cast<std::size_t>(std::copy(line.begin(), line.end(), built.text.begin() + end) -
-                                   built.text.begin());
-    built.keys[count] = *key;
-    ++count;
+    if (!key) Defect("item", built.entries.size(), "expected \"[CCNN]\" and a name");
+    built.keys[built.entries.size()] = *key;
+    built.entries.Add(line);
   });
-  if (count != kItemCount) Defect("item", count, "wrong entry count");
-  built.starts[count] = static_cast<std::uint16_t>(end);
-  if (!built.Entry(kGearFirstItem).starts_with("[10")) {
+  if (built.entries.size() != kItemCount) Defect("item", built.entries.size(), "wrong entry count");
+  if (!built.entries[kGearFirstItem].starts_with("[10")) {
     Defect("item", kGearFirstItem, "not equipment");
   }
-  if (!built.Entry(kRuneFirstItem).starts_with("[20")) {
+  if (!built.entries[kRuneFirstItem].starts_with("[20")) {
     Defect("item", kRuneFirstItem, "not a rune orb");
   }
   return built;
@@ -143,23 +172,32 @@ constexpr CatalogueIndex MakeIndex() {
 
 constexpr CatalogueIndex kIndex = MakeIndex();
 
+using RosterNames = PackedTexts<TextSize(data::kRosterLines, RosterName), kRosterCount>;
+
+// Made by the compiler, as the catalogue's index is.
+constexpr RosterNames MakeRoster() {
+  RosterNames names;
+  ForEachEntry(data::kRosterLines, [&](std::string_view line) {
+    const std::string_view name = RosterName(line);
+    if (names.size() == kRosterCount) Defect("roster", kRosterCount, "wrong entry count");
+    if (name.empty() || !IsDecimalOf(line.substr(0, line.find('\t')), names.size())) {
+      Defect("roster", names.size(), "expected its number, a tab and the name");
+    }
+    names.Add(name);
+  });
+  if (names.size() != kRosterCount) Defect("roster", names.size(), "wrong entry count");
+  return names;
+}
+
+constexpr RosterNames kRosterNames = MakeRoster();
+
 }  // namespace
 
 const std::vector<std::string>& Roster() {
   static const auto& roster = Kept<std::vector<std::string>>([] {
     std::vector<std::string> names;
     names.reserve(kRosterCount);
-    ForEachEntry(data::kRosterLines, [&names](std::string_view line) {
-      const std::size_t tab = line.find('\t');
-      std::size_t number = 0;
-      const auto [end, error] = std::from_chars(line.data(), line.data() + tab, number);
-      if (tab == std::string_view::npos || error != std::errc{} || end != line.data() + tab ||
-          number != names.size()) {
-        Defect("roster", names.size(), "expected its number, a tab and the name");
-      }
-      names.emplace_back(line.substr(tab + 1));
-    });
-    if (names.size() != kRosterCount) Defect("roster", names.size(), "wrong entry count");
+    for (std::size_t i = 0; i < kRosterCount; ++i) names.emplace_back(kRosterNames[i]);
     return names;
   });
   return roster;
@@ -193,7 +231,7 @@ const std::vector<std::string>& ItemCatalogue() {
   static const auto& items = Kept<std::vector<std::string>>([] {
     std::vector<std::string> entries;
     entries.reserve(kItemCount);
-    for (std::size_t i = 0; i < kItemCount; ++i) entries.emplace_back(kIndex.Entry(i));
+    for (std::size_t i = 0; i < kItemCount; ++i) entries.emplace_back(kIndex.entries[i]);
     return entries;
   });
   return items;
@@ -204,7 +242,7 @@ const std::array<ItemCategoryRow, kItemCategoryCount>& ItemCategory() { return k
 ItemKey ItemCatalogueKey(std::size_t index) { return kIndex.keys.at(index); }
 
 std::string_view ItemCatalogueName(std::size_t index) {
-  return kIndex.Entry(index).substr(kItemKeyLength);
+  return kIndex.entries[index].substr(kItemKeyLength);
 }
 
 int FindItem(ItemKey key) {
@@ -216,7 +254,7 @@ int FindItem(ItemKey key) {
 std::string ItemEntryText(ItemKey key) {
   const int index = FindItem(key);
   if (index < 0) return key.Text() + std::string(UnrecognisedMark);
-  return std::string(kIndex.Entry(static_cast<std::size_t>(index)));
+  return std::string(kIndex.entries[static_cast<std::size_t>(index)]);
 }
 
 bool IsSpecialItem(std::string_view entryText) {

@@ -79,12 +79,14 @@ int main(int argc, char** argv) {
 
 #else
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   // Our own buffer stands in for stdio's: a document of many saves leaves in few large writes.
   // An error is written at once, after what was printed before it.
-  osv::cli::FileOut out(stdout, 16 * 1024);
-  osv::cli::FileOut err(stderr, 0, &out);
+  osv::cli::FileOut out(STDOUT_FILENO, 16 * 1024);
+  osv::cli::FileOut err(STDERR_FILENO, 0, &out);
   osv::cli::FileIn in(stdin);
   osv::SaveRun run;
   return osv::cli::RunOsvtool(words, in, out, err, run);

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -39,20 +41,17 @@ void TextOutput::HandOn(std::string_view text) {
 }
 
 bool FileOut::Deliver(std::string_view text) {
-#ifdef _WIN32
-  return std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-#else
-  // Straight to the descriptor: setting the stream up and its layers cost a short command more
-  // than its one write.
-  const int descriptor = fileno(file_);
   while (!text.empty()) {
-    const ssize_t written = ::write(descriptor, text.data(), text.size());
+#ifdef _WIN32
+    const int written = _write(descriptor_, text.data(), static_cast<unsigned>(text.size()));
+#else
+    const ssize_t written = ::write(descriptor_, text.data(), text.size());
+#endif
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-#endif
 }
 
 std::optional<std::string> ReadAll(std::FILE* file) {

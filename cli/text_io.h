@@ -76,18 +76,18 @@ class StringOut final : public TextOutput {
   std::string text_;
 };
 
-// Text written to a C stream's file past the stream's own buffer, which nothing else fills; what
-// is left in this buffer is written when it goes.
+// Text written to an open file descriptor (standard output, say) as it is, no stream between;
+// what is left in the buffer is written when it goes.
 class FileOut final : public TextOutput {
  public:
-  FileOut(std::FILE* file, std::size_t bufferSize, TextOutput* tied = nullptr)
-      : TextOutput(bufferSize, tied), file_(file) {}
+  FileOut(int descriptor, std::size_t bufferSize, TextOutput* tied = nullptr)
+      : TextOutput(bufferSize, tied), descriptor_(descriptor) {}
   ~FileOut() override { Flush(); }
 
  private:
   bool Deliver(std::string_view text) override;
 
-  std::FILE* file_;
+  int descriptor_;
 };
 
 // Everything `file` holds from where it stands, as bytes; nothing when it cannot be read.

@@ -40,21 +40,20 @@ unsigned CellBytes(std::size_t row, std::size_t index) {
 
 // The one or two bytes of `cp` (as CellBytes gives them), or 0 when it has none. The table is
 // the decoding turned round, made at the first encoding of a run: no build carries it as data,
-// and a run that only reads never makes it.
+// and a run that only reads never makes it, nor maps its memory (it lives as long as the run).
 unsigned EncodedBytes(char32_t cp) {
-  static std::uint16_t encoded[0x10000];
-  static const bool made = [] {
+  static const std::uint16_t* const encoded = [] {
+    auto* table = new std::uint16_t[0x10000]();
     std::uint16_t cells[cp936::kLongestRow];
     for (std::size_t row = 0; row < cp936::kRowCount; ++row) {
       const std::span<std::uint16_t> unpacked(cells, cp936::RowLength(row));
       cp936::UnpackRow(PackedRow(row), unpacked);
       for (std::size_t i = 0; i < unpacked.size(); ++i) {
-        if (unpacked[i] != 0) encoded[unpacked[i]] = static_cast<std::uint16_t>(CellBytes(row, i));
+        if (unpacked[i] != 0) table[unpacked[i]] = static_cast<std::uint16_t>(CellBytes(row, i));
       }
     }
-    return true;
+    return table;
   }();
-  (void)made;
   return cp < 0x10000 ? encoded[cp] : 0;
 }
 

@@ -9,7 +9,9 @@ void SeenBytes::Note(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (cells_.empty()) {
     first_ = offset;
   } else if (offset < first_) {
-    cells_.insert(cells_.begin(), static_cast<std::size_t>(first_ - offset), kUnseen);
+    const auto before = static_cast<std::size_t>(first_ - offset);
+    cells_.reserve(cells_.size() + before);  // no more: a save's reads come in a few regions
+    cells_.insert(cells_.begin(), before, kUnseen);
     first_ = offset;
   }
   const auto start = static_cast<std::size_t>(offset - first_);

@@ -20,6 +20,7 @@ struct ScratchFile {
   OwnedFile file = OpenFile(folder.path() / "out", "w+b");
 
   std::FILE* get() const { return file.get(); }
+  int descriptor() const { return fileno(file.get()); }
   explicit operator bool() const { return file != nullptr; }
 };
 
@@ -50,7 +51,7 @@ TEST(TextOutputTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
     ASSERT_TRUE(file);
     std::string expected;
     {
-      FileOut out(file.get(), kBuffer);
+      FileOut out(file.descriptor(), kBuffer);
       char first = 'a';
       for (const std::size_t size : sizes) {
         const std::string piece = Piece(size, first++);
@@ -66,15 +67,15 @@ TEST(TextOutputTest, PiecesAroundTheBufferSizeArriveWholeAndInOrder) {
 TEST(TextOutputTest, WhatIsLeftIsWrittenWhenTheOutputGoes) {
   ScratchFile file;
   ASSERT_TRUE(file);
-  { FileOut(file.get(), 64) << "金钱: " << 5000 << '\n'; }
+  { FileOut(file.descriptor(), 64) << "金钱: " << 5000 << '\n'; }
   EXPECT_EQ(Contents(file.get()), "金钱: 5000\n");
 }
 
 TEST(TextOutputTest, AnErrorFollowsWhatWasPrintedBeforeIt) {
   ScratchFile file;
   ASSERT_TRUE(file);
-  FileOut out(file.get(), 1024);
-  FileOut err(file.get(), 0, &out);
+  FileOut out(file.descriptor(), 1024);
+  FileOut err(file.descriptor(), 0, &out);
   out << "first\n";
   err << "osvtool: "
       << "wrong\n";
@@ -94,8 +95,7 @@ TEST(TextOutputTest, NumbersAreWrittenInFull) {
 TEST(TextOutputTest, AFailedWriteIsReportedByEveryLaterFlush) {
   const OwnedFile full = OpenFile("/dev/full", "w");
   ASSERT_TRUE(full);
-  std::setvbuf(full.get(), nullptr, _IONBF, 0);
-  FileOut out(full.get(), 8);
+  FileOut out(fileno(full.get()), 8);
   out << "more than the buffer holds";
   EXPECT_FALSE(out.Flush());
   EXPECT_FALSE(out.Flush());
