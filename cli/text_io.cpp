@@ -11,22 +11,22 @@
 
 namespace osv::cli {
 
-TextOutput::TextOutput(std::size_t bufferSize, TextOutput* tied)
-    : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)), size_(bufferSize), tied_(tied) {}
+TextOutput::TextOutput(std::size_t bufferSize, TextOutput* tied) : size_(bufferSize), tied_(tied) {}
 
 void TextOutput::Write(std::string_view text) {
-  if (text.size() <= size_ - used_) {
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-    return;
+  if (text.size() > size_ - used_) {
+    Flush();
+    if (text.size() >= size_) {
+      HandOn(text);
+      return;
+    }
   }
-  Flush();
-  if (text.size() >= size_) {
-    HandOn(text);
-    return;
-  }
-  std::memcpy(buffer_.get(), text.data(), text.size());
-  used_ = text.size();
+  if (text.empty()) return;
+  // Made for the first piece it holds, so that what a run allocates before it prints lies
+  // together instead of behind a buffer it barely fills.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
 }
 
 bool TextOutput::Flush() {
