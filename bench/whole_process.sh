@@ -66,13 +66,24 @@ measure() {
   fi
 }
 
-show=("$build/cli/osvtool show $save" "$bench/osv_many_reader $save"
-      "$bench/osv_minimal_reader $save")
+# The programs as a package installs them: copies. The linker writes its output through a memory
+# map, which leaves the file in smaller pieces of the page cache than a copy, and a run of it
+# maps more of them; a comparison row times osvtool as linked.
+installed="$work/installed"
+mkdir "$installed"
+cp "$build/cli/osvtool" "$bench/osv_many_reader" "$bench/osv_minimal_reader" "$installed/"
+osvtool="$installed/osvtool"
+reader="$installed/osv_many_reader"
+show=("$osvtool show $save" "$reader $save" "$installed/osv_minimal_reader $save"
+      "$build/cli/osvtool show $save")
 # The same program loading its C++ runtime as shared libraries, when built: what linking it in
 # saves.
-[ -x "$bench/osvtool_shared_runtime" ] && show+=("$bench/osvtool_shared_runtime show $save")
+if [ -x "$bench/osvtool_shared_runtime" ]; then
+  cp "$bench/osvtool_shared_runtime" "$installed/"
+  show+=("$installed/osvtool_shared_runtime show $save")
+fi
 measure show $((rounds * 3)) "${show[@]}"
-measure json $((rounds * 3)) "$build/cli/osvtool show $save --json" "$build/cli/osvtool show $save"
+measure json $((rounds * 3)) "$osvtool show $save --json" "$osvtool show $save"
 # (d) The same files for both, in the order the folder lists them; and the folder itself.
 many="$work/many"
 seq -f "$many/s%05g.osv" 1 10000 | xargs "$bench/osv_bench_save"
@@ -80,15 +91,15 @@ ls -U "$many" | sed "s|^|$many/|" >"$work/listed"
 for n in 1 100 10000; do
   files=$(head -n "$n" "$work/listed" | tr '\n' ' ')
   count=$((n == 10000 ? (rounds + 4) / 5 : rounds))
-  measure "many$n" "$count" "$build/cli/osvtool show --json $files" \
-          "$bench/osv_many_reader -j $files" "$bench/osv_many_reader -j -w $files"
+  measure "many$n" "$count" "$osvtool show --json $files" "$reader -j $files" \
+          "$reader -j -w $files"
 done
-measure manydir $(((rounds + 4) / 5)) "$build/cli/osvtool show --json $many" \
-        "$bench/osv_many_reader -j $(tr '\n' ' ' <"$work/listed")"
-ours=$("$build/cli/osvtool" show --json $(head -n 100 "$work/listed") | wc -c)
-theirs=$("$bench/osv_many_reader" -j $(head -n 100 "$work/listed") | wc -c)
-shownOurs=$("$build/cli/osvtool" show "$save" | wc -c)
-shownTheirs=$("$bench/osv_many_reader" "$save" | wc -c)
+measure manydir $(((rounds + 4) / 5)) "$osvtool show --json $many" \
+        "$reader -j $(tr '\n' ' ' <"$work/listed")"
+ours=$("$osvtool" show --json $(head -n 100 "$work/listed") | wc -c)
+theirs=$("$reader" -j $(head -n 100 "$work/listed") | wc -c)
+shownOurs=$("$osvtool" show "$save" | wc -c)
+shownTheirs=$("$reader" "$save" | wc -c)
 
 # (e) Twenty saves of one file in a row, each a process of its own, as a script's loop makes
 # them; the backup folder stands already, so that the first pays nothing the others do not.
@@ -101,7 +112,7 @@ for ((i = 0; i < rounds; i++)); do
   "$bench/osv_bench_save" "$twenty"
   start=$(date +%s%N)
   for ((k = 1; k <= 20; k++)); do
-    line=$("$bench/osv_timed_run" "$build/cli/osvtool" set "$twenty" --money "$((i * 100 + k))")
+    line=$("$bench/osv_timed_run" "$osvtool" set "$twenty" --money "$((i * 100 + k))")
     if [ "$k" = 1 ]; then echo "0 $line" >>"$work/twenty_times"; fi
     if [ "$k" = 20 ]; then echo "1 $line" >>"$work/twenty_times"; fi
   done
@@ -115,9 +126,9 @@ copies=$(find "$work/twenty/backup" -name '*.bak' | wc -l)
 longest=$(printf '%s\n' "${spans[@]}" | sort -n | tail -n 1)
 # What the 20th save of a fresh round writes and flushes, and how many renames fail.
 rm -rf "$work/twenty" && mkdir -p "$work/twenty/backup" && "$bench/osv_bench_save" "$twenty"
-for ((k = 1; k < 20; k++)); do "$build/cli/osvtool" set "$twenty" --money "$k" >/dev/null; done
+for ((k = 1; k < 20; k++)); do "$osvtool" set "$twenty" --money "$k" >/dev/null; done
 strace -f -c -o "$work/twenty_calls" -e trace=pwrite64,write,fsync,fdatasync,link,rename,renameat2 \
-       "$build/cli/osvtool" set "$twenty" --money 20 >/dev/null
+       "$osvtool" set "$twenty" --money 20 >/dev/null
 calls20=$(awk '$NF ~ /^(pwrite64|write|fsync|fdatasync|link|rename|renameat2)$/ {
   printf "%s%s %s%s", sep, $NF, $4, (NF == 6 ? " (" $5 " failed)" : ""); sep = ", " }' \
   "$work/twenty_calls")
@@ -139,7 +150,7 @@ fi
 echo
 echo "Whole processes: medians; (a) $((rounds * 3)) rounds, (b) $rounds rounds" \
      "($(nproc) processors, $(date -u +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg))"
-echo "  osvtool: $placed"
+echo "  osvtool: $placed; every program timed as a copy, as installed"
 echo "  yardsticks: (a) bench/many_reader.c: the same reads as the access model has readers read"
 echo "                  (a pread per party byte and item slot), the same lines ($shownTheirs bytes"
 echo "                  against osvtool's $shownOurs), names as stand-ins; for comparison, open +"
@@ -208,7 +219,9 @@ BEGIN {
   row("    same, CPU time (user + system)", "", "", cpuRatio(0, 1), -1, "(for comparison)")
   row("    against one read a region, no output", ms(W[0]), ms(W[2]), timeRatio(0, 2), -1,
       "(for comparison)")
-  if (shows > 3) row("    same, C++ runtime shared", ms(W[3]), ms(W[1]), timeRatio(3, 1), -1)
+  row("    same, the program file as linked", ms(W[3]), ms(W[1]), timeRatio(3, 1), -1,
+      "(for comparison)")
+  if (shows > 4) row("    same, C++ runtime shared", ms(W[4]), ms(W[1]), timeRatio(4, 1), -1)
   showPeak = K[0]; readerPeak = K[1]; showPeakRatio = peakRatio(0, 1)
   summarise(ENVIRON["WORK"] "/json")
   row("(a) show --json against show: time", ms(W[0]), ms(W[1]), timeRatio(0, 1), 1.3)
