@@ -20,9 +20,8 @@ void CharacterRecord::setWord(Word field, std::int16_t value) {
 }
 
 CharacterRecord ReadRecord(SaveFile& file, std::int32_t offset) {
-  const auto read = file.ReadAt(offset, layout::kRecordSize);
   CharacterRecord::Bytes bytes{};
-  std::copy(read.begin(), read.end(), bytes.begin());
+  file.ReadAt(offset, bytes);
   return CharacterRecord(bytes);
 }
 

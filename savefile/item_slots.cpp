@@ -33,16 +33,9 @@ Inventory DecodeItemSlots(std::span<const std::uint8_t, layout::kNormalItemSlots
 
 Inventory GetItemData(SaveFile& file) {
   std::array<std::uint8_t, layout::kNormalItemSlots.length> normal{};
-  for (std::size_t i = 0; i < Inventory::kMaxNormal; ++i) {
-    const auto slot = i == 0 ? file.ReadAt(layout::kNormalItemSlots.offset, kNormalSlotSize)
-                             : file.ReadNext(kNormalSlotSize);
-    std::copy(slot.begin(), slot.end(),
-              normal.begin() + static_cast<std::ptrdiff_t>(i * kNormalSlotSize));
-  }
+  file.ReadInPieces(layout::kNormalItemSlots.offset, normal, kNormalSlotSize);
   std::array<std::uint8_t, layout::kSpecialItemSlots.length> special{};
-  for (std::size_t j = 0; j < Inventory::kMaxSpecial; ++j) {
-    special[j] = (j == 0 ? file.ReadAt(layout::kSpecialItemSlots.offset, 1) : file.ReadNext(1))[0];
-  }
+  file.ReadInPieces(layout::kSpecialItemSlots.offset, special, 1);
   return DecodeItemSlots(normal, special);
 }
 

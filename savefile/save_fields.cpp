@@ -40,7 +40,9 @@ std::string StoredHeroName(std::string_view name) {
 }
 
 std::string ReadHeroName(SaveFile& file) {
-  return DecodeHeroName(file.ReadAt(layout::kHeroNameField.offset, layout::kNameBytes));
+  HeroNameBytes bytes{};
+  file.ReadAt(layout::kHeroNameField.offset, bytes);
+  return DecodeHeroName(bytes);
 }
 
 void WriteHeroName(ByteWriter& file, const HeroNameBytes& bytes) {
@@ -54,8 +56,9 @@ std::int32_t DecodeMoney(std::span<const std::uint8_t, 4> bytes) {
 }
 
 std::int32_t ReadMoney(SaveFile& file) {
-  const auto bytes = file.ReadAt(layout::kMoneyField.offset, 4);
-  return DecodeMoney(std::span<const std::uint8_t, 4>(bytes.data(), 4));
+  std::array<std::uint8_t, 4> bytes{};
+  file.ReadAt(layout::kMoneyField.offset, bytes);
+  return DecodeMoney(bytes);
 }
 
 void WriteMoney(ByteWriter& file, std::int32_t money) {
@@ -72,10 +75,7 @@ std::vector<std::uint8_t> DecodeParty(std::span<const std::uint8_t, layout::kPar
 
 std::vector<std::uint8_t> ReadParty(SaveFile& file) {
   std::array<std::uint8_t, layout::kPartySize> bytes{};
-  for (int k = 0; k < layout::kPartySize; ++k) {
-    bytes[static_cast<std::size_t>(k)] =
-        k == 0 ? file.ReadAt(layout::kPartyBytes.offset, 1)[0] : file.ReadNext(1)[0];
-  }
+  file.ReadInPieces(layout::kPartyBytes.offset, bytes, 1);
   return DecodeParty(bytes);
 }
 

@@ -2,6 +2,7 @@
 // save_file_posix.cpp or save_file_win32.cpp.
 #include "savefile/save_file.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -83,13 +84,29 @@ void SaveFile::Open(Access access) {
 
 std::vector<std::uint8_t> SaveFile::ReadAt(std::int64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
-  ReadNative(offset, bytes);
-  position_ = offset + static_cast<std::int64_t>(count);
-  if (seen_ != nullptr) seen_->Note(offset, bytes);
+  ReadAt(offset, std::span(bytes));
   return bytes;
 }
 
+void SaveFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes) {
+  ReadNative(offset, bytes);
+  position_ = offset + static_cast<std::int64_t>(bytes.size());
+  if (seen_ != nullptr) seen_->Note(offset, bytes);
+}
+
 std::vector<std::uint8_t> SaveFile::ReadNext(std::size_t count) { return ReadAt(position_, count); }
+
+void SaveFile::ReadInPieces(std::int64_t offset, std::span<std::uint8_t> bytes,
+                            std::size_t pieceSize) {
+  for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+    const auto piece = bytes.subspan(at, std::min(pieceSize, bytes.size() - at));
+    if (at == 0) {
+      ReadAt(offset, piece);
+    } else {
+      ReadNext(piece);
+    }
+  }
+}
 
 void SaveFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   if (!writable_) Fail("写入", FileFault::kReadOnly);

@@ -86,6 +86,12 @@ class SaveFile : public ByteWriter {
   std::vector<std::uint8_t> ReadAt(std::int64_t offset, std::size_t count);
   // Reads `count` bytes directly behind the bytes read last.
   std::vector<std::uint8_t> ReadNext(std::size_t count);
+  // The same into `bytes`, as many as it holds, allocating nothing.
+  void ReadAt(std::int64_t offset, std::span<std::uint8_t> bytes);
+  void ReadNext(std::span<std::uint8_t> bytes) { ReadAt(position_, bytes); }
+  // Fills `bytes` a piece of `pieceSize` at a time, the first read at `offset` and each next one
+  // behind it: how the party and the item lists are read.
+  void ReadInPieces(std::int64_t offset, std::span<std::uint8_t> bytes, std::size_t pieceSize);
   // Writes `bytes` at `offset`, which must lie inside the file. Refuses, before writing, a file
   // that has become shorter than the layout, or been deleted or replaced since it was opened.
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
