@@ -197,7 +197,7 @@ const std::vector<std::string>& Roster() {
   static const auto& roster = Kept<std::vector<std::string>>([] {
     std::vector<std::string> names;
     names.reserve(kRosterCount);
-    for (std::size_t i = 0; i < kRosterCount; ++i) names.emplace_back(kRosterNames[i]);
+    for (std::size_t i = 0; i < kRosterCount; ++i) names.emplace_back(RosterName(i));
     return names;
   });
   return roster;
@@ -218,6 +218,8 @@ const std::vector<std::string>& RuneList() {
   });
   return runes;
 }
+
+std::string_view RosterName(std::size_t index) { return kRosterNames[index]; }
 
 int FindRosterExact(std::string_view name) {
   const std::vector<std::string>& roster = Roster();

@@ -21,6 +21,8 @@ inline constexpr std::size_t kItemCategoryCount = 9;
 
 // The 81 roster characters; index i owns character record i, party byte i + 1.
 const std::vector<std::string>& Roster();
+// Roster entry `index` (0..80), without making the list: what a short command names.
+std::string_view RosterName(std::size_t index);
 // Armour names for the three armour slots; entry 0 is "[没有]".
 const std::vector<std::string>& GearList();
 // Rune names for the four rune slots; entry 0 is "[没有装备]".

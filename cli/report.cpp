@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,7 @@ class JsonWriter {
     Separate();
     String(text);
   }
-  void TextOrNull(const std::string* text) {
+  void TextOrNull(std::optional<std::string_view> text) {
     if (text) {
       Text(*text);
     } else {
@@ -192,9 +193,17 @@ int SheetNumber(const std::string& text) {
   return value;
 }
 
-const std::string* ListName(const std::vector<std::string>& list, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-  return &list[static_cast<std::size_t>(index)];
+// An entry's name; none when the list has no such entry.
+using Name = std::optional<std::string_view>;
+
+Name ListName(const std::vector<std::string>& list, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return std::nullopt;
+  return list[static_cast<std::size_t>(index)];
+}
+
+Name RosterEntryName(int index) {
+  if (index < 0 || index >= layout::kRosterSize) return std::nullopt;
+  return RosterName(static_cast<std::size_t>(index));
 }
 
 int RuneIndex(const SheetValues& sheet, int slot) {
@@ -207,14 +216,17 @@ int ArmourIndex(const SheetValues& sheet, int slot) {
 }
 
 // "12 名字", or the number alone when the list has no such entry.
-std::string NumberAndName(int number, const std::string* name) {
-  return NumberToText(number) + (name ? " " + *name : "");
+std::string NumberAndName(int number, Name name) {
+  std::string text = NumberToText(number);
+  if (name) text.append(" ").append(*name);
+  return text;
 }
 
-const std::string* RosterName(int number) { return ListName(Roster(), number - 1); }
+// The party stores roster numbers, roster index + 1.
+Name PartyMemberName(int number) { return RosterEntryName(number - 1); }
 
 // {"key": number, "name": name or null} on one line.
-void NumberedName(JsonWriter& json, std::string_view key, int number, const std::string* name) {
+void NumberedName(JsonWriter& json, std::string_view key, int number, Name name) {
   json.Open('{', Layout::Inline);
   json.Key(key).Number(number);
   json.Key("name").TextOrNull(name);
@@ -227,11 +239,8 @@ void ItemsJson(JsonWriter& json, const std::vector<ItemKey>& keys) {
     const int index = FindItem(key);
     json.Open('{', Layout::Inline);
     json.Key("key").Text(key.Text());
-    if (index < 0) {
-      json.Key("name").TextOrNull(nullptr);
-    } else {
-      json.Key("name").Text(ItemCatalogueName(static_cast<std::size_t>(index)));
-    }
+    json.Key("name").TextOrNull(index < 0 ? Name{}
+                                          : ItemCatalogueName(static_cast<std::size_t>(index)));
     json.Close('}');
   }
   json.Close(']');
@@ -256,7 +265,7 @@ void CharacterJson(JsonWriter& json, const CharacterView& character) {
   const CharacterRecord& record = character.record;
   json.Open('{', Layout::Lines);
   json.Key("number").Number(character.index + 1);
-  json.Key("name").TextOrNull(ListName(Roster(), character.index));
+  json.Key("name").TextOrNull(RosterEntryName(character.index));
   for (std::size_t box = 0; box < kSheetNumberFields.size(); ++box) {
     json.Key(kSheetNumberFields[box].key).Number(SheetBoxNumber(record, box));
   }
@@ -337,7 +346,7 @@ void PrintSave(TextOutput& out, const SaveView& view, const std::string* path) {
   out << kMoneyCaption << ": " << NumberToText(view.money) << "\n";
   out << kPartyCaption << " (" << view.party.size() << "/" << layout::kPartySize << "):\n";
   for (const std::uint8_t number : view.party) {
-    out << "  " << NumberAndName(number, RosterName(number)) << "\n";
+    out << "  " << NumberAndName(number, PartyMemberName(number)) << "\n";
   }
   PrintItems(out, kNormalItemsCaption, view.inventory.normal, Inventory::kMaxNormal);
   PrintItems(out, kSpecialItemsCaption, view.inventory.special, Inventory::kMaxSpecial);
@@ -346,7 +355,7 @@ void PrintSave(TextOutput& out, const SaveView& view, const std::string* path) {
 void PrintCharacter(TextOutput& out, const CharacterView& character, const std::string* path) {
   PrintHeading(out, path);
   const SheetValues sheet = FillSheet(character.record);
-  out << "角色 " << NumberAndName(character.index + 1, ListName(Roster(), character.index)) << "\n";
+  out << "角色 " << NumberAndName(character.index + 1, RosterEntryName(character.index)) << "\n";
   out << "等级: " << sheet.level << "\n";
   out << "EXP: " << sheet.exp << "\n";
   out << "生命: " << sheet.lifeLeft << "/" << sheet.lifeRight << "\n";
@@ -378,7 +387,7 @@ void PrintSaveJson(TextOutput& out, const SaveView& view, const std::string* pat
   json.Key("money").Number(view.money);
   json.Key("party").Open('[', Layout::Lines);
   for (const std::uint8_t number : view.party)
-    NumberedName(json, "number", number, RosterName(number));
+    NumberedName(json, "number", number, PartyMemberName(number));
   json.Close(']');
   json.Key("characters").Open('[', Layout::Lines);
   for (const CharacterView& character : view.characters) CharacterJson(json, character);

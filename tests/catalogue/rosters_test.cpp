@@ -28,6 +28,8 @@ TEST(Roster, HasFixedEntriesAndOnlyTheLastTwoShareAName) {
   EXPECT_EQ(roster[0], "主角");
   EXPECT_EQ(roster[79], "乔伊");
   EXPECT_EQ(roster[80], "乔伊");
+  // A short command names entries without the list; both read the one compiled-in index.
+  for (std::size_t i = 0; i < kRosterCount; ++i) EXPECT_EQ(RosterName(i), roster[i]) << i;
   std::map<std::string, int> seen;
   for (std::size_t i = 0; i < 80; ++i) {
     EXPECT_TRUE(seen.emplace(roster[i], static_cast<int>(i)).second)
