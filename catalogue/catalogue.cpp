@@ -139,7 +139,7 @@ constexpr bool IsDecimalOf(std::string_view digits, std::size_t number) {
 }
 
 // A roster line's name: behind its number (counting from 0 in order) and a tab.
-constexpr std::string_view RosterName(std::string_view line) {
+constexpr std::string_view RosterLineName(std::string_view line) {
   const std::size_t tab = line.find('\t');
   return tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
 }
@@ -172,13 +172,13 @@ constexpr CatalogueIndex MakeIndex() {
 
 constexpr CatalogueIndex kIndex = MakeIndex();
 
-using RosterNames = PackedTexts<TextSize(data::kRosterLines, RosterName), kRosterCount>;
+using RosterNames = PackedTexts<TextSize(data::kRosterLines, RosterLineName), kRosterCount>;
 
 // Made by the compiler, as the catalogue's index is.
 constexpr RosterNames MakeRoster() {
   RosterNames names;
   ForEachEntry(data::kRosterLines, [&](std::string_view line) {
-    const std::string_view name = RosterName(line);
+    const std::string_view name = RosterLineName(line);
     if (names.size() == kRosterCount) Defect("roster", kRosterCount, "wrong entry count");
     if (name.empty() || !IsDecimalOf(line.substr(0, line.find('\t')), names.size())) {
       Defect("roster", names.size(), "expected its number, a tab and the name");

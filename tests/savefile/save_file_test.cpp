@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "savefile/backups.h"
@@ -67,6 +69,28 @@ TEST_F(SaveFileTest, ReadNextContinuesBehindLastRead) {
   EXPECT_EQ(file.ReadNext(2), Slice(save, 2, 2));
   EXPECT_EQ(file.ReadAt(layout::kHeroNameField.offset, 4),
             Slice(save, layout::kHeroNameField.offset, 4));
+}
+
+TEST_F(SaveFileTest, ReadsInPiecesEachWhereItBelongs) {
+  // The access model's "read at, then read next": every piece is a read of its own.
+  struct Recorder : ByteNotes {
+    std::vector<std::pair<std::int64_t, std::size_t>> reads;
+    void Note(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+      reads.emplace_back(offset, bytes.size());
+    }
+  } recorder;
+  const Bytes save = SyntheticSave(3);
+  SaveFile file(openSave);
+  file.Track(&recorder);
+  file.Open(WriteSave(save));
+  const std::int64_t at = layout::kNormalItemSlots.offset;
+  std::array<std::uint8_t, 5> bytes{};
+  file.ReadInPieces(at, bytes, 2);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), Slice(save, at, 5));
+  const std::vector<std::pair<std::int64_t, std::size_t>> expected{
+      {at, 2}, {at + 2, 2}, {at + 4, 1}};  // the last piece as far as the bytes reach
+  EXPECT_EQ(recorder.reads, expected);
+  EXPECT_EQ(file.ReadNext(1), Slice(save, at + 5, 1));
 }
 
 TEST_F(SaveFileTest, WritesInPlaceAndKeepsSize) {
