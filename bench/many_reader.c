@@ -184,6 +184,14 @@ static void Heading(const char* caption, int count, int of) {
   PUT("):\n");
 }
 
+/* "  [KKKK]name", an item line of the plain document. */
+static void ItemLine(const char* key, unsigned char number) {
+  PUT("  ");
+  PutString(key);
+  PutString(Name(number));
+  PUT("\n");
+}
+
 static int ShowText(const char* path) {
   struct Save save;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -211,18 +219,12 @@ static int ShowText(const char* path) {
   Heading("普通物品", NormalCount(&save), kNormalSlots);
   for (i = 0; i < NormalCount(&save); ++i) {
     NormalKey(&save, i, hex, sizeof hex);
-    PUT("  ");
-    PutString(hex);
-    PutString(Name(save.normal[2 * i]));
-    PUT("\n");
+    ItemLine(hex, save.normal[2 * i]);
   }
   Heading("特殊物品", SpecialCount(&save), kSpecialSlots);
   for (i = 0; i < SpecialCount(&save); ++i) {
     SpecialKey(&save, i, hex, sizeof hex);
-    PUT("  ");
-    PutString(hex);
-    PutString(Name(save.special[i]));
-    PUT("\n");
+    ItemLine(hex, save.special[i]);
   }
   return 0;
 }
